@@ -1,0 +1,180 @@
+// Scene objects and their transforms.
+//
+// A scene object has a name, a tag, its own active flag and a transform in a
+// parent/child hierarchy. It is active in the scene when it and every parent
+// are active. It owns its components. Objects belong to a Scene, which creates
+// and destroys them; destruction is deferred to the end of the frame, so
+// pointers stay valid for the rest of the frame in which Destroy was called.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+
+namespace platform {
+
+class Component;
+class Scene;
+class SceneObject;
+
+bool IsComponentDestroyed(const Component& c);
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : m_Object(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& GetObject() const { return *m_Object; }
+
+    Transform* Parent() const { return m_Parent; }
+    // Keeps the world position, rotation and (as far as it can) scale unless
+    // worldPositionStays is false, in which case the local values are kept.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    const std::vector<Transform*>& Children() const { return m_Children; }
+    std::size_t ChildCount() const { return m_Children.size(); }
+    Transform* Child(std::size_t i) const { return m_Children[i]; }
+    // The direct child with this name, or null.
+    Transform* Find(std::string_view name) const;
+    bool IsChildOf(const Transform& ancestor) const;
+
+    const Vector3& LocalPosition() const { return m_LocalPosition; }
+    void SetLocalPosition(const Vector3& p) { m_LocalPosition = p; }
+    const Quaternion& LocalRotation() const { return m_LocalRotation; }
+    void SetLocalRotation(const Quaternion& q) { m_LocalRotation = glm::normalize(q); }
+    const Vector3& LocalScale() const { return m_LocalScale; }
+    void SetLocalScale(const Vector3& s) { m_LocalScale = s; }
+    Vector3 LocalEulerAngles() const { return math::ToEuler(m_LocalRotation); }
+    void SetLocalEulerAngles(const Vector3& degrees) { m_LocalRotation = math::FromEuler(degrees); }
+
+    Vector3 Position() const;
+    void SetPosition(const Vector3& world);
+    Quaternion Rotation() const;
+    void SetRotation(const Quaternion& world);
+    Vector3 EulerAngles() const { return math::ToEuler(Rotation()); }
+    void SetEulerAngles(const Vector3& degrees) { SetRotation(math::FromEuler(degrees)); }
+    Vector3 LossyScale() const;
+
+    Vector3 Forward() const { return Rotation() * Vector3(0, 0, 1); }
+    Vector3 Up() const { return Rotation() * Vector3(0, 1, 0); }
+    Vector3 Right() const { return Rotation() * Vector3(1, 0, 0); }
+
+    // Turns the forward axis towards a world point.
+    void LookAt(const Vector3& worldPoint, const Vector3& up = Vector3(0, 1, 0));
+
+    glm::mat4 LocalMatrix() const;
+    glm::mat4 LocalToWorld() const;
+    glm::mat4 WorldToLocal() const;
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+    Vector3 TransformDirection(const Vector3& local) const { return Rotation() * local; }
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+
+    SceneObject* m_Object;
+    Transform* m_Parent = nullptr;
+    std::vector<Transform*> m_Children;
+    Vector3 m_LocalPosition{0, 0, 0};
+    Quaternion m_LocalRotation{1, 0, 0, 0};
+    Vector3 m_LocalScale{1, 1, 1};
+};
+
+class SceneObject {
+public:
+    SceneObject(Scene& scene, std::string name);
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    const std::string& Name() const { return m_Name; }
+    void SetName(std::string name) { m_Name = std::move(name); }
+    const std::string& Tag() const { return m_Tag; }
+    void SetTag(std::string tag) { m_Tag = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return m_Tag == tag; }
+
+    bool ActiveSelf() const { return m_ActiveSelf; }
+    bool ActiveInHierarchy() const { return m_ActiveInHierarchy; }
+    void SetActive(bool active);
+
+    Transform& GetTransform() { return m_Transform; }
+    const Transform& GetTransform() const { return m_Transform; }
+    Scene& GetScene() const { return *m_Scene; }
+    bool IsDestroyed() const { return m_Destroyed; }
+
+    // "Root/Child/Grandchild": the names from the scene root down.
+    std::string Path() const;
+
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        Attach(std::move(owned));
+        return ref;
+    }
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : m_Components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsComponentDestroyed(*c)) return t;
+        return nullptr;
+    }
+
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const {
+        for (const auto& c : m_Components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsComponentDestroyed(*c)) out.push_back(t);
+    }
+
+    // Depth first, this object included; inactive objects only when asked.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !m_ActiveInHierarchy) return nullptr;
+        if (T* t = GetComponent<T>()) return t;
+        for (Transform* child : m_Transform.m_Children)
+            if (T* t = child->GetObject().GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !m_ActiveInHierarchy) return;
+        GetComponents<T>(out);
+        for (Transform* child : m_Transform.m_Children)
+            child->GetObject().GetComponentsInChildren<T>(out, includeInactive);
+    }
+
+    const std::vector<std::unique_ptr<Component>>& Components() const { return m_Components; }
+
+    const Lifetime& GetLifetime() const { return m_Lifetime; }
+
+private:
+    friend class Scene;
+    friend class Transform;
+    friend class Component;
+
+    void Attach(std::unique_ptr<Component> component);
+    void RefreshActivity();
+
+    Scene* m_Scene;
+    std::string m_Name;
+    std::string m_Tag;
+    bool m_ActiveSelf = true;
+    bool m_ActiveInHierarchy = false;
+    bool m_Destroyed = false;
+    Transform m_Transform;
+    std::vector<std::unique_ptr<Component>> m_Components;
+    Lifetime m_Lifetime;
+};
+
+}  // namespace platform
+
+#include "platform/core/component.h"

@@ -1,0 +1,104 @@
+#include "platform/data/json_record.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+
+namespace platform::json {
+namespace {
+
+std::string_view Describe(const nlohmann::json& j) {
+    switch (j.type()) {
+        case nlohmann::json::value_t::null: return "null";
+        case nlohmann::json::value_t::object: return "an object";
+        case nlohmann::json::value_t::array: return "an array";
+        case nlohmann::json::value_t::string: return "a string";
+        case nlohmann::json::value_t::boolean: return "a boolean";
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned: return "an integer";
+        case nlohmann::json::value_t::number_float: return "a number with a fraction";
+        default: return "an unsupported value";
+    }
+}
+
+std::string Where(const std::string& path) { return path.empty() ? std::string("the document") : path; }
+
+}  // namespace
+
+void ThrowType(const std::string& path, std::string_view expected, const nlohmann::json& found) {
+    throw DataError(fmt::format("{}: expected {}, found {}", Where(path), expected, Describe(found)));
+}
+
+void ReadValue(const nlohmann::json& j, bool& out, const std::string& path) {
+    if (!j.is_boolean()) ThrowType(path, "true or false", j);
+    out = j.get<bool>();
+}
+
+void ReadValue(const nlohmann::json& j, int& out, const std::string& path) {
+    if (j.is_number_integer()) {
+        const auto v = j.get<long long>();
+        if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(
+                                                                       std::numeric_limits<int>::max()))
+            throw DataError(fmt::format("{}: {} does not fit a 32-bit integer", Where(path), j.dump()));
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            throw DataError(fmt::format("{}: {} does not fit a 32-bit integer", Where(path), v));
+        out = static_cast<int>(v);
+        return;
+    }
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (std::isfinite(d) && std::floor(d) == d && d >= std::numeric_limits<int>::min() &&
+            d <= std::numeric_limits<int>::max()) {
+            out = static_cast<int>(d);
+            return;
+        }
+    }
+    ThrowType(path, "an integer", j);
+}
+
+void ReadValue(const nlohmann::json& j, float& out, const std::string& path) {
+    if (!j.is_number()) ThrowType(path, "a number", j);
+    out = j.get<float>();
+}
+
+void ReadValue(const nlohmann::json& j, double& out, const std::string& path) {
+    if (!j.is_number()) ThrowType(path, "a number", j);
+    out = j.get<double>();
+}
+
+void ReadValue(const nlohmann::json& j, std::string& out, const std::string& path) {
+    if (!j.is_string()) ThrowType(path, "a string", j);
+    out = j.get<std::string>();
+}
+
+std::pair<std::size_t, std::size_t> LineColumn(std::string_view text, std::size_t byteOffset) {
+    std::size_t line = 1, column = 1;
+    const std::size_t end = std::min(byteOffset, text.size());
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+nlohmann::json ParseDocument(std::string_view resource, std::string_view text) {
+    try {
+        return nlohmann::json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error& e) {
+        // e.byte is the 1-based offset of the character that failed.
+        const std::size_t offset = e.byte > 0 ? e.byte - 1 : 0;
+        const auto [line, column] = LineColumn(text, offset);
+        std::string reason = e.what();
+        // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." -> the part after ": "
+        if (const auto pos = reason.find(": "); pos != std::string::npos) reason = reason.substr(pos + 2);
+        if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) reason = "the text is empty";
+        throw DataError(fmt::format("{}: line {}, column {}: {}", resource, line, column, reason));
+    }
+}
+
+}  // namespace platform::json

@@ -1,0 +1,42 @@
+# Shared by scripts/play and scripts/test: install what the build needs and
+# configure and build into build/.
+
+ES_PACKAGES=(
+  cmake ninja-build g++ clang
+  nlohmann-json3-dev libglm-dev libfmt-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+es_missing_packages() {
+  local missing=()
+  for p in "${ES_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  echo "${missing[@]:-}"
+}
+
+es_ensure_packages() {
+  local missing
+  missing=$(es_missing_packages)
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: $missing"
+    apt-get update -qq
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+  else
+    echo "These Debian packages are missing. Install them with:" >&2
+    echo "  sudo apt-get install -y $missing" >&2
+    exit 1
+  fi
+}
+
+# es_build DIR [cmake args...]
+es_build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja -DES_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir"
+}

@@ -20,22 +20,29 @@ Engine::Engine() {
 
 Engine::~Engine() {
     if (m_Active) {
-        for (FrameSystem* s : m_Systems) s->OnSceneUnloading(*m_Active);
+        for (FrameSystem* s : m_Systems)
+            s->OnSceneUnloading(*m_Active);
         m_Active->Unload();
         m_Active.reset();
     }
     if (g_Current == this) g_Current = nullptr;
 }
 
-Engine* Engine::Current() { return g_Current; }
+Engine* Engine::Current() {
+    return g_Current;
+}
 
 void Engine::RegisterScene(std::string name, SceneBuilder builder) {
     m_Builders[std::move(name)] = std::move(builder);
 }
 
-bool Engine::HasScene(std::string_view name) const { return m_Builders.find(name) != m_Builders.end(); }
+bool Engine::HasScene(std::string_view name) const {
+    return m_Builders.find(name) != m_Builders.end();
+}
 
-void Engine::StartScene(std::string_view name) { SwitchTo(std::string(name)); }
+void Engine::StartScene(std::string_view name) {
+    SwitchTo(std::string(name));
+}
 
 void Engine::LoadScene(std::string_view name) {
     if (!HasScene(name)) {
@@ -71,7 +78,9 @@ void Engine::AddSystem(FrameSystem& system) {
     if (m_Active) system.OnSceneActivated(*m_Active);
 }
 
-void Engine::RemoveSystem(FrameSystem& system) { std::erase(m_Systems, &system); }
+void Engine::RemoveSystem(FrameSystem& system) {
+    std::erase(m_Systems, &system);
+}
 
 void Engine::RunPhase(FramePhase phase) {
     for (std::size_t i = 0; i < m_Systems.size(); ++i)
@@ -114,7 +123,8 @@ void Engine::SwitchTo(const std::string& name) {
         return;
     }
     if (m_Active) {
-        for (FrameSystem* s : m_Systems) s->OnSceneUnloading(*m_Active);
+        for (FrameSystem* s : m_Systems)
+            s->OnSceneUnloading(*m_Active);
         m_Active->Unload();
         m_Active.reset();
     }
@@ -128,7 +138,8 @@ void Engine::SwitchTo(const std::string& name) {
         it->second(*m_Active);
     }
     if (operation) operation->m_Done = true;
-    for (FrameSystem* s : m_Systems) s->OnSceneActivated(*m_Active);
+    for (FrameSystem* s : m_Systems)
+        s->OnSceneActivated(*m_Active);
     SceneActivated.Raise(*m_Active);
 }
 

@@ -46,7 +46,8 @@ public:
 
     std::size_t HandlerCount() const {
         std::size_t n = 0;
-        for (const Handler& h : m_Handlers) n += h.live ? 1 : 0;
+        for (const Handler& h : m_Handlers)
+            n += h.live ? 1 : 0;
         return n;
     }
 

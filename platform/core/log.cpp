@@ -22,9 +22,12 @@ LogState& State() {
 
 std::string_view LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -36,17 +39,24 @@ void Log::Write(LogLevel level, std::string_view text) {
                      LogLevelName(level).data(), static_cast<int>(text.size()), text.data());
     }
     // A sink may remove itself while being told; walk by index.
-    for (std::size_t i = 0; i < state.sinks.size(); ++i) state.sinks[i]->OnLog(level, text);
+    for (std::size_t i = 0; i < state.sinks.size(); ++i)
+        state.sinks[i]->OnLog(level, text);
 }
 
-void Log::AddSink(LogSink* sink) { State().sinks.push_back(sink); }
+void Log::AddSink(LogSink* sink) {
+    State().sinks.push_back(sink);
+}
 
 void Log::RemoveSink(LogSink* sink) {
     auto& sinks = State().sinks;
     sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
 }
 
-void Log::SetEchoToStderr(bool echo) { State().echo = echo; }
-void Log::SetStderrLevel(LogLevel level) { State().stderrLevel = level; }
+void Log::SetEchoToStderr(bool echo) {
+    State().echo = echo;
+}
+void Log::SetStderrLevel(LogLevel level) {
+    State().stderrLevel = level;
+}
 
 }  // namespace platform

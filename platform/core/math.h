@@ -33,9 +33,15 @@ namespace math {
 
 constexpr float c_Pi = 3.14159265358979323846f;
 
-inline Vector3 Forward() { return {0, 0, 1}; }
-inline Vector3 Up() { return {0, 1, 0}; }
-inline Vector3 Right() { return {1, 0, 0}; }
+inline Vector3 Forward() {
+    return {0, 0, 1};
+}
+inline Vector3 Up() {
+    return {0, 1, 0};
+}
+inline Vector3 Right() {
+    return {1, 0, 0};
+}
 
 Quaternion Identity();
 Quaternion FromEuler(const Vector3& degrees);

@@ -23,7 +23,9 @@ void Random::Seed(std::uint64_t seed) {
     State().engine.seed(seed);
 }
 
-std::uint64_t Random::CurrentSeed() { return State().seed; }
+std::uint64_t Random::CurrentSeed() {
+    return State().seed;
+}
 
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;

@@ -66,7 +66,7 @@ void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
     r->waitUntil = Time::Now() + seconds;
 }
 
-void CustomWait::await_suspend(Routine::Handle h) noexcept {
+void CustomWait::Suspend(Routine::Handle h) noexcept {
     RoutineRecord* r = h.promise().record;
     if (!r) return;
     r->leaf = h;
@@ -81,7 +81,7 @@ bool RoutineHandle::IsDone() const {
     return r.generation != m_Generation || r.done || !r.inUse;
 }
 
-void RoutineHandle::await_suspend(Routine::Handle waiter) noexcept {
+void RoutineHandle::Suspend(Routine::Handle waiter) const noexcept {
     RoutineRecord* w = waiter.promise().record;
     if (!w) return;
     RoutineRecord& target = m_Scheduler->m_Records[m_Slot];
@@ -102,7 +102,9 @@ RoutineScheduler::RoutineScheduler() {
     m_Invokes.reserve(64);
 }
 
-RoutineScheduler::~RoutineScheduler() { StopAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopAll();
+}
 
 RoutineRecord* RoutineScheduler::Acquire() {
     RoutineRecord* r;
@@ -235,11 +237,16 @@ void RoutineScheduler::DrainWakes() {
 bool RoutineScheduler::IsReady(const RoutineRecord& r) const {
     const std::uint64_t frame = Time::FrameCount();
     switch (r.wait) {
-        case WaitKind::NextFrame: return frame > r.waitFrame;
-        case WaitKind::Seconds: return frame > r.waitFrame && Time::Now() + Time::c_Epsilon >= r.waitUntil;
-        case WaitKind::Custom: return frame > r.waitFrame && !r.custom->keepWaiting();
-        case WaitKind::Routine: return false;
-        case WaitKind::None: return false;
+        case WaitKind::NextFrame:
+            return frame > r.waitFrame;
+        case WaitKind::Seconds:
+            return frame > r.waitFrame && Time::Now() + Time::c_Epsilon >= r.waitUntil;
+        case WaitKind::Custom:
+            return frame > r.waitFrame && !r.custom->keepWaiting();
+        case WaitKind::Routine:
+            return false;
+        case WaitKind::None:
+            return false;
     }
     return false;
 }

@@ -94,11 +94,13 @@ public:
     bool IsDone() const;
     bool IsValid() const { return m_Scheduler != nullptr; }
 
-    bool await_ready() const noexcept { return IsDone(); }
-    void await_suspend(Routine::Handle waiter) noexcept;
-    void await_resume() const noexcept {}
+    // Awaited through a value awaiter: g++ 12 mishandles awaiting an lvalue
+    // awaitable reached through a pointer or reference.
+    struct Awaiter;
+    Awaiter operator co_await() const noexcept;
 
 private:
+    void Suspend(Routine::Handle waiter) const noexcept;
     RoutineHandle(RoutineScheduler* s, std::uint32_t slot, std::uint32_t generation)
         : m_Scheduler(s), m_Slot(slot), m_Generation(generation) {}
     RoutineScheduler* m_Scheduler = nullptr;
@@ -106,6 +108,16 @@ private:
     std::uint32_t m_Generation = 0;
     friend class RoutineScheduler;
 };
+
+struct RoutineHandle::Awaiter {
+    RoutineHandle target;
+    bool await_ready() const noexcept { return target.IsDone(); }
+    void await_suspend(Routine::Handle waiter) const noexcept { target.Suspend(waiter); }
+    void await_resume() const noexcept {}
+};
+inline RoutineHandle::Awaiter RoutineHandle::operator co_await() const noexcept {
+    return Awaiter{*this};
+}
 
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
@@ -129,9 +141,16 @@ public:
     virtual ~CustomWait() = default;
     virtual bool keepWaiting() = 0;
 
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) noexcept;
-    void await_resume() const noexcept {}
+    struct Awaiter {
+        CustomWait* wait;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(Routine::Handle h) const noexcept { wait->Suspend(h); }
+        void await_resume() const noexcept {}
+    };
+    Awaiter operator co_await() noexcept { return Awaiter{this}; }
+
+private:
+    void Suspend(Routine::Handle h) noexcept;
 };
 
 enum class WaitKind : std::uint8_t { None, NextFrame, Seconds, Routine, Custom };

@@ -24,7 +24,9 @@ glm::mat4 Transform::LocalToWorld() const {
     return m_Parent ? m_Parent->LocalToWorld() * LocalMatrix() : LocalMatrix();
 }
 
-glm::mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+glm::mat4 Transform::WorldToLocal() const {
+    return glm::inverse(LocalToWorld());
+}
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
     return Vector3(LocalToWorld() * glm::vec4(local, 1.0f));
@@ -52,10 +54,13 @@ Quaternion Transform::Rotation() const {
 }
 
 void Transform::SetRotation(const Quaternion& world) {
-    m_LocalRotation = m_Parent ? glm::normalize(glm::inverse(m_Parent->Rotation()) * world) : glm::normalize(world);
+    m_LocalRotation =
+        m_Parent ? glm::normalize(glm::inverse(m_Parent->Rotation()) * world) : glm::normalize(world);
 }
 
-Vector3 Transform::LossyScale() const { return m_Parent ? m_Parent->LossyScale() * m_LocalScale : m_LocalScale; }
+Vector3 Transform::LossyScale() const {
+    return m_Parent ? m_Parent->LossyScale() * m_LocalScale : m_LocalScale;
+}
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& up) {
     const Vector3 direction = worldPoint - Position();
@@ -113,7 +118,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 // ---- SceneObject -----------------------------------------------------------
 
-bool IsComponentDestroyed(const Component& c) { return c.IsDestroyed(); }
+bool IsComponentDestroyed(const Component& c) {
+    return c.IsDestroyed();
+}
 
 SceneObject::SceneObject(Scene& scene, std::string name)
     : m_Scene(&scene), m_Name(std::move(name)), m_Transform(*this) {}
@@ -128,7 +135,8 @@ void SceneObject::SetActive(bool active) {
 
 std::string SceneObject::Path() const {
     std::size_t length = 0;
-    for (const Transform* t = &m_Transform; t; t = t->Parent()) length += t->GetObject().Name().size() + 1;
+    for (const Transform* t = &m_Transform; t; t = t->Parent())
+        length += t->GetObject().Name().size() + 1;
     std::string path(length > 0 ? length - 1 : 0, '/');
     std::size_t end = path.size();
     for (const Transform* t = &m_Transform; t; t = t->Parent()) {
@@ -149,8 +157,12 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
 
 // ---- Component -------------------------------------------------------------
 
-Transform& Component::GetTransform() const { return m_Object->GetTransform(); }
-Scene& Component::GetScene() const { return m_Object->GetScene(); }
+Transform& Component::GetTransform() const {
+    return m_Object->GetTransform();
+}
+Scene& Component::GetScene() const {
+    return m_Object->GetScene();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (m_Enabled == enabled) return;
@@ -160,22 +172,28 @@ void Component::SetEnabled(bool enabled) {
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     Scene& scene = GetScene();
-    if (!m_Object->ActiveInHierarchy() || m_Destroyed || scene.m_Unloading) {
+    if (!m_Object->ActiveInHierarchy() || m_Destroyed || m_Object->IsDestroyed() || scene.m_Unloading) {
         Log::Warning(fmt::format("A routine cannot start on {}: the object is inactive", m_Object->Path()));
         return {};
     }
     return scene.Routines().Start(*this, std::move(routine));
 }
 
-void Component::StopAllRoutines() { GetScene().Routines().StopOwnedBy(*this, false); }
+void Component::StopAllRoutines() {
+    GetScene().Routines().StopOwnedBy(*this, false);
+}
 
 void Component::ScheduleInvoke(RoutineScheduler::DelayedFn fn, double delay) {
     if (m_Destroyed || !m_Object->ActiveInHierarchy()) return;
     GetScene().Routines().Invoke(*this, fn, delay);
 }
 
-void Component::CancelInvoke() { GetScene().Routines().CancelInvokesOf(*this); }
-bool Component::IsInvoking() const { return m_Object->GetScene().Routines().IsInvoking(*this); }
+void Component::CancelInvoke() {
+    GetScene().Routines().CancelInvokesOf(*this);
+}
+bool Component::IsInvoking() const {
+    return m_Object->GetScene().Routines().IsInvoking(*this);
+}
 
 // ---- Scene -----------------------------------------------------------------
 
@@ -184,7 +202,9 @@ Scene::Scene(std::string name) : m_Name(std::move(name)) {
     m_StartQueue.reserve(256);
 }
 
-Scene::~Scene() { Unload(); }
+Scene::~Scene() {
+    Unload();
+}
 
 SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
     m_Objects.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
@@ -277,7 +297,8 @@ void Scene::DispatchCreate(SceneObject& object) {
 }
 
 void Scene::DispatchEnableState(SceneObject& object) {
-    for (std::size_t i = 0; i < object.m_Components.size(); ++i) ApplyComponentState(*object.m_Components[i]);
+    for (std::size_t i = 0; i < object.m_Components.size(); ++i)
+        ApplyComponentState(*object.m_Components[i]);
     for (std::size_t i = 0; i < object.m_Transform.m_Children.size(); ++i)
         DispatchEnableState(object.m_Transform.m_Children[i]->GetObject());
 }
@@ -321,9 +342,18 @@ void Scene::RunUpdates() {
     }
 }
 
+void Scene::StopRoutinesBelow(SceneObject& object) {
+    for (auto& c : object.m_Components)
+        m_Routines.StopOwnedBy(*c);
+    for (Transform* child : object.m_Transform.m_Children)
+        StopRoutinesBelow(child->GetObject());
+}
+
 void Scene::Destroy(SceneObject& object) {
     if (object.m_Destroyed) return;
     object.m_Destroyed = true;
+    // Routines and delayed calls end now; the objects themselves go at the end of the frame.
+    StopRoutinesBelow(object);
     m_DestroyQueue.push_back(&object);
 }
 
@@ -331,6 +361,7 @@ void Scene::Destroy(Component& component) {
     if (component.m_Destroyed) return;
     component.m_Destroyed = true;
     ApplyComponentState(component);
+    m_Routines.StopOwnedBy(component);
     m_DestroyComponentQueue.push_back(&component);
 }
 
@@ -354,7 +385,8 @@ void Scene::DestroyNow(SceneObject& object) {
     while (!object.m_Transform.m_Children.empty())
         DestroyNow(object.m_Transform.m_Children.back()->GetObject());
     object.m_Destroyed = true;
-    for (auto& c : object.m_Components) DestroyComponentNow(*c);
+    for (auto& c : object.m_Components)
+        DestroyComponentNow(*c);
     object.m_Lifetime.End();
     if (Transform* parent = object.m_Transform.m_Parent) {
         std::erase(parent->m_Children, &object.m_Transform);
@@ -362,7 +394,8 @@ void Scene::DestroyNow(SceneObject& object) {
         RemoveRoot(object);
     }
     std::erase(m_DestroyQueue, &object);
-    auto it = std::find_if(m_Objects.begin(), m_Objects.end(), [&](const auto& p) { return p.get() == &object; });
+    auto it =
+        std::find_if(m_Objects.begin(), m_Objects.end(), [&](const auto& p) { return p.get() == &object; });
     if (it != m_Objects.end()) m_Objects.erase(it);
 }
 
@@ -404,7 +437,8 @@ void Scene::Unload() {
             c->m_Lifetime.End();
         }
     m_Routines.StopAll();
-    for (auto& o : m_Objects) o->m_Lifetime.End();
+    for (auto& o : m_Objects)
+        o->m_Lifetime.End();
     m_UpdateList.clear();
     m_StartQueue.clear();
     m_BuildPending.clear();

@@ -100,6 +100,7 @@ private:
     void ApplyComponentState(Component& c);
     void QueueStart(Component& c);
     void DestroyNow(SceneObject& object);
+    void StopRoutinesBelow(SceneObject& object);
     void DestroyComponentNow(Component& c);
     void RemoveRoot(SceneObject& object);
 

@@ -10,9 +10,15 @@ struct ClockState {
 ClockState g_Clock;
 }  // namespace
 
-float Time::DeltaTime() { return g_Clock.delta; }
-std::uint64_t Time::FrameCount() { return g_Clock.frame; }
-double Time::Now() { return g_Clock.now; }
+float Time::DeltaTime() {
+    return g_Clock.delta;
+}
+std::uint64_t Time::FrameCount() {
+    return g_Clock.frame;
+}
+double Time::Now() {
+    return g_Clock.now;
+}
 
 void Time::BeginFrame(double deltaSeconds) {
     g_Clock.delta = static_cast<float>(deltaSeconds);
@@ -20,6 +26,8 @@ void Time::BeginFrame(double deltaSeconds) {
     g_Clock.now += deltaSeconds;
 }
 
-void Time::Reset() { g_Clock = {}; }
+void Time::Reset() {
+    g_Clock = {};
+}
 
 }  // namespace platform

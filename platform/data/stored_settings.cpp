@@ -1,0 +1,336 @@
+#include "platform/data/stored_settings.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <system_error>
+
+#include "platform/core/log.h"
+#include "platform/data/data_error.h"
+#include "platform/data/json_record.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* c_FileName = "settings.json";
+constexpr const char* c_BackupSuffix = ".bak";
+constexpr const char* c_TempSuffix = ".tmp";
+constexpr const char* c_BackupTempSuffix = ".bak.tmp";
+
+std::string ErrnoText(int error) {
+    return std::system_category().message(error);
+}
+
+fs::path WithSuffix(const fs::path& file, const char* suffix) {
+    fs::path out = file;
+    out += suffix;
+    return out;
+}
+
+// Outcome of reading one settings file.
+enum class ReadStatus { Missing, Good, Bad };
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::Missing;
+    std::string reason;  // why a bad file is bad
+    std::map<std::string, int, std::less<>> values;
+    std::vector<std::string> ignored;  // members that are not 32-bit integers
+};
+
+// Reads the whole file; nothing when it does not exist, DataError on I/O errors.
+std::optional<std::string> ReadWholeFile(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        throw DataError(fmt::format("cannot open: {}", ErrnoText(errno)));
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            throw DataError(fmt::format("cannot read: {}", ErrnoText(error)));
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+ReadResult ReadSettingsFile(const fs::path& file) {
+    ReadResult result;
+    try {
+        const auto text = ReadWholeFile(file);
+        if (!text) return result;
+        const nlohmann::json document = json::ParseDocument(file.string(), *text);
+        if (!document.is_object()) throw DataError(fmt::format("{}: not a JSON object", file.string()));
+        for (const auto& [key, value] : document.items()) {
+            const bool fits = value.is_number_integer() &&
+                              (value.is_number_unsigned()
+                                   ? value.get<std::uint64_t>() <=
+                                         static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                                   : value.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                         value.get<std::int64_t>() <= std::numeric_limits<int>::max());
+            if (fits)
+                result.values.emplace(key, value.get<int>());
+            else
+                result.ignored.push_back(key);
+        }
+        result.status = ReadStatus::Good;
+    } catch (const DataError& e) {
+        result.status = ReadStatus::Bad;
+        result.reason = e.what();
+    }
+    return result;
+}
+
+// Moves a bad file to an unused name next to it ("settings.json.corrupt-20240131-235959",
+// then "-1", "-2", ... on a clash). The move never replaces an existing file.
+std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
+    char stamp[32] = "unknown";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (::localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = fmt::format("{}.corrupt-{}", file.string(), stamp);
+    for (int n = 0; n < 1000; ++n) {
+        const fs::path target = n == 0 ? fs::path(base) : fs::path(fmt::format("{}-{}", base, n));
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            return target;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) {
+            error = ErrnoText(errno);
+            return std::nullopt;
+        }
+        // The file system cannot rename without replacing: a hard link fails on an
+        // existing name as well, and the old name is dropped only once the new one holds.
+        if (::link(file.c_str(), target.c_str()) == 0) {
+            if (::unlink(file.c_str()) != 0) {
+                error = ErrnoText(errno);
+                ::unlink(target.c_str());
+                return std::nullopt;
+            }
+            return target;
+        }
+        if (errno == EEXIST) continue;
+        error = ErrnoText(errno);
+        return std::nullopt;
+    }
+    error = "no unused name left";
+    return std::nullopt;
+}
+
+bool SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Writes `text` to `file` (created or truncated) and fsyncs it.
+bool WriteDurably(const fs::path& file, std::string_view text, std::string& error) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = fmt::format("cannot create {}: {}", file.string(), ErrnoText(errno));
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = fmt::format("cannot write {}: {}", file.string(), ErrnoText(errno));
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        error = fmt::format("cannot sync {}: {}", file.string(), ErrnoText(errno));
+        ::close(fd);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        error = fmt::format("cannot close {}: {}", file.string(), ErrnoText(errno));
+        return false;
+    }
+    return true;
+}
+
+// Makes `backup` a copy of `file` without `backup` ever being absent or partial:
+// the copy is made under a temporary name (a hard link where the file system
+// has them) and renamed over the old backup.
+bool RefreshBackup(const fs::path& file, const fs::path& backup, std::string& error) {
+    const fs::path temp = WithSuffix(file, c_BackupTempSuffix);
+    ::unlink(temp.c_str());
+    if (::link(file.c_str(), temp.c_str()) != 0) {
+        if (errno == ENOENT) return true;  // nothing to keep yet
+        const auto text = [&]() -> std::optional<std::string> {
+            try {
+                return ReadWholeFile(file);
+            } catch (const DataError&) {
+                return std::nullopt;
+            }
+        }();
+        if (!text) {
+            error = fmt::format("cannot copy {} to {}", file.string(), backup.string());
+            return false;
+        }
+        if (!WriteDurably(temp, *text, error)) return false;
+    }
+    if (::rename(temp.c_str(), backup.c_str()) != 0) {
+        error = fmt::format("cannot rename {} to {}: {}", temp.string(), backup.string(), ErrnoText(errno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+StoredSettings& StoredSettings::Get() {
+    static StoredSettings settings;
+    return settings;
+}
+
+int StoredSettings::GetInt(std::string_view key, int defaultValue) const {
+    const auto it = m_Values.find(key);
+    return it == m_Values.end() ? defaultValue : it->second;
+}
+
+void StoredSettings::SetInt(std::string_view key, int value) {
+    const auto it = m_Values.find(key);
+    if (it == m_Values.end())
+        m_Values.emplace(std::string(key), value);
+    else
+        it->second = value;
+    // An observer may remove itself while being told; walk by index.
+    for (std::size_t i = 0; i < m_Observers.size(); ++i)
+        m_Observers[i]->OnSettingWritten(key, value);
+}
+
+std::filesystem::path StoredSettings::FilePath() const {
+    return m_Folder.empty() ? fs::path() : m_Folder / c_FileName;
+}
+
+bool StoredSettings::Flush() {
+    bool written = false;
+    if (IsOpen()) {
+        if (!m_CanWrite) {
+            // The warning was given when the bad file was found; refusing stays quiet.
+        } else {
+            written = WriteFile();
+        }
+    }
+    for (std::size_t i = 0; i < m_Observers.size(); ++i)
+        m_Observers[i]->OnSettingsFlushed();
+    return written;
+}
+
+bool StoredSettings::WriteFile() {
+    nlohmann::ordered_json document = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : m_Values)
+        document[key] = value;  // m_Values is sorted
+    const std::string text = document.dump(2) + "\n";
+
+    const fs::path file = FilePath();
+    const fs::path temp = WithSuffix(file, c_TempSuffix);
+    std::string error;
+    bool ok = WriteDurably(temp, text, error) && RefreshBackup(file, WithSuffix(file, c_BackupSuffix), error);
+    if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
+        error = fmt::format("cannot rename {} to {}: {}", temp.string(), file.string(), ErrnoText(errno));
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        Log::Error(fmt::format("Stored settings not saved: {}", error));
+        return false;
+    }
+    if (!SyncFolder(m_Folder))
+        Log::Warning(fmt::format("Stored settings: cannot sync the folder {}", m_Folder.string()));
+    return true;
+}
+
+void StoredSettings::Open(const std::filesystem::path& folder) {
+    m_Folder = folder;
+    m_Values.clear();
+    m_CanWrite = true;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+        Log::Warning(
+            fmt::format("Stored settings: cannot create the folder {}: {}", folder.string(), ec.message()));
+
+    const fs::path file = FilePath();
+    if (LoadFile(file)) return;
+    LoadFile(WithSuffix(file, c_BackupSuffix));
+}
+
+bool StoredSettings::LoadFile(const std::filesystem::path& file) {
+    ReadResult result = ReadSettingsFile(file);
+    if (result.status == ReadStatus::Missing) return false;
+    for (const std::string& key : result.ignored)
+        Log::Warning(fmt::format("Stored settings: {}: member \"{}\" is not a 32-bit integer; ignored",
+                                 file.string(), key));
+    if (result.status == ReadStatus::Good && result.ignored.empty()) {
+        m_Values = std::move(result.values);
+        return true;
+    }
+
+    // A bad file, or one that lost members, is kept whole under another name.
+    std::string error;
+    if (const auto aside = MoveAside(file, error)) {
+        SyncFolder(m_Folder);
+        if (result.status == ReadStatus::Bad)
+            Log::Warning(fmt::format("Stored settings: {} cannot be read ({}); moved aside to {}",
+                                     file.string(), result.reason, aside->string()));
+        else
+            Log::Warning(fmt::format("Stored settings: {} had members that were ignored; kept as {}",
+                                     file.string(), aside->string()));
+    } else {
+        if (m_CanWrite)
+            Log::Warning(fmt::format(
+                "Stored settings: {} is unreadable or incomplete and cannot be moved aside ({}); the "
+                "settings stay in memory and will not be saved",
+                file.string(), error));
+        m_CanWrite = false;
+    }
+    if (result.status == ReadStatus::Good) {
+        m_Values = std::move(result.values);
+        return true;
+    }
+    return false;
+}
+
+void StoredSettings::ResetInMemory() {
+    m_Folder.clear();
+    m_Values.clear();
+    m_CanWrite = true;
+}
+
+void StoredSettings::AddObserver(SettingsObserver* observer) {
+    if (std::find(m_Observers.begin(), m_Observers.end(), observer) == m_Observers.end())
+        m_Observers.push_back(observer);
+}
+
+void StoredSettings::RemoveObserver(SettingsObserver* observer) {
+    m_Observers.erase(std::remove(m_Observers.begin(), m_Observers.end(), observer), m_Observers.end());
+}
+
+}  // namespace platform

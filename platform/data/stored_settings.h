@@ -39,6 +39,8 @@ public:
     void SetInt(std::string_view key, int value);
     // Writes the store to permanent storage; true when it was written. Without
     // an open folder the flush only notifies observers (tests, in-memory runs).
+    // Observers hear of every call, written or not, so a trace of the game does
+    // not depend on the disk.
     bool Flush();
 
     // Binds the store to `folder`/settings.json (creating the folder) and loads
@@ -58,6 +60,10 @@ public:
     const std::map<std::string, int, std::less<>>& Values() const { return m_Values; }
 
 private:
+    bool WriteFile();
+    // Loads one file; true when it supplied the values. Bad files are moved aside.
+    bool LoadFile(const std::filesystem::path& file);
+
     std::filesystem::path m_Folder;
     std::map<std::string, int, std::less<>> m_Values;
     std::vector<SettingsObserver*> m_Observers;

@@ -1,0 +1,33 @@
+// The animation system: once per frame, in the Animation phase, advances
+// every active, enabled Animator (state machines, events, root motion) and
+// then every active, enabled ClipAnimation, of the active scene, by the
+// frame time. Add one to the engine: `engine.AddSystem(animationSystem)`.
+//
+// It works from a snapshot of the live components taken at the start of its
+// pass, so animation events may activate, deactivate or create objects:
+// components that stop being active are skipped, ones that become active are
+// first advanced in the next frame. The snapshot buffers are reused, so a
+// frame allocates nothing once they have grown.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace platform {
+
+class Animator;
+class ClipAnimation;
+
+class AnimationSystem : public FrameSystem {
+public:
+    AnimationSystem();
+    FramePhase Phase() const override { return FramePhase::Animation; }
+    void RunFrame(Scene& scene) override;
+
+private:
+    std::vector<Animator*> m_Animators;
+    std::vector<ClipAnimation*> m_Clips;
+};
+
+}  // namespace platform

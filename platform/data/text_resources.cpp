@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/core/log.h"
@@ -117,8 +116,13 @@ std::optional<std::string> TextResources::Load(std::string_view path) {
     const auto file = Resolve(path);
     if (!file) return std::nullopt;
     std::ifstream in(*file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || !in.eof()) {
+    std::string text;
+    char buffer[4096];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+    if (!in.eof()) {
         Log::Error(fmt::format("Text resources: cannot read {}", file->string()));
         return std::nullopt;
     }

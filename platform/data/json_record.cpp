@@ -10,19 +10,29 @@ namespace {
 
 std::string_view Describe(const nlohmann::json& j) {
     switch (j.type()) {
-        case nlohmann::json::value_t::null: return "null";
-        case nlohmann::json::value_t::object: return "an object";
-        case nlohmann::json::value_t::array: return "an array";
-        case nlohmann::json::value_t::string: return "a string";
-        case nlohmann::json::value_t::boolean: return "a boolean";
+        case nlohmann::json::value_t::null:
+            return "null";
+        case nlohmann::json::value_t::object:
+            return "an object";
+        case nlohmann::json::value_t::array:
+            return "an array";
+        case nlohmann::json::value_t::string:
+            return "a string";
+        case nlohmann::json::value_t::boolean:
+            return "a boolean";
         case nlohmann::json::value_t::number_integer:
-        case nlohmann::json::value_t::number_unsigned: return "an integer";
-        case nlohmann::json::value_t::number_float: return "a number with a fraction";
-        default: return "an unsupported value";
+        case nlohmann::json::value_t::number_unsigned:
+            return "an integer";
+        case nlohmann::json::value_t::number_float:
+            return "a number with a fraction";
+        default:
+            return "an unsupported value";
     }
 }
 
-std::string Where(const std::string& path) { return path.empty() ? std::string("the document") : path; }
+std::string Where(const std::string& path) {
+    return path.empty() ? std::string("the document") : path;
+}
 
 }  // namespace
 
@@ -38,8 +48,8 @@ void ReadValue(const nlohmann::json& j, bool& out, const std::string& path) {
 void ReadValue(const nlohmann::json& j, int& out, const std::string& path) {
     if (j.is_number_integer()) {
         const auto v = j.get<long long>();
-        if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(
-                                                                       std::numeric_limits<int>::max()))
+        if (j.is_number_unsigned() &&
+            j.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max()))
             throw DataError(fmt::format("{}: {} does not fit a 32-bit integer", Where(path), j.dump()));
         if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
             throw DataError(fmt::format("{}: {} does not fit a 32-bit integer", Where(path), v));
@@ -94,7 +104,8 @@ nlohmann::json ParseDocument(std::string_view resource, std::string_view text) {
         const std::size_t offset = e.byte > 0 ? e.byte - 1 : 0;
         const auto [line, column] = LineColumn(text, offset);
         std::string reason = e.what();
-        // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." -> the part after ": "
+        // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." -> the part
+        // after ": "
         if (const auto pos = reason.find(": "); pos != std::string::npos) reason = reason.substr(pos + 2);
         if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) reason = "the text is empty";
         throw DataError(fmt::format("{}: line {}, column {}: {}", resource, line, column, reason));

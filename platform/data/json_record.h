@@ -90,10 +90,10 @@ T ParseRecord(std::string_view resource, std::string_view text) {
 
 #define ES_JSON_READ_FIELD_(field) ::platform::json::ReadField(j, #field, out.field, path);
 
-#define ES_JSON_RECORD(Type, ...)                                                                  \
-    template <>                                                                                    \
-    struct platform::json::RecordTraits<Type> {                                                    \
-        static void Read(const nlohmann::json& j, Type& out, const std::string& path) {            \
-            NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(ES_JSON_READ_FIELD_, __VA_ARGS__))             \
-        }                                                                                          \
+#define ES_JSON_RECORD(Type, ...)                                                       \
+    template <>                                                                         \
+    struct platform::json::RecordTraits<Type> {                                         \
+        static void Read(const nlohmann::json& j, Type& out, const std::string& path) { \
+            NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(ES_JSON_READ_FIELD_, __VA_ARGS__)) \
+        }                                                                               \
     };

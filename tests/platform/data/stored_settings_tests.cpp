@@ -1,0 +1,250 @@
+#include "platform/data/stored_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "data_test_support.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::LogCapture;
+using test::ReadText;
+using test::ScratchFolder;
+using test::WriteText;
+
+struct RecordingObserver : SettingsObserver {
+    std::vector<std::string> events;
+    void OnSettingWritten(std::string_view key, int value) override {
+        events.push_back(std::string(key) + "=" + std::to_string(value));
+    }
+    void OnSettingsFlushed() override { events.push_back("flush"); }
+};
+
+// Files in `folder` whose names start with `prefix`.
+std::vector<fs::path> FilesStartingWith(const fs::path& folder, const std::string& prefix) {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(prefix)) out.push_back(entry.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class StoredSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Settings().ResetInMemory(); }
+    void TearDown() override { Settings().ResetInMemory(); }
+
+    static StoredSettings& Settings() { return StoredSettings::Get(); }
+    fs::path File() const { return m_Folder.Path() / "settings.json"; }
+    fs::path Backup() const { return m_Folder.Path() / "settings.json.bak"; }
+
+    ScratchFolder m_Folder;
+};
+
+TEST_F(StoredSettingsTest, InMemoryReadsDefaultsAndOwnWritesAndTellsObservers) {
+    RecordingObserver observer;
+    Settings().AddObserver(&observer);
+    Settings().AddObserver(&observer);  // a second add does not double the calls
+
+    EXPECT_EQ(Settings().GetInt("ProgressLevel", 1), 1);
+    Settings().SetInt("ProgressLevel", 4);
+    Settings().SetInt("ProgressLevel", 5);
+    Settings().SetInt("Weapon3Grade", 0);
+    EXPECT_EQ(Settings().GetInt("ProgressLevel", 1), 5);
+    EXPECT_EQ(Settings().GetInt("Weapon3Grade", 7), 0);  // a stored 0 is not "absent"
+    EXPECT_FALSE(Settings().IsOpen());
+    EXPECT_FALSE(Settings().Flush());  // nothing to write to, observers are told all the same
+
+    Settings().RemoveObserver(&observer);
+    Settings().SetInt("ProgressLevel", 6);
+    EXPECT_EQ(observer.events,
+              (std::vector<std::string>{"ProgressLevel=4", "ProgressLevel=5", "Weapon3Grade=0", "flush"}));
+}
+
+TEST_F(StoredSettingsTest, FileFormatIsSortedAndRoundTrips) {
+    Settings().Open(m_Folder.Path());
+    EXPECT_TRUE(Settings().IsOpen());
+    Settings().SetInt("ProgressLevel", 4);
+    Settings().SetInt("CurrentLevel", 99);
+    Settings().SetInt("Low", INT_MIN);
+    Settings().SetInt("High", INT_MAX);
+    ASSERT_TRUE(Settings().Flush());
+
+    EXPECT_EQ(ReadText(File()),
+              "{\n  \"CurrentLevel\": 99,\n  \"High\": 2147483647,\n  \"Low\": -2147483648,\n"
+              "  \"ProgressLevel\": 4\n}\n");
+    EXPECT_TRUE(FilesStartingWith(m_Folder.Path(), "settings.json.tmp").empty());
+
+    Settings().ResetInMemory();
+    EXPECT_EQ(Settings().GetInt("CurrentLevel", 0), 0);
+    Settings().Open(m_Folder.Path());
+    EXPECT_EQ(Settings().Values(),
+              (std::map<std::string, int, std::less<>>{
+                  {"CurrentLevel", 99}, {"High", INT_MAX}, {"Low", INT_MIN}, {"ProgressLevel", 4}}));
+}
+
+TEST_F(StoredSettingsTest, ReadsHandWrittenFileAndCreatesMissingFolder) {
+    WriteText(File(), R"({"b":2,"a":-1,  "c" : 0})");
+    Settings().Open(m_Folder.Path());
+    EXPECT_EQ(Settings().GetInt("a", 5), -1);
+    EXPECT_EQ(Settings().GetInt("b", 5), 2);
+    EXPECT_EQ(Settings().GetInt("c", 5), 0);
+
+    const fs::path fresh = m_Folder.Path() / "new" / "data";
+    LogCapture log;
+    Settings().Open(fresh);  // a fresh install: no folder, no file, no complaint
+    EXPECT_TRUE(fs::is_directory(fresh));
+    EXPECT_TRUE(Settings().Values().empty());
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(Settings().Flush());
+    EXPECT_TRUE(fs::exists(fresh / "settings.json"));
+}
+
+TEST_F(StoredSettingsTest, SecondFlushKeepsThePreviousFileAsBackup) {
+    Settings().Open(m_Folder.Path());
+    Settings().SetInt("CurrentLevel", 1);
+    ASSERT_TRUE(Settings().Flush());
+    EXPECT_FALSE(fs::exists(Backup()));  // nothing was there before the first flush
+    Settings().SetInt("CurrentLevel", 2);
+    ASSERT_TRUE(Settings().Flush());
+    Settings().SetInt("CurrentLevel", 3);
+    ASSERT_TRUE(Settings().Flush());
+
+    EXPECT_EQ(ReadText(File()), "{\n  \"CurrentLevel\": 3\n}\n");
+    EXPECT_EQ(ReadText(Backup()), "{\n  \"CurrentLevel\": 2\n}\n");
+    // Only the file and its one backup remain.
+    EXPECT_EQ(FilesStartingWith(m_Folder.Path(), "settings"), (std::vector<fs::path>{File(), Backup()}));
+}
+
+struct BadFileCase {
+    const char* name;
+    const char* text;
+};
+
+class StoredSettingsBadFileTest : public StoredSettingsTest,
+                                  public ::testing::WithParamInterface<BadFileCase> {};
+
+// A file that cannot be read is moved aside whole, under a name no other file
+// has, and the store falls back to the backup (when it is good) or defaults.
+TEST_P(StoredSettingsBadFileTest, IsKeptAsideAndBackupOrDefaultsUsed) {
+    const std::string bad = GetParam().text;
+    LogCapture log;
+
+    // Twice in a row (within the same second, usually): the second file must
+    // not land on the first one's name.
+    for (int round = 0; round < 2; ++round) {
+        WriteText(File(), bad + std::string(round, ' '));
+        Settings().Open(m_Folder.Path());
+        EXPECT_FALSE(fs::exists(File()));
+        EXPECT_TRUE(Settings().CanWrite());
+        EXPECT_EQ(Settings().GetInt("CurrentLevel", 99), 99);
+    }
+    const auto aside = FilesStartingWith(m_Folder.Path(), "settings.json.corrupt-");
+    ASSERT_EQ(aside.size(), 2u);
+    std::vector<std::string> contents{ReadText(aside[0]), ReadText(aside[1])};
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{bad, bad + " "}));
+    for (const fs::path& file : aside)
+        EXPECT_NE(log.Find({File().string(), file.string()}), "") << "no warning names " << file;
+
+    // With a good backup the values come from it.
+    WriteText(File(), bad);
+    WriteText(Backup(), R"({"CurrentLevel": 7})");
+    Settings().Open(m_Folder.Path());
+    EXPECT_EQ(Settings().GetInt("CurrentLevel", 99), 7);
+    EXPECT_EQ(FilesStartingWith(m_Folder.Path(), "settings.json.corrupt-").size(), 3u);
+
+    // A bad backup behind a bad file is kept aside as well.
+    WriteText(File(), bad);
+    WriteText(Backup(), bad);
+    Settings().Open(m_Folder.Path());
+    EXPECT_EQ(Settings().GetInt("CurrentLevel", 99), 99);
+    EXPECT_FALSE(fs::exists(Backup()));
+    EXPECT_EQ(FilesStartingWith(m_Folder.Path(), "settings.json.corrupt-").size(), 4u);
+    EXPECT_EQ(FilesStartingWith(m_Folder.Path(), "settings.json.bak.corrupt-").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StoredSettingsBadFileTest,
+                         ::testing::Values(BadFileCase{"Corrupt", R"({"CurrentLevel": 3,, })"},
+                                           BadFileCase{"Truncated", R"({"CurrentLevel": 3, "Progr)"},
+                                           BadFileCase{"Empty", ""}, BadFileCase{"NotAnObject", "[3, 4]"},
+                                           BadFileCase{"BareNumber", "3"},
+                                           BadFileCase{"NotUtf8", "\xff\xfe{"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoredSettingsTest, MembersThatAreNotIntegersAreIgnoredAndTheFileKept) {
+    const std::string text =
+        R"({"CurrentLevel": 3, "Name": "x", "Half": 1.5, "Big": 3000000000, "Small": -2147483649, "List": [1]})";
+    WriteText(File(), text);
+    LogCapture log;
+    Settings().Open(m_Folder.Path());
+
+    EXPECT_EQ(Settings().Values(), (std::map<std::string, int, std::less<>>{{"CurrentLevel", 3}}));
+    for (const char* key : {"Name", "Half", "Big", "Small", "List"})
+        EXPECT_NE(log.Find({File().string(), std::string("\"") + key + "\""}), "") << key;
+    const auto aside = FilesStartingWith(m_Folder.Path(), "settings.json.corrupt-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadText(aside[0]), text);
+    EXPECT_TRUE(Settings().Flush());
+    EXPECT_EQ(ReadText(File()), "{\n  \"CurrentLevel\": 3\n}\n");
+}
+
+// A path of nearly the system's limit leaves room for every name a flush uses
+// but not for the longer name a bad file would be moved to: the move fails
+// for any user, root included.
+TEST_F(StoredSettingsTest, FileThatCannotBeMovedAsideIsNeverOverwritten) {
+    fs::path folder = m_Folder.Path();
+    const std::size_t target = 4070 - 1;  // folder length; "/settings.json.bak.tmp" still fits in 4095
+    while (folder.string().size() < target) {
+        const std::size_t room = target - folder.string().size() - 1;
+        folder /= std::string(std::min<std::size_t>(room, 200), 'd');
+    }
+    ASSERT_EQ(folder.string().size(), target);
+    fs::create_directories(folder);
+    const fs::path file = folder / "settings.json";
+
+    // The location itself works: a good file is flushed, with its backup.
+    WriteText(file, R"({"CurrentLevel": 1})");
+    Settings().Open(folder);
+    Settings().SetInt("CurrentLevel", 2);
+    ASSERT_TRUE(Settings().Flush());
+    ASSERT_TRUE(Settings().Flush());
+
+    const std::string bad = R"({"CurrentLevel": 3,,})";
+    WriteText(file, bad);
+    LogCapture log;
+    Settings().Open(folder);
+    EXPECT_FALSE(Settings().CanWrite());
+    EXPECT_EQ(Settings().GetInt("CurrentLevel", 0), 2);  // from the backup
+    EXPECT_NE(log.Find({file.string(), "cannot be moved aside"}), "");
+
+    RecordingObserver observer;
+    Settings().AddObserver(&observer);
+    Settings().SetInt("CurrentLevel", 4);
+    EXPECT_EQ(Settings().GetInt("CurrentLevel", 0), 4);
+    const std::size_t warnings = log.lines.size();
+    EXPECT_FALSE(Settings().Flush());
+    EXPECT_FALSE(Settings().Flush());
+    Settings().RemoveObserver(&observer);
+    EXPECT_EQ(log.lines.size(), warnings);  // said once, at open
+    EXPECT_EQ(observer.events, (std::vector<std::string>{"CurrentLevel=4", "flush", "flush"}));
+    EXPECT_EQ(ReadText(file), bad);
+}
+
+TEST_F(StoredSettingsTest, UnreadablePathIsTreatedAsBadFile) {
+    fs::create_directories(File() / "inside");  // a folder where the file should be
+    LogCapture log;
+    Settings().Open(m_Folder.Path());
+    EXPECT_TRUE(Settings().Values().empty());
+    const auto aside = FilesStartingWith(m_Folder.Path(), "settings.json.corrupt-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(fs::is_directory(aside[0] / "inside"));
+    Settings().SetInt("CurrentLevel", 5);
+    EXPECT_TRUE(Settings().Flush());
+}
+
+}  // namespace
+}  // namespace platform

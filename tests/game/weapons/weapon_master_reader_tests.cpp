@@ -1,0 +1,135 @@
+// Bad master files: the startup check names the file and the entry, and a
+// manager built over the same files logs it and stays safe to ask.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "game/weapons/weapon_master_reader.h"
+#include "weapons_fixture.h"
+
+using platform::LogLevel;
+
+namespace {
+
+constexpr const char* c_Grade = "Weapon/WeaponGradeMaster";
+constexpr const char* c_Parts = "Weapon/WeaponPartsMaster";
+
+// The fixture file with its `index`-th line (0 = the first entry) edited.
+std::string EditLine(std::string text, int index, const std::string& from, const std::string& to) {
+    std::size_t pos = text.find('{', 1);
+    for (int i = 0; i < index; ++i)
+        pos = text.find('{', pos + 1);
+    const std::size_t end = text.find('}', pos);
+    const std::size_t at = text.find(from, pos);
+    EXPECT_LT(at, end) << "fixture edit " << from;
+    return text.replace(at, from.size(), to);
+}
+
+std::string DropLine(std::string text, int index) {
+    std::size_t pos = text.find('{', 1);
+    for (int i = 0; i < index; ++i)
+        pos = text.find('{', pos + 1);
+    return text.erase(pos, text.find('}', pos) + 2 - pos);
+}
+
+class WeaponMasterCheckTest : public WeaponsTest {
+protected:
+    std::string Check() const {
+        return WeaponMasterReader::CheckMasterFiles(c_Grade, c_Parts, c_WeaponCount);
+    }
+};
+
+TEST_F(WeaponMasterCheckTest, TheFixtureFilesPass) {
+    EXPECT_EQ(Check(), "");
+}
+
+struct BadFile {
+    const char* name;
+    const char* resource;
+    std::string text;  // empty: the file is missing
+    const char* message;
+};
+
+// Fixture grade lines go grade by grade, weapon 3 first: line 3g + (3 - w)
+// holds weapon w at grade g + 1. Parts go weapon 3, 2, 1, twenty each.
+std::vector<BadFile> BadFiles() {
+    const std::string grade = FixtureGradeMaster(), parts = FixturePartsMaster();
+    return {
+        {"missing grade file", c_Grade, "", "Weapon/WeaponGradeMaster: the file is missing"},
+        {"missing parts file", c_Parts, "", "Weapon/WeaponPartsMaster: the file is missing"},
+        {"truncated JSON", c_Parts, parts.substr(0, 200), "Weapon/WeaponPartsMaster: line 4, column"},
+        {"empty file", c_Grade, " \n", "Weapon/WeaponGradeMaster: line 2, column 1: the text is empty"},
+        {"wrong type", c_Grade, EditLine(grade, 2, "\"damage_power\": 11", "\"damage_power\": \"x\""),
+         "Weapon/WeaponGradeMaster: grade[2].damage_power: expected a number, found a string"},
+        {"no list", c_Parts, R"({"part": []})",
+         R"(Weapon/WeaponPartsMaster: expected an object with the array "parts")"},
+        {"weapon_id above N", c_Parts, EditLine(parts, 7, "\"weapon_id\": 3", "\"weapon_id\": 4"),
+         "Weapon/WeaponPartsMaster: parts[7]: weapon_id 4 is outside 1..3"},
+        {"weapon_id 0", c_Grade, EditLine(grade, 0, "\"weapon_id\": 3", "\"weapon_id\": 0"),
+         "Weapon/WeaponGradeMaster: grade[0]: weapon_id 0 is outside 1..3"},
+        {"four grade lines", c_Grade, DropLine(grade, 13),
+         "Weapon/WeaponGradeMaster: weapon 2 has 4 grade lines, expected 5"},
+        {"grades out of order", c_Grade, EditLine(grade, 5, "\"grade\": 2", "\"grade\": 3"),
+         "Weapon/WeaponGradeMaster: grade[5]: line 2 of weapon 1 has grade 3, expected 2"},
+        {"nineteen parts", c_Parts, DropLine(parts, 50),
+         "Weapon/WeaponPartsMaster: weapon 1 has 19 parts, expected 20"},
+        {"twenty-one parts", c_Parts, EditLine(parts, 20, "\"weapon_id\": 2", "\"weapon_id\": 3"),
+         "Weapon/WeaponPartsMaster: weapon 3 has 21 parts, expected 20"},
+        {"types out of order", c_Parts, EditLine(parts, 41, "\"type\": 2", "\"type\": 3"),
+         "Weapon/WeaponPartsMaster: parts[41]: part 2 of weapon 1 is grade 1 type 3, expected grade 1 type "
+         "2"},
+    };
+}
+
+TEST_F(WeaponMasterCheckTest, BadFilesAreNamedWithTheEntry) {
+    for (const BadFile& bad : BadFiles()) {
+        SCOPED_TRACE(bad.name);
+        WriteAsset(c_Grade, FixtureGradeMaster());
+        WriteAsset(c_Parts, FixturePartsMaster());
+        if (bad.text.empty())
+            RemoveAsset(bad.resource);
+        else
+            WriteAsset(bad.resource, bad.text);
+        EXPECT_NE(Check().find(bad.message), std::string::npos) << Check();
+    }
+}
+
+TEST_F(WeaponMasterCheckTest, AManagerOverBadFilesLogsAndStaysInRange) {
+    for (const BadFile& bad : BadFiles()) {
+        SCOPED_TRACE(bad.name);
+        WriteAsset(c_Grade, FixtureGradeMaster());
+        WriteAsset(c_Parts, FixturePartsMaster());
+        if (bad.text.empty())
+            RemoveAsset(bad.resource);
+        else
+            WriteAsset(bad.resource, bad.text);
+        m_Log.clear();
+        platform::StoredSettings::Get().ResetInMemory();
+        platform::StoredSettings::Get().SetInt("Weapon2Grade", 5);
+
+        WeaponManager& manager = CreateManager();
+
+        EXPECT_TRUE(Logged(LogLevel::Error, bad.message));
+        // Every question has an answer within the lists it has; nothing crashes.
+        for (int id = 1; id <= c_WeaponCount; ++id) {
+            const WeaponData& weapon = manager.GetWeaponDataForID(id);
+            if (const WeaponGradeData* data = manager.GetGradeData(id)) {
+                EXPECT_EQ(data->weapon_id, id);
+            }
+            for (bool isGradeup : {false, true}) {
+                const auto parts = manager.GetWeaponParts(id, isGradeup);
+                if (!parts) continue;
+                for (const WeaponParts* part : *parts)
+                    EXPECT_EQ(part->weapon_id, id);
+            }
+            for (const WeaponParts& part : weapon.Parts)
+                EXPECT_EQ(part.weapon_id, id);
+            manager.UpgradeWeapon(id);
+        }
+        for (int level = 1; level <= 10; ++level)
+            for (const WeaponParts* part : manager.GetLevelClearRatingList(level))
+                EXPECT_LE(part->weapon_id, c_WeaponCount);
+    }
+}
+
+}  // namespace

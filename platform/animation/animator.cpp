@@ -253,12 +253,11 @@ void Animator::SetPoseTarget(SceneObject* target) {
     }
 }
 
-Transform* Animator::PoseTarget() const {
-    if (m_PoseTarget.WasSet()) return m_PoseTarget ? &m_PoseTarget->GetTransform() : nullptr;
-    return &GetTransform();
-}
+Transform* Animator::PoseTarget() const { return m_PoseTarget ? &m_PoseTarget->GetTransform() : nullptr; }
 
 void Animator::ApplyPose() {
+    Transform* target = PoseTarget();
+    if (!target) return;
     Vector3 offset(0, 0, 0);
     Quaternion turn = math::Identity();
     bool posed = false;
@@ -277,8 +276,6 @@ void Animator::ApplyPose() {
     }
     // A state without a curve leaves the target alone, once it is back at rest.
     if (!posed && !m_PoseApplied) return;
-    Transform* target = PoseTarget();
-    if (!target) return;
     if (!m_HasRestPose) {
         m_RestPosition = target->LocalPosition();
         m_RestRotation = target->LocalRotation();

@@ -29,10 +29,12 @@
 // the pose is recomputed from the current transform every frame, motion that
 // nobody applies does not pile up.
 //
-// States with a transform curve pose a target transform (the animator's own
-// object unless SetPoseTarget names a child): rest pose plus the curve's
-// offset at the state's normalised time. Objects that also move by root
-// motion should point the pose target at a child.
+// States with a transform curve pose the object named by SetPoseTarget (a
+// door's panel, a figure's body): its rest pose plus the curve's offset at the
+// state's normalised time. Without a pose target curves are ignored, so an
+// object that moves by root motion is never pulled back to a rest pose; point
+// the target at a child of such an object, or at the object itself when
+// nothing else moves it.
 //
 // Normalised time, as GetCurrentStateInfo reports it, is time / clip length.
 // For a non-looping state it keeps growing past 1 once the clip has played
@@ -105,9 +107,8 @@ public:
     const Vector3& RootPosition() const { return m_RootPosition; }
     const Quaternion& RootRotation() const { return m_RootRotation; }
 
-    // The object that state curves pose; null means the animator's own. Its
-    // current local pose becomes the rest pose. A target that is destroyed is
-    // no longer posed.
+    // The object that state curves pose; null: none. Its current local pose
+    // becomes the rest pose. A target that is destroyed is no longer posed.
     void SetPoseTarget(SceneObject* target);
 
     int LayerCount() const;

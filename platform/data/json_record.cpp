@@ -69,7 +69,10 @@ void ReadValue(const nlohmann::json& j, int& out, const std::string& path) {
 
 void ReadValue(const nlohmann::json& j, float& out, const std::string& path) {
     if (!j.is_number()) ThrowType(path, "a number", j);
-    out = j.get<float>();
+    const double d = j.get<double>();
+    if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
+        throw DataError(fmt::format("{}: {} does not fit a float", Where(path), j.dump()));
+    out = static_cast<float>(d);
 }
 
 void ReadValue(const nlohmann::json& j, double& out, const std::string& path) {

@@ -13,6 +13,10 @@
 // Field types: bool, int (32-bit; an integral float such as 3.0 is accepted),
 // float, double, std::string, std::vector of any of these, and other records.
 //
+// ES_JSON_RECORD specialises a template of platform::json, so it goes at global
+// scope (outside every namespace), after the struct; it takes up to 64 fields.
+// Line and column count from 1; columns count bytes.
+//
 // This header pulls in nlohmann/json, which is slow to compile: include it in
 // the few sources that parse, never in a header that many include.
 #pragma once

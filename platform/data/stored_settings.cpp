@@ -78,8 +78,8 @@ ReadResult ReadSettingsFile(const fs::path& file) {
     try {
         const auto text = ReadWholeFile(file);
         if (!text) return result;
-        const nlohmann::json document = json::ParseDocument(file.string(), *text);
-        if (!document.is_object()) throw DataError(fmt::format("{}: not a JSON object", file.string()));
+        const nlohmann::json document = json::ParseDocument(file.filename().string(), *text);
+        if (!document.is_object()) throw DataError("not a JSON object");
         for (const auto& [key, value] : document.items()) {
             const bool fits = value.is_number_integer() &&
                               (value.is_number_unsigned()
@@ -247,7 +247,10 @@ bool StoredSettings::WriteFile() {
     nlohmann::ordered_json document = nlohmann::ordered_json::object();
     for (const auto& [key, value] : m_Values)
         document[key] = value;  // m_Values is sorted
-    const std::string text = document.dump(2) + "\n";
+    // Keys come from code and are ASCII; should one not be UTF-8 it is written
+    // with replacement characters rather than failing the flush.
+    const std::string text =
+        document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 
     const fs::path file = FilePath();
     const fs::path temp = WithSuffix(file, c_TempSuffix);

@@ -88,6 +88,8 @@ TEST(JsonRecordTest, WrongTypesNameTheResourceAndKeyPath) {
          "Level/level_01: actions[0].done: expected true or false, found an integer"},
         {R"({"actions": [{"label": null}]})",
          "Level/level_01: actions[0].label: expected a string, found null"},
+        {R"({"actions": [{"pos": {"y": -1e39}}]})",
+         "Level/level_01: actions[0].pos.y: -1e+39 does not fit a float"},
         {R"({"actions": [3]})", "Level/level_01: actions[0]: expected an object, found an integer"},
         {R"({"grid": [[1], [2, true]]})", "Level/level_01: grid[1][1]: expected an integer, found a boolean"},
         {R"([1, 2])", "Level/level_01: the document: expected an object, found an array"},

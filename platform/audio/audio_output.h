@@ -1,0 +1,57 @@
+// Mixes every playing source into interleaved stereo.
+//
+// Each source goes into the bus of its mixer group (or straight into the
+// output), scaled by its volume and its spatial gains; then every group, the
+// deepest first, is low-passed, scaled by its volume (ramped across the block
+// to avoid zipper noise) and added into its parent, and each mixer's Master
+// into the output. Rendering advances the sources by the frames rendered, so
+// rendering and game time tell the same story.
+//
+// Work is done in blocks of c_BlockFrames; the buses grow once to that size,
+// so rendering allocates nothing after the first call.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+
+namespace platform {
+
+class AudioSource;
+
+class AudioOutput {
+public:
+    static constexpr int c_BlockFrames = 256;
+
+    // Receives what the output renders frame by frame (a sound device, a recorder).
+    class Sink {
+    public:
+        virtual ~Sink() = default;
+        virtual void Write(std::span<const float> stereoInterleaved) = 0;
+    };
+
+    explicit AudioOutput(int sampleRate = AudioClip::c_DefaultSampleRate);
+
+    int SampleRate() const { return m_SampleRate; }
+
+    // Overwrites `frames` stereo frames (2 × frames floats) with the mix.
+    void Render(float* stereoInterleaved, int frames);
+
+    void SetSink(Sink* sink) { m_Sink = sink; }
+    // Renders `seconds` of sound to the sink (or to nowhere), carrying the
+    // fraction of a frame over to the next call.
+    void RenderSeconds(double seconds);
+
+private:
+    void RenderBlock(float* out, int frames);
+    void MixSource(AudioSource& source, float* out, int frames);
+
+    int m_SampleRate;
+    Sink* m_Sink = nullptr;
+    double m_FrameCarry = 0.0;
+    std::vector<float> m_Scratch;
+    bool m_WarnedNoListener = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,172 @@
+#include "platform/audio/audio_source.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+
+namespace platform {
+
+namespace {
+
+std::vector<AudioSource*>& LiveList() {
+    static std::vector<AudioSource*> sources;
+    return sources;
+}
+
+// A play position this close to the end counts as the end, so that a sum of
+// frame times that should land on the clip's length does not run one frame over.
+constexpr double c_EndToleranceSamples = 1e-3;
+
+}  // namespace
+
+const std::vector<AudioSource*>& AudioSource::Live() {
+    return LiveList();
+}
+
+AudioSource::~AudioSource() {
+    Unregister();
+}
+
+void AudioSource::SetClip(AudioClipPtr clip) {
+    if (clip == m_Clip) return;
+    Stop();
+    m_Clip = std::move(clip);
+}
+
+void AudioSource::Play() {
+    if (!IsActiveAndEnabled()) {
+        Log::Warning(
+            fmt::format("AudioSource on {}: cannot play while inactive or disabled", GetObject().Path()));
+        return;
+    }
+    if (!m_Clip) {
+        Log::Warning(fmt::format("AudioSource on {}: no clip to play", GetObject().Path()));
+        return;
+    }
+    m_Position = 0.0;
+    m_AppliedLeft = m_AppliedRight = -1.0f;
+    m_Playing = m_Clip->SampleCount() > 0;
+    Started.Raise(*this);
+}
+
+void AudioSource::Stop() {
+    m_Playing = false;
+    m_Position = 0.0;
+}
+
+float AudioSource::PlaybackTime() const {
+    return m_Clip ? static_cast<float>(m_Position / m_Clip->SampleRate()) : 0.0f;
+}
+
+void AudioSource::SetPitch(float pitch) {
+    m_Pitch = std::isfinite(pitch) ? std::max(pitch, 0.0f) : 1.0f;
+}
+
+void AudioSource::SetVolume(float volume) {
+    m_Volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+}
+
+void AudioSource::SetSpatialBlend(float blend) {
+    m_SpatialBlend = std::isfinite(blend) ? std::clamp(blend, 0.0f, 1.0f) : 0.0f;
+}
+
+void AudioSource::SetDistanceRange(float minDistance, float maxDistance) {
+    m_MinDistance = std::max(std::isfinite(minDistance) ? minDistance : 1.0f, 1e-3f);
+    m_MaxDistance = std::max(std::isfinite(maxDistance) ? maxDistance : 500.0f, m_MinDistance);
+}
+
+void AudioSource::OnEnable() {
+    if (m_LiveIndex < 0) {
+        m_LiveIndex = static_cast<int>(LiveList().size());
+        LiveList().push_back(this);
+    }
+    if (m_PlayOnStart && m_Clip) Play();
+}
+
+void AudioSource::OnDisable() {
+    Stop();
+    Unregister();
+}
+
+void AudioSource::OnDestroy() {
+    Stop();
+    Unregister();
+}
+
+void AudioSource::Unregister() {
+    if (m_LiveIndex < 0) return;
+    auto& list = LiveList();
+    const auto index = static_cast<std::size_t>(m_LiveIndex);
+    list[index] = list.back();
+    list[index]->m_LiveIndex = m_LiveIndex;
+    list.pop_back();
+    m_LiveIndex = -1;
+}
+
+void AudioSource::Advance(double seconds) {
+    if (!m_Playing || !m_Clip) return;
+    const auto count = static_cast<double>(m_Clip->SampleCount());
+    m_Position += seconds * m_Pitch * m_Clip->SampleRate();
+    if (m_Position + c_EndToleranceSamples < count) return;
+    if (m_Loop) {
+        m_Position = std::fmod(m_Position, count);
+        if (m_Position + c_EndToleranceSamples >= count) m_Position = 0.0;
+    } else {
+        Stop();
+    }
+}
+
+void AudioSource::MixInto(float* dest, int frames, int outputRate, float leftGain, float rightGain) {
+    if (!m_Playing || !m_Clip || frames <= 0) return;
+    if (dest == nullptr) {
+        Advance(static_cast<double>(frames) / outputRate);
+        return;
+    }
+    const std::span<const float> samples = m_Clip->Samples();
+    const std::size_t count = samples.size();
+    const double end = static_cast<double>(count) - c_EndToleranceSamples;
+    const double step = static_cast<double>(m_Pitch) * m_Clip->SampleRate() / outputRate;
+
+    // Gains ramp across the block so that volume and position changes do not click.
+    const float startLeft = m_AppliedLeft < 0.0f ? leftGain : m_AppliedLeft;
+    const float startRight = m_AppliedRight < 0.0f ? rightGain : m_AppliedRight;
+    const float stepLeft = (leftGain - startLeft) / static_cast<float>(frames);
+    const float stepRight = (rightGain - startRight) / static_cast<float>(frames);
+    m_AppliedLeft = leftGain;
+    m_AppliedRight = rightGain;
+
+    double pos = m_Position;
+    for (int i = 0; i < frames; ++i) {
+        if (pos >= end) {
+            if (!m_Loop) {
+                Stop();
+                return;
+            }
+            pos = std::fmod(pos, static_cast<double>(count));
+            if (pos >= end) pos = 0.0;
+        }
+        const auto index = static_cast<std::size_t>(pos);
+        const auto frac = static_cast<float>(pos - static_cast<double>(index));
+        const float a = samples[index];
+        const float b = index + 1 < count ? samples[index + 1] : (m_Loop ? samples[0] : 0.0f);
+        const float s = a + (b - a) * frac;
+        dest[2 * i] += s * (startLeft + stepLeft * static_cast<float>(i));
+        dest[2 * i + 1] += s * (startRight + stepRight * static_cast<float>(i));
+        pos += step;
+    }
+    m_Position = pos;
+    if (m_Position >= end) {
+        if (m_Loop) {
+            m_Position = std::fmod(m_Position, static_cast<double>(count));
+            if (m_Position >= end) m_Position = 0.0;
+        } else {
+            Stop();
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#include "platform/audio/audio_system.h"
+
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/time.h"
+
+namespace platform {
+
+void AudioSystem::RunFrame(Scene& /*scene*/) {
+    Advance(Time::DeltaTime());
+}
+
+void AudioSystem::Advance(float deltaSeconds) {
+    if (!(deltaSeconds > 0.0f)) return;
+    for (AudioMixer* mixer : AudioMixer::All())
+        mixer->Update(deltaSeconds);
+    if (m_Output) {
+        m_Output->RenderSeconds(deltaSeconds);
+        return;
+    }
+    for (AudioSource* source : AudioSource::Live())
+        source->Advance(deltaSeconds);
+}
+
+}  // namespace platform

@@ -1,0 +1,242 @@
+#include "platform/app/app.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/app/autoplayer.h"
+#include "platform/app/command_line.h"
+#include "platform/app/engine_trace.h"
+#include "platform/app/script.h"
+#include "platform/app/script_runner.h"
+#include "platform/app/startup_checks.h"
+#include "platform/app/trace.h"
+#include "platform/core/engine.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+#include "platform/data/data_error.h"
+#include "platform/data/stored_settings.h"
+#include "platform/data/text_resources.h"
+#include "platform/device/application_data.h"
+#include "platform/device/input_queue.h"
+#include "platform/gaze/gaze_input.h"
+
+#ifndef ES_VERSION
+#define ES_VERSION "unknown"
+#endif
+
+namespace platform {
+namespace {
+
+constexpr std::string_view c_Program = "elevator-siege";
+
+volatile std::sig_atomic_t g_StopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+    g_StopSignal = signal;
+}
+
+void InstallStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = &OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void PrintError(std::string_view message) {
+    fmt::print(stderr, "{}: {}\n", c_Program, message);
+}
+
+// The trace output file, closed at the end of the run (standard output is
+// only flushed).
+class TraceOutput {
+public:
+    ~TraceOutput() { Close(); }
+    bool Open(const std::string& target, std::string& error) {
+        if (target == "-") {
+            m_File = stdout;
+        } else {
+            m_File = std::fopen(target.c_str(), "w");
+            if (!m_File) {
+                error = fmt::format("cannot write the trace {}: {}", target, std::strerror(errno));
+                return false;
+            }
+            m_Owned = true;
+        }
+        m_Buffer.resize(1 << 16);
+        std::setvbuf(m_File, m_Buffer.data(), _IOFBF, m_Buffer.size());
+        Trace::SetOutput(m_File);
+        return true;
+    }
+    void Close() {
+        if (!m_File) return;
+        Trace::SetOutput(nullptr);
+        std::fflush(m_File);
+        if (m_Owned) std::fclose(m_File);
+        m_File = nullptr;
+    }
+
+private:
+    std::FILE* m_File = nullptr;
+    bool m_Owned = false;
+    std::vector<char> m_Buffer;
+};
+
+int Run(const RunOptions& options, const App::GameSetup& setupGame) {
+    SystemLanguage::Set(options.language ? *options.language : SystemLanguage::FromEnvironment());
+    if (options.seed) Random::Seed(*options.seed);
+
+    if (!TextResources::Locate()) {
+        PrintError(
+            "cannot find the assets folder (looked next to the executable, one level up and in the source "
+            "tree; set ELEVATOR_SIEGE_ASSETS to name it)");
+        return App::c_ExitBadStart;
+    }
+
+    if (options.dataDir) ApplicationData::SetFolder(*options.dataDir);
+    const std::filesystem::path dataFolder =
+        options.dataDir ? std::filesystem::path(*options.dataDir) : ApplicationData::DefaultFolder();
+    if (std::string error = ApplicationData::Create(dataFolder); !error.empty()) {
+        PrintError(error + (options.dataDir ? " (--data-dir)" : ""));
+        return App::c_ExitBadStart;
+    }
+
+    TraceOutput traceOutput;
+    if (options.trace) {
+        std::string error;
+        if (!traceOutput.Open(*options.trace, error)) {
+            PrintError(error + " (--trace)");
+            return App::c_ExitBadStart;
+        }
+    }
+
+    std::optional<Script> script;
+    if (options.script) {
+        try {
+            script = Script::Load(*options.script);
+        } catch (const DataError& e) {
+            PrintError(e.what());
+            return App::c_ExitBadStart;
+        }
+    }
+
+    InputQueue input;
+    GazeInput::Attach(input);
+    // Recording starts before anything is traced, so a script can wait for
+    // the first scene and for warnings of the start-up.
+    std::optional<ScriptRunner> runner;
+    if (script) runner.emplace(*script, input);
+
+    Engine engine;
+    engine.AddSystem(input);
+    EngineTrace engineTrace(engine);
+
+    try {
+        if (setupGame) setupGame(engine);
+    } catch (const std::exception& e) {
+        PrintError(fmt::format("the game could not be set up: {}", e.what()));
+        return App::c_ExitBadStart;
+    }
+
+    if (const std::vector<std::string> errors = StartupChecks::RunAll(); !errors.empty()) {
+        for (const std::string& error : errors)
+            PrintError(error);
+        PrintError("the game cannot start with this data");
+        return App::c_ExitBadStart;
+    }
+
+    StoredSettings::Get().Open(dataFolder);
+
+    if (options.autoplay) {
+        if (!Autoplayer::IsRegistered()) {
+            PrintError("--autoplay needs the built-in player, which the game's scenes do not provide yet");
+            return App::c_ExitBadStart;
+        }
+        Autoplayer::Start(engine, input);
+    }
+
+    const char* firstScene = engine.HasScene("title") ? "title" : "main";
+    if (!engine.HasScene(firstScene)) {
+        PrintError("the game registered neither a \"title\" nor a \"main\" scene");
+        return App::c_ExitBadStart;
+    }
+    try {
+        engine.StartScene(firstScene);
+    } catch (const DataError& e) {
+        PrintError(e.what());
+        return App::c_ExitBadStart;
+    }
+    Trace::FlushOutput();
+
+    InstallStopSignals();
+    std::string_view reason;
+    while (reason.empty()) {
+        if (g_StopSignal) {
+            reason = "signal";
+            break;
+        }
+        if (runner) {
+            switch (runner->Advance()) {
+                case ScriptRunner::State::NeedsFrame:
+                    break;
+                case ScriptRunner::State::Finished:
+                    reason = "script";
+                    continue;
+                case ScriptRunner::State::Quit:
+                    reason = "quit";
+                    continue;
+                case ScriptRunner::State::Failed:
+                    PrintError(runner->Failure());
+                    Trace::FlushOutput();
+                    return App::c_ExitScriptFailed;
+            }
+        }
+        if (options.frames && Time::FrameCount() >= *options.frames) {
+            reason = "frames";
+            break;
+        }
+        engine.Step(options.dt);
+    }
+
+    StoredSettings::Get().Flush();
+    Trace::Emit("quit").Str("reason", reason);
+    // Nothing follows the quit line, not even what the scene says while it
+    // unloads.
+    traceOutput.Close();
+    return App::c_ExitClean;
+}
+
+}  // namespace
+
+int App::Main(int argc, char** argv, const GameSetup& setupGame) {
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    std::string error;
+    const std::optional<RunOptions> options = CommandLine::Parse(args, error);
+    if (!options) {
+        PrintError(error);
+        fmt::print(stderr, "Try {} --help\n", c_Program);
+        return c_ExitBadStart;
+    }
+    if (options->help) {
+        fmt::print("{}", CommandLine::Usage(c_Program));
+        return c_ExitClean;
+    }
+    if (options->version) {
+        fmt::print("{} {}\n", c_Program, ES_VERSION);
+        return c_ExitClean;
+    }
+    return Run(*options, setupGame);
+}
+
+}  // namespace platform

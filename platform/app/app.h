@@ -1,0 +1,34 @@
+// The game executable's main: command line, start-up and the frame loop.
+//
+// Start-up, in order: the command line; the system language and the random
+// seed; the assets folder; the data folder; the trace output; the scenario
+// script, read and checked as a whole; the engine with its input queue and
+// engine trace; the game's scenes (the caller's setup function); the startup
+// checks; the stored settings; then the first scene, "title" when the game has
+// one, else "main". Any failure before the first frame exits 2 with a message
+// that names the flag, file, line or entry.
+//
+// The loop runs headless frames of the fixed frame time until the script ends
+// or says quit, --frames is reached, or SIGINT/SIGTERM arrives: a clean end
+// flushes the stored settings, traces `quit` with its reason and exits 0. A
+// failed script command exits 1 naming the script file and line.
+#pragma once
+
+#include <functional>
+
+namespace platform {
+
+class Engine;
+
+class App {
+public:
+    using GameSetup = std::function<void(Engine&)>;
+
+    static constexpr int c_ExitClean = 0;
+    static constexpr int c_ExitScriptFailed = 1;
+    static constexpr int c_ExitBadStart = 2;
+
+    static int Main(int argc, char** argv, const GameSetup& setupGame);
+};
+
+}  // namespace platform

@@ -1,0 +1,283 @@
+#include "platform/app/builtin_script_commands.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "platform/app/trace.h"
+#include "platform/app/trace_filter.h"
+#include "platform/core/time.h"
+#include "platform/device/keyboard.h"
+
+namespace platform {
+namespace {
+
+using Status = ScriptCommand::Status;
+using Args = ScriptCommandRegistry::Args;
+
+std::optional<double> ReadSeconds(std::string_view text) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || ptr != end || !std::isfinite(value) || value < 0.0)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::uint64_t> ReadCount(std::string_view text) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+bool NoArguments(std::string_view name, Args args, std::string& error) {
+    if (args.empty()) return true;
+    error = fmt::format("{} takes no arguments, got \"{}\"", name, args[0]);
+    return false;
+}
+
+bool OneArgument(std::string_view name, std::string_view what, Args args, std::string& error) {
+    if (args.size() == 1) return true;
+    error = args.empty() ? fmt::format("{} needs {}", name, what)
+                         : fmt::format("{} takes one argument ({}), got {}", name, what, args.size());
+    return false;
+}
+
+// ---- commands that advance frames -----------------------------------------
+
+class WaitCommand : public ScriptCommand {
+public:
+    explicit WaitCommand(double seconds) : m_Seconds(seconds) {}
+    void Begin(ScriptContext&) override { m_Until = Time::Now() + m_Seconds; }
+    Status Step(ScriptContext&) override {
+        return Time::Now() + Time::c_Epsilon >= m_Until ? Status::Done : Status::NextFrame;
+    }
+
+private:
+    double m_Seconds;
+    double m_Until = 0.0;
+};
+
+class FramesCommand : public ScriptCommand {
+public:
+    explicit FramesCommand(std::uint64_t frames) : m_Frames(frames) {}
+    void Begin(ScriptContext&) override { m_Left = m_Frames; }
+    Status Step(ScriptContext&) override {
+        if (m_Left == 0) return Status::Done;
+        --m_Left;
+        return Status::NextFrame;
+    }
+
+private:
+    std::uint64_t m_Frames;
+    std::uint64_t m_Left = 0;
+};
+
+class WaitforCommand : public ScriptCommand {
+public:
+    WaitforCommand(TraceFilter filter, double timeout) : m_Filter(std::move(filter)), m_Timeout(timeout) {}
+    void Begin(ScriptContext&) override { m_Deadline = Time::Now() + m_Timeout; }
+    Status Step(ScriptContext& context) override {
+        const std::uint64_t base = Trace::RecordBase();
+        const std::size_t from = context.cursor > base ? static_cast<std::size_t>(context.cursor - base) : 0;
+        if (const auto found = m_Filter.FindFirst(Trace::Records(), from)) {
+            context.cursor = base + *found + 1;
+            // Events up to the match can never be matched again.
+            Trace::DropRecordsBefore(context.cursor);
+            return Status::Done;
+        }
+        if (Time::Now() + Time::c_Epsilon >= m_Deadline) {
+            context.failure = fmt::format("waitfor {}: no such event within {} s of game time",
+                                          m_Filter.Describe(), m_Timeout);
+            return Status::Failed;
+        }
+        return Status::NextFrame;
+    }
+
+private:
+    TraceFilter m_Filter;
+    double m_Timeout;
+    double m_Deadline = 0.0;
+};
+
+class TapCommand : public ScriptCommand {
+public:
+    void Begin(ScriptContext& context) override {
+        context.input.PushDown();
+        m_Pressed = false;
+    }
+    Status Step(ScriptContext& context) override {
+        if (!m_Pressed) {
+            m_Pressed = true;
+            return Status::NextFrame;
+        }
+        context.input.PushUp();
+        return Status::Done;
+    }
+
+private:
+    bool m_Pressed = false;
+};
+
+// ---- commands that take effect in the next frame --------------------------
+
+class InputCommand : public ScriptCommand {
+public:
+    InputCommand(InputQueue::Kind kind, int value) : m_Kind(kind), m_Value(value) {}
+    Status Step(ScriptContext& context) override {
+        switch (m_Kind) {
+            case InputQueue::Kind::TouchpadDown:
+                context.input.PushDown();
+                break;
+            case InputQueue::Kind::TouchpadUp:
+                context.input.PushUp();
+                break;
+            case InputQueue::Kind::Swipe:
+                context.input.PushSwipe(static_cast<InputQueue::Swipe>(m_Value));
+                break;
+            case InputQueue::Kind::Key:
+                context.input.PushKey(m_Value);
+                break;
+        }
+        return Status::Done;
+    }
+
+private:
+    InputQueue::Kind m_Kind;
+    int m_Value;
+};
+
+class QuitCommand : public ScriptCommand {
+public:
+    Status Step(ScriptContext&) override { return Status::Quit; }
+};
+
+// ---- parsers ---------------------------------------------------------------
+
+std::unique_ptr<ScriptCommand> ParseWait(Args args, std::string& error) {
+    if (!OneArgument("wait", "seconds", args, error)) return nullptr;
+    const auto seconds = ReadSeconds(args[0]);
+    if (!seconds) {
+        error = fmt::format("wait: \"{}\" is not a number of seconds (0 or more)", args[0]);
+        return nullptr;
+    }
+    return std::make_unique<WaitCommand>(*seconds);
+}
+
+std::unique_ptr<ScriptCommand> ParseFrames(Args args, std::string& error) {
+    if (!OneArgument("frames", "a frame count", args, error)) return nullptr;
+    const auto frames = ReadCount(args[0]);
+    if (!frames) {
+        error = fmt::format("frames: \"{}\" is not a frame count (a whole number, 0 or more)", args[0]);
+        return nullptr;
+    }
+    return std::make_unique<FramesCommand>(*frames);
+}
+
+std::unique_ptr<ScriptCommand> ParseWaitfor(Args args, std::string& error) {
+    if (args.empty()) {
+        error = "waitfor needs an event name";
+        return nullptr;
+    }
+    if (args[0].empty() || args[0].find('=') != std::string::npos) {
+        error = fmt::format("waitfor: \"{}\" is not an event name", args[0]);
+        return nullptr;
+    }
+    TraceFilter filter(args[0]);
+    double timeout = BuiltinScriptCommands::c_DefaultWaitforTimeout;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const std::size_t equals = arg.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            error = fmt::format("waitfor: \"{}\" is not FIELD=VALUE", arg);
+            return nullptr;
+        }
+        const std::string key = arg.substr(0, equals);
+        const std::string value = arg.substr(equals + 1);
+        if (key == "timeout") {
+            const auto seconds = ReadSeconds(value);
+            if (!seconds || *seconds <= 0.0) {
+                error = fmt::format("waitfor: timeout \"{}\" is not a number of seconds above 0", value);
+                return nullptr;
+            }
+            timeout = *seconds;
+            continue;
+        }
+        filter.AddCondition(key, value);
+    }
+    return std::make_unique<WaitforCommand>(std::move(filter), timeout);
+}
+
+ScriptCommandRegistry::Parser Simple(std::string name, InputQueue::Kind kind) {
+    return [name, kind](Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {
+        if (!NoArguments(name, args, error)) return nullptr;
+        return std::make_unique<InputCommand>(kind, 0);
+    };
+}
+
+std::unique_ptr<ScriptCommand> ParseSwipe(Args args, std::string& error) {
+    if (!OneArgument("swipe", "up, down, left or right", args, error)) return nullptr;
+    using Swipe = InputQueue::Swipe;
+    Swipe direction;
+    if (args[0] == "up") {
+        direction = Swipe::Up;
+    } else if (args[0] == "down") {
+        direction = Swipe::Down;
+    } else if (args[0] == "left") {
+        direction = Swipe::Left;
+    } else if (args[0] == "right") {
+        direction = Swipe::Right;
+    } else {
+        error = fmt::format("swipe: \"{}\" is not up, down, left or right", args[0]);
+        return nullptr;
+    }
+    return std::make_unique<InputCommand>(InputQueue::Kind::Swipe, static_cast<int>(direction));
+}
+
+std::unique_ptr<ScriptCommand> ParseKey(Args args, std::string& error) {
+    if (!OneArgument("key", "a key name", args, error)) return nullptr;
+    const auto index = Keyboard::KeyIndex(args[0]);
+    if (!index) {
+        error = fmt::format("key: \"{}\" is not a key name (A-Z, 0-9, Space, Return, Escape, F1-F12, ...)",
+                            args[0]);
+        return nullptr;
+    }
+    return std::make_unique<InputCommand>(InputQueue::Kind::Key, *index);
+}
+
+ScriptCommandRegistry::Parser NotYet(std::string message) {
+    return [message](Args, std::string& error) -> std::unique_ptr<ScriptCommand> {
+        error = message;
+        return nullptr;
+    };
+}
+
+}  // namespace
+
+void BuiltinScriptCommands::RegisterAll(ScriptCommandRegistry& registry) {
+    registry.Register("wait", &ParseWait);
+    registry.Register("frames", &ParseFrames);
+    registry.Register("waitfor", &ParseWaitfor);
+    registry.Register("down", Simple("down", InputQueue::Kind::TouchpadDown));
+    registry.Register("up", Simple("up", InputQueue::Kind::TouchpadUp));
+    registry.Register("tap", [](Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {
+        if (!NoArguments("tap", args, error)) return nullptr;
+        return std::make_unique<TapCommand>();
+    });
+    registry.Register("swipe", &ParseSwipe);
+    registry.Register("key", &ParseKey);
+    registry.Register("quit", [](Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {
+        if (!NoArguments("quit", args, error)) return nullptr;
+        return std::make_unique<QuitCommand>();
+    });
+    registry.Register("look", NotYet("look needs the gaze ray, which this build does not have yet"));
+    registry.Register("remote",
+                      NotYet("remote needs headset controller support, which this build does not have yet"));
+}
+
+}  // namespace platform

@@ -1,0 +1,127 @@
+#include "platform/app/command_line.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+
+namespace platform {
+namespace {
+
+template <class T>
+bool ReadWhole(std::string_view text, T& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    return !text.empty() && error == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+std::optional<RunOptions> CommandLine::Parse(std::span<const std::string_view> args, std::string& error) {
+    RunOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view flag = args[i];
+        std::optional<std::string_view> inlineValue;
+        if (flag.starts_with("--")) {
+            if (const std::size_t equals = flag.find('='); equals != std::string_view::npos) {
+                inlineValue = flag.substr(equals + 1);
+                flag = flag.substr(0, equals);
+            }
+        }
+        auto noValue = [&]() {
+            if (!inlineValue) return true;
+            error = fmt::format("{} takes no value", flag);
+            return false;
+        };
+        auto value = [&]() -> std::optional<std::string_view> {
+            if (inlineValue) return inlineValue;
+            if (i + 1 < args.size()) return args[++i];
+            error = fmt::format("{} needs a value", flag);
+            return std::nullopt;
+        };
+        auto bad = [&](std::string_view v, std::string_view expected) {
+            error = fmt::format("bad value \"{}\" for {}: expected {}", v, flag, expected);
+            return std::nullopt;
+        };
+
+        if (flag == "--headless" || flag == "--autoplay" || flag == "--help" || flag == "-h" ||
+            flag == "--version") {
+            if (!noValue()) return std::nullopt;
+            if (flag == "--headless") options.headless = true;
+            if (flag == "--autoplay") options.autoplay = true;
+            if (flag == "--help" || flag == "-h") options.help = true;
+            if (flag == "--version") options.version = true;
+        } else if (flag == "--dt") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            double dt = 0.0;
+            if (!ReadWhole(*v, dt) || !std::isfinite(dt) || dt <= 0.0 || dt > c_MaxDt)
+                return bad(*v, "seconds, greater than 0 and at most 0.1");
+            options.dt = dt;
+        } else if (flag == "--seed") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            std::uint64_t seed = 0;
+            if (!ReadWhole(*v, seed)) return bad(*v, "an unsigned 64-bit integer");
+            options.seed = seed;
+        } else if (flag == "--frames") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            std::uint64_t frames = 0;
+            if (!ReadWhole(*v, frames)) return bad(*v, "a frame count (a whole number, 0 or more)");
+            options.frames = frames;
+        } else if (flag == "--lang") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            const auto language = SystemLanguage::Parse(*v);
+            if (!language) return bad(*v, "ja or en");
+            options.language = language;
+        } else if (flag == "--data-dir" || flag == "--script" || flag == "--trace") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            if (v->empty()) return bad(*v, flag == "--data-dir" ? "a folder" : "a file or -");
+            std::optional<std::string>& target = flag == "--data-dir"
+                                                     ? options.dataDir
+                                                     : (flag == "--script" ? options.script : options.trace);
+            target = std::string(*v);
+        } else if (flag.starts_with("-")) {
+            error = fmt::format("unknown flag {}", flag);
+            return std::nullopt;
+        } else {
+            error = fmt::format("unexpected argument \"{}\"", flag);
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+std::string CommandLine::Usage(std::string_view program) {
+    return fmt::format(
+        "usage: {} [flags]\n"
+        "\n"
+        "  --headless        no window and no sound device; frames advance by a fixed\n"
+        "                    frame time as fast as the machine allows (every run is\n"
+        "                    headless in this build)\n"
+        "  --dt SECONDS      frame time of headless frames, above 0 and at most 0.1\n"
+        "                    (default 1/60)\n"
+        "  --data-dir DIR    the data folder: stored settings and screenshots; created\n"
+        "                    when missing (default $XDG_DATA_HOME/elevator-siege, else\n"
+        "                    ~/.local/share/elevator-siege)\n"
+        "  --seed N          seed of the random generator, unsigned 64-bit (default:\n"
+        "                    drawn from the operating system)\n"
+        "  --lang ja|en      the system language (default: from LC_ALL, LC_MESSAGES,\n"
+        "                    LANG)\n"
+        "  --script FILE     run the scenario script FILE (-: standard input)\n"
+        "  --trace FILE      write the trace, JSON Lines, to FILE (-: standard output)\n"
+        "  --frames N        end the run cleanly after N frames\n"
+        "  --autoplay        a built-in player plays through the real input path; needs\n"
+        "                    the game's scenes to provide one\n"
+        "  --help, --version print this text or the version and exit\n"
+        "\n"
+        "Exit status: 0 clean end (end of script, quit, --frames reached, SIGINT or\n"
+        "SIGTERM); 1 a script command failed; 2 a bad command line, an unreadable\n"
+        "script or data the game cannot start with.\n",
+        program);
+}
+
+}  // namespace platform

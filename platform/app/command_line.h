@@ -1,0 +1,41 @@
+// The command line of the game executable.
+//
+// Flags take their value as the next word or after '=' ("--dt 0.02",
+// "--dt=0.02"). A flag given twice keeps its last value. An unknown flag, a
+// missing or bad value, or a stray word is an error that names it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/device/system_language.h"
+
+namespace platform {
+
+struct RunOptions {
+    bool headless = false;
+    double dt = 1.0 / 60.0;
+    std::optional<std::string> dataDir;
+    std::optional<std::uint64_t> seed;
+    std::optional<SystemLanguage::Language> language;
+    std::optional<std::string> script;
+    std::optional<std::string> trace;
+    std::optional<std::uint64_t> frames;
+    bool autoplay = false;
+    bool help = false;
+    bool version = false;
+};
+
+class CommandLine {
+public:
+    static constexpr double c_MaxDt = 0.1;
+
+    // The options, or nothing with `error` set.
+    static std::optional<RunOptions> Parse(std::span<const std::string_view> args, std::string& error);
+    static std::string Usage(std::string_view program);
+};
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+// A scenario script, read and checked as a whole.
+//
+// One command per line; blank lines are skipped; '#' at the start of a word
+// begins a comment that runs to the end of the line ('#' inside a word, as in
+// "Zombie#3", is part of the word). A word may hold spaces inside double
+// quotes, text="Floor 3", with \" and \\ as escapes. Every error names the
+// file and the line: "level.txt:4: swipe: "upward" is not up, down, left or
+// right".
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/app/script_command.h"
+#include "platform/app/script_command_registry.h"
+
+namespace platform {
+
+class Script {
+public:
+    // Throws DataError on the first bad line.
+    static Script Parse(std::string_view text, std::string fileName,
+                        const ScriptCommandRegistry& registry = ScriptCommandRegistry::Default());
+    // Reads FILE, or standard input for "-"; throws DataError when it cannot
+    // be read or has a bad line.
+    static Script Load(const std::string& file,
+                       const ScriptCommandRegistry& registry = ScriptCommandRegistry::Default());
+
+    // Splits a line into words; false with `error` set on an open quote.
+    static bool SplitWords(std::string_view line, std::vector<std::string>& words, std::string& error);
+
+    const std::string& FileName() const { return m_FileName; }
+    std::size_t Size() const { return m_Commands.size(); }
+    ScriptCommand& At(std::size_t index) const { return *m_Commands[index]; }
+
+private:
+    std::string m_FileName;
+    std::vector<std::unique_ptr<ScriptCommand>> m_Commands;
+};
+
+}  // namespace platform

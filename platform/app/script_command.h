@@ -1,0 +1,44 @@
+// One command of a scenario script, and what commands act on.
+//
+// The script runner begins a command, then steps it before every frame until
+// it is done: a command that needs frames to pass (wait, frames, waitfor, the
+// frame inside tap) answers NextFrame and is stepped again after the frame.
+// Commands are made once, when the script is read and checked, so a bad
+// argument is found before the first frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/device/input_queue.h"
+
+namespace platform {
+
+struct ScriptContext {
+    explicit ScriptContext(InputQueue& queue) : input(queue) {}
+
+    InputQueue& input;
+    // Absolute number of the first trace event a `waitfor` may still match:
+    // the one after the event the previous waitfor matched.
+    std::uint64_t cursor = 0;
+    // Set by a command that fails: what went wrong, without file and line.
+    std::string failure;
+};
+
+class ScriptCommand {
+public:
+    enum class Status { Done, NextFrame, Failed, Quit };
+
+    virtual ~ScriptCommand() = default;
+
+    virtual void Begin(ScriptContext& /*context*/) {}
+    virtual Status Step(ScriptContext& context) = 0;
+
+    int Line() const { return m_Line; }
+    void SetLine(int line) { m_Line = line; }
+
+private:
+    int m_Line = 0;
+};
+
+}  // namespace platform

@@ -35,7 +35,7 @@ public:
     static constexpr float c_SilentDb = -80.0f;
     static constexpr float c_MaxDb = 20.0f;
 
-    // Linear gain of a level in dB: 0 dB is unity, -80 dB and below silence.
+    // Linear gain of a level in dB: 0 dB is a gain of 1, -80 dB and below silence.
     static float DbToGain(float db);
 
     explicit AudioMixer(std::string name = "Mixer");

@@ -4,7 +4,7 @@
 // minDistance / d beyond it, held at the level of the maximum distance from
 // there on (a far voice stays faintly audible rather than vanishing).
 // Panning: equal power by the angle between the listener's right axis and the
-// direction to the source, scaled so that a centred source has unity gain on
+// direction to the source, scaled so that a centred source has a gain of 1 on
 // both channels, like a plain stereo source. The spatial blend mixes the
 // plain (1, 1) gains with the positioned ones.
 #pragma once

@@ -11,7 +11,7 @@ using namespace platform;
 
 namespace {
 
-TEST(AudioMixerTest, DbToGainIsUnityAtZeroAndSilentAtMinus80) {
+TEST(AudioMixerTest, DbToGainIsOneAtZeroAndSilentAtMinus80) {
     struct Case {
         float db;
         float gain;

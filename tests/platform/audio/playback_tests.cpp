@@ -20,17 +20,31 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
-// Counts heap allocations while a test asks for it. g++ pairs the new
-// expressions it inlines with the free() below and warns of a mismatch that
-// is not there: these operators are the matching pair.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Counts heap allocations while a test asks for it. Sanitizer builds keep
+// their own allocator (they check every new against its delete), so there the
+// count is not taken and the test that needs it is skipped.
+#if defined(__SANITIZE_ADDRESS__)
+#define ES_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ES_COUNT_ALLOCATIONS 0
 #endif
+#endif
+#ifndef ES_COUNT_ALLOCATIONS
+#define ES_COUNT_ALLOCATIONS 1
+#endif
+
 namespace {
 std::atomic<bool> g_CountAllocations{false};
 std::atomic<int> g_Allocations{0};
 }  // namespace
 
+#if ES_COUNT_ALLOCATIONS
+// g++ pairs the new expressions it inlines with the free() below and warns of
+// a mismatch that is not there: these operators are the matching pair.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
     if (g_CountAllocations) ++g_Allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -42,6 +56,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#endif
 
 using namespace platform;
 
@@ -344,6 +359,7 @@ TEST_F(PlaybackTest, SourceOfAMixerThatHasGoneIsSilent) {
 }
 
 TEST_F(PlaybackTest, SteadyStateRenderAllocatesNothing) {
+    if (!ES_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted in sanitizer builds";
     AudioMixer mixer;
     AudioMixerGroup& se = mixer.AddGroup("SE");
     mixer.AddSnapshot("Pinch").Set(se, -10.0f, 800.0f);

@@ -57,6 +57,8 @@ std::vector<std::string> WeaponMasterReader::CheckGradeMaster(std::string_view r
                                                               int weaponCount) {
     std::vector<std::string> problems;
     std::vector<int> seen(static_cast<std::size_t>(std::max(weaponCount, 0)), 0);
+    // One line out of place shifts all after it: only the first is reported.
+    std::vector<bool> outOfOrder(seen.size(), false);
     for (std::size_t i = 0; i < data.grade.size(); ++i) {
         const WeaponGradeData& line = data.grade[i];
         if (!ValidID(line.weapon_id, weaponCount)) {
@@ -66,9 +68,12 @@ std::vector<std::string> WeaponMasterReader::CheckGradeMaster(std::string_view r
         }
         int& count = seen[static_cast<std::size_t>(line.weapon_id - 1)];
         ++count;
-        if (count <= c_GradeLinesPerWeapon && line.grade != count)
+        if (count <= c_GradeLinesPerWeapon && line.grade != count &&
+            !outOfOrder[static_cast<std::size_t>(line.weapon_id - 1)]) {
+            outOfOrder[static_cast<std::size_t>(line.weapon_id - 1)] = true;
             problems.push_back(fmt::format("{}: grade[{}]: line {} of weapon {} has grade {}, expected {}",
                                            resource, i, count, line.weapon_id, line.grade, count));
+        }
     }
     for (int id = 1; id <= weaponCount; ++id) {
         const int count = seen[static_cast<std::size_t>(id - 1)];
@@ -83,6 +88,7 @@ std::vector<std::string> WeaponMasterReader::CheckPartsMaster(std::string_view r
                                                               const WeaponMasterData& data, int weaponCount) {
     std::vector<std::string> problems;
     std::vector<int> seen(static_cast<std::size_t>(std::max(weaponCount, 0)), 0);
+    std::vector<bool> outOfOrder(seen.size(), false);
     for (std::size_t i = 0; i < data.parts.size(); ++i) {
         const WeaponParts& part = data.parts[i];
         if (!ValidID(part.weapon_id, weaponCount)) {
@@ -94,10 +100,13 @@ std::vector<std::string> WeaponMasterReader::CheckPartsMaster(std::string_view r
         if (position >= c_PartsPerWeapon) continue;
         const int grade = WeaponUtil::GetGradeForGradeIndex(position / WeaponUtil::PartsNum);
         const int type = position % WeaponUtil::PartsNum + 1;
-        if (part.grade != grade || part.type != type)
+        if ((part.grade != grade || part.type != type) &&
+            !outOfOrder[static_cast<std::size_t>(part.weapon_id - 1)]) {
+            outOfOrder[static_cast<std::size_t>(part.weapon_id - 1)] = true;
             problems.push_back(fmt::format(
                 "{}: parts[{}]: part {} of weapon {} is grade {} type {}, expected grade {} type {}",
                 resource, i, position + 1, part.weapon_id, part.grade, part.type, grade, type));
+        }
     }
     for (int id = 1; id <= weaponCount; ++id) {
         const int count = seen[static_cast<std::size_t>(id - 1)];

@@ -4,7 +4,12 @@
 
 #include <regex>
 
+#include "game/scenes/game_setup.h"
+#include "game/scenes/weapon_catalogue.h"
 #include "game/weapons/weapon_master_reader.h"
+#include "platform/app/startup_checks.h"
+#include "platform/core/engine.h"
+#include "platform/data/text_resources.h"
 #include "weapons_fixture.h"
 
 using platform::LogLevel;
@@ -41,6 +46,30 @@ protected:
 
 TEST_F(WeaponMasterCheckTest, TheFixtureFilesPass) {
     EXPECT_EQ(Check(), "");
+}
+
+// The game's set-up registers the check, so the runner refuses to start.
+TEST_F(WeaponMasterCheckTest, TheGameRefusesToStartOnAMissingFile) {
+    platform::StartupChecks::Clear();
+    platform::Engine engine;
+    RegisterGame(engine);
+    platform::TextResources::SetRoot(ES_SOURCE_ASSETS_DIR);
+    EXPECT_EQ(platform::StartupChecks::RunAll(), std::vector<std::string>{});
+
+    // The shipped grade file beside no parts file.
+    const auto shippedGrade = platform::TextResources::Load(c_Grade);
+    ASSERT_TRUE(shippedGrade);
+    platform::TextResources::SetRoot(m_Root);
+    WriteAsset(c_Grade, *shippedGrade);
+    RemoveAsset(c_Parts);
+    const auto errors = platform::StartupChecks::RunAll();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind(std::string(WeaponCatalogue::c_StartupCheckName) +
+                                  ": Weapon/WeaponPartsMaster: the file is missing",
+                              0),
+              0u)
+        << errors[0];
+    platform::StartupChecks::Clear();
 }
 
 struct BadFile {

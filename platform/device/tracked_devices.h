@@ -1,0 +1,37 @@
+// What the headset tracks: the head's orientation and the remotes.
+//
+// Poses are relative to the tracking space (the player's rig). The headset
+// layer (or, headless, the scenario runner and the autoplayer) writes them;
+// TrackingSpace objects in the scene read them every frame. The active
+// controller is the input device in use: the headset's own touchpad, or a
+// tracked remote in the right or the left hand.
+#pragma once
+
+#include "platform/core/math.h"
+
+namespace platform {
+
+enum class ActiveController { Touchpad, RightHand, LeftHand };
+
+class TrackedDevices {
+public:
+    static const Quaternion& HeadOrientation();
+    static void SetHeadOrientation(const Quaternion& orientation);
+
+    static ActiveController Controller();
+    static void SetController(ActiveController controller);
+    static bool IsRemoteActive() { return Controller() != ActiveController::Touchpad; }
+
+    // The pose of a hand remote in the tracking space.
+    static const Vector3& HandPosition(ActiveController hand);
+    static const Quaternion& HandOrientation(ActiveController hand);
+    static void SetHandPose(ActiveController hand, const Vector3& position, const Quaternion& orientation);
+
+    // Back to a still head looking ahead, no remote, hands at rest.
+    static void Reset();
+
+    // Where a remote rests when nothing tracks it: in front of the chest.
+    static Vector3 RestingHandPosition(ActiveController hand);
+};
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#include "platform/gaze/gaze_reticle.h"
+
+#include "platform/core/scene_object.h"
+
+namespace platform {
+
+void GazeReticle::Show() {
+    m_Shown = true;
+    if (m_Mark) m_Mark->SetActive(true);
+}
+
+void GazeReticle::Hide() {
+    m_Shown = false;
+    if (m_Mark) m_Mark->SetActive(false);
+}
+
+void GazeReticle::SetPosition(const Transform& rayOrigin) {
+    SetPosition(rayOrigin, rayOrigin.Position() + rayOrigin.Forward() * m_DefaultDistance);
+}
+
+void GazeReticle::SetPosition(const Transform& rayOrigin, const Vector3& hitPoint) {
+    if (!m_Mark) return;
+    Transform& mark = m_Mark->GetTransform();
+    mark.SetPosition(hitPoint);
+    // Face back along the ray so the picture is seen head on.
+    mark.SetRotation(math::LookRotation(rayOrigin.Forward()));
+}
+
+}  // namespace platform

@@ -164,6 +164,7 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         Autoplayer::Start(engine, input);
     }
 
+    InstallStopSignals();
     const char* firstScene = engine.HasScene("title") ? "title" : "main";
     if (!engine.HasScene(firstScene)) {
         PrintError("the game registered neither a \"title\" nor a \"main\" scene");
@@ -177,7 +178,6 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     }
     Trace::FlushOutput();
 
-    InstallStopSignals();
     std::string_view reason;
     while (reason.empty()) {
         if (g_StopSignal) {

@@ -1,0 +1,71 @@
+// The command line: every flag's value checks, and errors that name the flag.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/app/command_line.h"
+
+using namespace platform;
+
+namespace {
+
+std::optional<RunOptions> ParseArgs(std::vector<std::string_view> args, std::string& error) {
+    return CommandLine::Parse(args, error);
+}
+
+TEST(CommandLineTest, AcceptsEveryFlag) {
+    std::string error;
+    const auto options =
+        ParseArgs({"--headless", "--dt", "0.1", "--data-dir", "/tmp/x", "--seed", "18446744073709551615",
+                   "--lang=ja", "--script", "-", "--trace", "out.jsonl", "--frames", "0", "--autoplay"},
+                  error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->headless);
+    EXPECT_DOUBLE_EQ(options->dt, 0.1);
+    EXPECT_EQ(options->dataDir, "/tmp/x");
+    EXPECT_EQ(options->seed, 18446744073709551615ull);
+    EXPECT_EQ(options->language, SystemLanguage::Language::Japanese);
+    EXPECT_EQ(options->script, "-");
+    EXPECT_EQ(options->trace, "out.jsonl");
+    EXPECT_EQ(options->frames, 0u);
+    EXPECT_TRUE(options->autoplay);
+}
+
+TEST(CommandLineTest, DefaultsWithoutFlags) {
+    std::string error;
+    const auto options = ParseArgs({}, error);
+    ASSERT_TRUE(options);
+    EXPECT_DOUBLE_EQ(options->dt, 1.0 / 60.0);
+    EXPECT_FALSE(options->seed || options->frames || options->script || options->trace || options->language);
+}
+
+TEST(CommandLineTest, BadInputNamesTheFlag) {
+    struct Case {
+        std::vector<std::string_view> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown flag --bogus"},
+        {{"stray"}, "unexpected argument \"stray\""},
+        {{"--dt", "0"}, "--dt"},
+        {{"--dt", "0.1000001"}, "--dt"},
+        {{"--dt", "-0.01"}, "--dt"},
+        {{"--dt", "nan"}, "--dt"},
+        {{"--dt", "0.01s"}, "--dt"},
+        {{"--dt"}, "--dt needs a value"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "18446744073709551616"}, "--seed"},
+        {{"--frames", "1.5"}, "--frames"},
+        {{"--lang", "fr"}, "--lang"},
+        {{"--trace="}, "--trace"},
+        {{"--headless=yes"}, "--headless takes no value"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseArgs(c.args, error)) << c.args[0];
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+}  // namespace

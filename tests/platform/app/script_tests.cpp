@@ -1,0 +1,251 @@
+// Scenario scripts: reading and checking, then running against the real frame
+// loop (frame counts, input timing, the waitfor cursor and its timeout).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/app/engine_trace.h"
+#include "platform/app/script.h"
+#include "platform/app/script_runner.h"
+#include "platform/app/trace.h"
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/core/time.h"
+#include "platform/data/data_error.h"
+#include "platform/device/input_queue.h"
+#include "platform/device/keyboard.h"
+
+using namespace platform;
+
+namespace {
+
+std::string ParseError(const std::string& text) {
+    try {
+        Script::Parse(text, "case.txt");
+    } catch (const DataError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(ScriptParseTest, ReadsEveryCommandAndSkipsCommentsAndBlankLines) {
+    const Script script = Script::Parse(
+        "# a scenario\n"
+        "\n"
+        "wait 1.5\n"
+        "frames 3   # trailing comment\n"
+        "waitfor hit path=**/Zombie#3/Head life=40 text=\"Floor 3\" timeout=5\n"
+        "down\n"
+        "up\n"
+        "tap\n"
+        "swipe left\n"
+        "key c\n"
+        "\t quit\r\n",
+        "ok.txt");
+    ASSERT_EQ(script.Size(), 9u);
+    EXPECT_EQ(script.At(0).Line(), 3);
+    EXPECT_EQ(script.At(8).Line(), 11);
+}
+
+TEST(ScriptParseTest, SplitsWordsWithQuotesAndInWordHashes) {
+    std::vector<std::string> words;
+    std::string error;
+    ASSERT_TRUE(Script::SplitWords(R"(waitfor text text="a \"b\" c"x path=A#1 # note)", words, error));
+    EXPECT_EQ(words, (std::vector<std::string>{"waitfor", "text", "text=a \"b\" cx", "path=A#1"}));
+}
+
+TEST(ScriptParseTest, EachBadLineIsNamedWithFileAndLine) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"jump", "unknown command \"jump\""},
+        {"wait", "wait needs seconds"},
+        {"wait -1", "wait: \"-1\" is not a number"},
+        {"wait 1s", "wait: \"1s\""},
+        {"wait inf", "wait: \"inf\""},
+        {"wait 1 2", "wait takes one argument"},
+        {"frames 2.5", "frames: \"2.5\""},
+        {"waitfor", "waitfor needs an event name"},
+        {"waitfor a=b", "not an event name"},
+        {"waitfor shot weapon", "\"weapon\" is not FIELD=VALUE"},
+        {"waitfor shot =1", "\"=1\" is not FIELD=VALUE"},
+        {"waitfor shot timeout=0", "timeout \"0\""},
+        {"waitfor shot timeout=soon", "timeout \"soon\""},
+        {"down now", "down takes no arguments"},
+        {"tap 2", "tap takes no arguments"},
+        {"quit now", "quit takes no arguments"},
+        {"swipe", "swipe needs up, down, left or right"},
+        {"swipe sideways", "swipe: \"sideways\""},
+        {"key", "key needs a key name"},
+        {"key Hyper", "key: \"Hyper\" is not a key name"},
+        {"look FloorButton03", "look needs the gaze ray"},
+        {"remote right", "remote needs headset controller support"},
+        {"waitfor text text=\"open", "a quote is not closed"},
+    };
+    for (const Case& c : cases) {
+        // Two good lines first, so the number must be the bad line's own.
+        const std::string error = ParseError(std::string("frames 1\n# comment\n") + c.line + "\nquit\n");
+        EXPECT_EQ(error.rfind("case.txt:3: ", 0), 0u) << c.line << " -> " << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.line << " -> " << error;
+    }
+}
+
+TEST(ScriptParseTest, UnreadableFileIsNamed) {
+    try {
+        Script::Load("/nonexistent/scenario.txt");
+        FAIL();
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/scenario.txt"), std::string::npos);
+    }
+}
+
+TEST(ScriptParseTest, ALaterModuleCanReplaceACommand) {
+    ScriptCommandRegistry registry = ScriptCommandRegistry::Default();
+    struct Nothing : ScriptCommand {
+        Status Step(ScriptContext&) override { return Status::Done; }
+    };
+    registry.Register("look", [](ScriptCommandRegistry::Args args, std::string& error) {
+        if (args.size() != 1) error = "look needs a path";
+        return args.size() == 1 ? std::make_unique<Nothing>() : nullptr;
+    });
+    EXPECT_EQ(Script::Parse("look FloorButton03\n", "x", registry).Size(), 1u);
+    EXPECT_THROW(Script::Parse("look\n", "x", registry), DataError);
+}
+
+// ---- running ---------------------------------------------------------------
+
+// Traces a "tick" every frame and a "ping" at the frames it is given.
+class Emitter : public Component {
+public:
+    explicit Emitter(std::vector<std::uint64_t> pings) : m_Pings(std::move(pings)) {}
+
+protected:
+    void OnUpdate() override {
+        const std::uint64_t frame = Time::FrameCount();
+        Trace::Emit("tick").Int("n", static_cast<long long>(frame));
+        for (std::uint64_t ping : m_Pings)
+            if (ping == frame) Trace::Emit("ping").Int("n", static_cast<long long>(frame));
+    }
+
+private:
+    std::vector<std::uint64_t> m_Pings;
+};
+
+// Notes the frames in which the queue delivered touchpad and key input.
+class InputLog : public FrameSystem {
+public:
+    explicit InputLog(InputQueue& queue) : m_Queue(queue) {}
+    FramePhase Phase() const override { return FramePhase::Input; }
+    void RunFrame(Scene&) override {
+        for (const InputQueue::Entry& e : m_Queue.CurrentFrame())
+            lines.push_back(std::to_string(Time::FrameCount()) + ":" +
+                            std::to_string(static_cast<int>(e.kind)));
+        if (Keyboard::GetKeyDown("C")) lines.push_back(std::to_string(Time::FrameCount()) + ":C");
+    }
+    std::vector<std::string> lines;
+
+private:
+    InputQueue& m_Queue;
+};
+
+struct RunResult {
+    ScriptRunner::State state;
+    std::uint64_t frames;
+    std::string failure;
+    std::vector<std::string> input;
+};
+
+RunResult RunScript(const std::string& text, std::vector<std::uint64_t> pings = {}, double dt = 0.1) {
+    const Script script = Script::Parse(text, "run.txt");
+    InputQueue queue;
+    ScriptRunner runner(script, queue);
+    Engine engine;
+    EngineTrace engineTrace(engine);
+    InputLog log(queue);
+    engine.AddSystem(queue);
+    engine.AddSystem(log);
+    engine.RegisterScene("main",
+                         [&](Scene& scene) { scene.CreateObject("Emitter").AddComponent<Emitter>(pings); });
+    engine.StartScene("main");
+    RunResult result{};
+    for (int guard = 0; guard < 100000; ++guard) {
+        result.state = runner.Advance();
+        if (result.state != ScriptRunner::State::NeedsFrame) break;
+        engine.Step(dt);
+    }
+    result.frames = Time::FrameCount();
+    result.failure = runner.Failure();
+    result.input = log.lines;
+    engine.RemoveSystem(log);
+    engine.RemoveSystem(queue);
+    return result;
+}
+
+TEST(ScriptRunTest, WaitAndFramesAdvanceGameTime) {
+    struct Case {
+        const char* script;
+        std::uint64_t frames;
+    };
+    const Case cases[] = {
+        {"frames 0\n", 0},  {"frames 7\n", 7},
+        {"wait 0\n", 0},    {"wait 1\n", 10},  // ten frames of 0.1 s, despite rounding in the sum
+        {"wait 0.25\n", 3}, {"frames 2\nwait 0.3\nframes 1\n", 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunScript(c.script).frames, c.frames) << c.script;
+}
+
+TEST(ScriptRunTest, InputTakesEffectInTheNextFrame) {
+    // Kinds: 0 down, 1 up, 2 swipe, 3 key.
+    const RunResult r = RunScript("frames 1\ndown\nframes 2\nup\ntap\nswipe up\nkey C\nframes 1\n");
+    EXPECT_EQ(r.input, (std::vector<std::string>{"2:0", "4:1", "4:0", "5:1", "5:2", "5:3", "5:C"}));
+    EXPECT_EQ(r.frames, 5u);
+}
+
+TEST(ScriptRunTest, WaitforCursorMissesNothingAndMatchesNothingTwice) {
+    // The ping of frame 3 happens during "frames 5" and is still found; the
+    // second waitfor must not match it again but the ping of frame 8.
+    RunResult r = RunScript("frames 5\nwaitfor ping\nwaitfor ping\n", {3, 8});
+    EXPECT_EQ(r.state, ScriptRunner::State::Finished);
+    EXPECT_EQ(r.frames, 8u);
+
+    // Matching an earlier event than the cursor is not possible: tick n=2
+    // came before the ping of frame 4.
+    r = RunScript("waitfor ping\nwaitfor tick n=2 timeout=1\n", {4});
+    EXPECT_EQ(r.state, ScriptRunner::State::Failed);
+
+    // Events skipped on the way to a match are gone too: the cursor sits
+    // after the match, not after the last event looked at.
+    r = RunScript("frames 6\nwaitfor tick n=3\nwaitfor tick n=5\nwaitfor ping n=2 timeout=1\n", {2});
+    EXPECT_EQ(r.state, ScriptRunner::State::Failed);
+    r = RunScript("frames 6\nwaitfor tick n=3\nwaitfor ping n=4\n", {4});
+    EXPECT_EQ(r.state, ScriptRunner::State::Finished);
+    EXPECT_EQ(r.frames, 6u);
+
+    // The first scene's event is traced before the first frame.
+    r = RunScript("waitfor scene\n");
+    EXPECT_EQ(r.state, ScriptRunner::State::Finished);
+}
+
+TEST(ScriptRunTest, WaitforTimesOutInGameTimeAndNamesTheLine) {
+    const RunResult r = RunScript("frames 1\nwaitfor ping timeout=2\nquit\n");
+    EXPECT_EQ(r.state, ScriptRunner::State::Failed);
+    EXPECT_EQ(r.frames, 21u);
+    EXPECT_EQ(r.failure.rfind("run.txt:2: waitfor ping", 0), 0u) << r.failure;
+
+    // The default timeout is two minutes.
+    EXPECT_EQ(RunScript("waitfor ping\n", {}, 0.1).frames, 1200u);
+    EXPECT_EQ(RunScript("waitfor ping\n", {1199}, 0.1).state, ScriptRunner::State::Finished);
+}
+
+TEST(ScriptRunTest, QuitEndsBeforeTheRest) {
+    const RunResult r = RunScript("frames 2\nquit\nframes 5\n");
+    EXPECT_EQ(r.state, ScriptRunner::State::Quit);
+    EXPECT_EQ(r.frames, 2u);
+}
+
+}  // namespace

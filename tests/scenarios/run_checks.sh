@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# End-to-end checks of the game executable: run_checks.sh EXE CASE
+# Each case runs the real binary in a fresh data folder and checks its exit
+# status, standard output (the trace) and standard error.
+set -u
+exe=$1
+case_name=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL ($case_name): $*"
+    echo "--- stdout"; cat "$work/out" 2>/dev/null
+    echo "--- stderr"; cat "$work/err" 2>/dev/null
+    exit 1
+}
+run() {
+    "$exe" --data-dir "$work/data" "$@" >"$work/out" 2>"$work/err"
+    rc=$?
+}
+expect_rc() { [ "$rc" -eq "$1" ] || fail "exit status $rc, expected $1"; }
+expect_err() { grep -qF -- "$1" "$work/err" || fail "stderr lacks: $1"; }
+expect_out() { grep -qF -- "$1" "$work/out" || fail "stdout lacks: $1"; }
+
+case "$case_name" in
+frames_trace)
+    run --headless --frames 10 --trace -
+    expect_rc 0
+    head -n 1 "$work/out" | grep -q '^{"frame":0,"t":0,"ev":"scene","name":"main"}$' || fail "first line is not the scene"
+    tail -n 1 "$work/out" | grep -q '"ev":"quit","reason":"frames"}$' || fail "last line is not quit"
+    tail -n 1 "$work/out" | grep -q '^{"frame":10,' || fail "quit is not at frame 10"
+    if grep -vqE '^\{"frame":[0-9]+,"t":[0-9.]+,"ev":"[a-z]+"(,.*)?\}$' "$work/out"; then fail "a line without frame, t, ev"; fi
+    [ -f "$work/data/settings.json" ] || fail "the clean end did not flush the settings"
+    ;;
+trace_file)
+    run --frames 3 --trace "$work/trace.jsonl"
+    expect_rc 0
+    [ ! -s "$work/out" ] || fail "trace to a file wrote to stdout"
+    tail -n 1 "$work/trace.jsonl" | grep -q '"ev":"quit"' || fail "trace file does not end with quit"
+    run --frames 1 --trace "$work/no/such/dir/trace.jsonl"
+    expect_rc 2
+    expect_err "$work/no/such/dir/trace.jsonl"
+    ;;
+waitfor_timeout)
+    run --dt 0.1 --script "$here/waitfor_timeout.es" --trace -
+    expect_rc 1
+    expect_err "waitfor_timeout.es:4: waitfor scene name=nowhere"
+    if grep -q '"ev":"quit"' "$work/out"; then fail "a failed run traced a clean quit"; fi
+    ;;
+script_inputs)
+    run --dt 0.05 --script "$here/inputs.es" --trace -
+    expect_rc 0
+    tail -n 1 "$work/out" | grep -q '"ev":"quit","reason":"quit"}$' || fail "quit reason"
+    ;;
+script_stdin)
+    printf 'frames 4\n' | "$exe" --data-dir "$work/data" --script - --trace - >"$work/out" 2>"$work/err"
+    rc=$?
+    expect_rc 0
+    tail -n 1 "$work/out" | grep -q '^{"frame":4,.*"reason":"script"}$' || fail "script end at frame 4"
+    ;;
+bad_script)
+    run --script "$here/bad_line.es"
+    expect_rc 2
+    expect_err "bad_line.es:2: swipe"
+    run --script "$work/missing.es"
+    expect_rc 2
+    expect_err "$work/missing.es"
+    printf 'look FloorButton03\n' >"$work/look.es"
+    run --script "$work/look.es"
+    expect_rc 2
+    expect_err "look.es:1: look needs the gaze ray"
+    ;;
+bad_flags)
+    for args in "--bogus" "--dt 0" "--dt 0.5" "--seed -3" "--frames x" "--lang fr" "--script" "extra"; do
+        # shellcheck disable=SC2086
+        run $args
+        expect_rc 2
+        flag=${args%% *}
+        expect_err "$flag"
+    done
+    run --autoplay --frames 1
+    expect_rc 2
+    expect_err "--autoplay"
+    ;;
+help_version)
+    run --help
+    expect_rc 0
+    expect_out "--frames N"
+    run --version
+    expect_rc 0
+    expect_out "elevator-siege "
+    ;;
+corrupt_settings)
+    mkdir -p "$work/data"
+    printf '{"CurrentLevel": 3,' >"$work/data/settings.json"
+    run --frames 1 --trace -
+    expect_rc 0
+    expect_err "moved aside"
+    expect_out '"ev":"log","level":"warning"'
+    aside=$(ls "$work/data" | grep -v '^settings\.json$' | grep -v '\.bak$' | head -n 1)
+    [ -n "$aside" ] || fail "the bad file was not kept"
+    [ "$(cat "$work/data/$aside")" = '{"CurrentLevel": 3,' ] || fail "the kept file changed"
+    ;;
+signal)
+    "$exe" --data-dir "$work/data" --trace - >"$work/out" 2>"$work/err" &
+    pid=$!
+    for _ in $(seq 50); do grep -q '"ev":"scene"' "$work/out" 2>/dev/null && break; sleep 0.05; done
+    kill -TERM "$pid"
+    wait "$pid"
+    rc=$?
+    expect_rc 0
+    tail -n 1 "$work/out" | grep -q '"reason":"signal"}$' || fail "quit reason signal"
+    ;;
+*)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
+exit 0

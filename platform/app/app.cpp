@@ -119,22 +119,11 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         }
     }
 
-    std::optional<Script> script;
-    if (options.script) {
-        try {
-            script = Script::Load(*options.script);
-        } catch (const DataError& e) {
-            PrintError(e.what());
-            return App::c_ExitBadStart;
-        }
-    }
-
     InputQueue input;
     GazeInput::Attach(input);
     // Recording starts before anything is traced, so a script can wait for
     // the first scene and for warnings of the start-up.
-    std::optional<ScriptRunner> runner;
-    if (script) runner.emplace(*script, input);
+    if (options.script) Trace::SetRecording(true);
 
     Engine engine;
     engine.AddSystem(input);
@@ -152,6 +141,19 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
             PrintError(error);
         PrintError("the game cannot start with this data");
         return App::c_ExitBadStart;
+    }
+
+    // Read after the game's set-up, which may add script commands.
+    std::optional<Script> script;
+    std::optional<ScriptRunner> runner;
+    if (options.script) {
+        try {
+            script = Script::Load(*options.script);
+        } catch (const DataError& e) {
+            PrintError(e.what());
+            return App::c_ExitBadStart;
+        }
+        runner.emplace(*script, input);
     }
 
     StoredSettings::Get().Open(dataFolder);

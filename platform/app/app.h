@@ -1,12 +1,13 @@
 // The game executable's main: command line, start-up and the frame loop.
 //
 // Start-up, in order: the command line; the system language and the random
-// seed; the assets folder; the data folder; the trace output; the scenario
-// script, read and checked as a whole; the engine with its input queue and
-// engine trace; the game's scenes (the caller's setup function); the startup
-// checks; the stored settings; then the first scene, "title" when the game has
-// one, else "main". Any failure before the first frame exits 2 with a message
-// that names the flag, file, line or entry.
+// seed; the assets folder; the data folder; the trace output; the engine with
+// its input queue and engine trace; the game's scenes (the caller's setup
+// function, which may also add startup checks and script commands); the
+// startup checks; the scenario script, read and checked as a whole; the stored
+// settings; then the first scene, "title" when the game has one, else "main".
+// Any failure before the first frame exits 2 with a message that names the
+// flag, file, line or entry.
 //
 // The loop runs headless frames of the fixed frame time until the script ends
 // or says quit, --frames is reached, or SIGINT/SIGTERM arrives: a clean end

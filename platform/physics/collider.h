@@ -1,0 +1,67 @@
+// Colliders: the shapes that rays hit and bodies touch.
+//
+// A collider is a component on a scene object; its shape is given in the
+// object's local space (a centre offset plus the shape's own sizes) and it
+// follows the object's world transform, scale included, whenever it is asked
+// for its world shape. It takes part in raycasts and contacts while it is
+// active and enabled (an object destroyed during a frame still counts until
+// it is freed at the end of that frame).
+//
+// The collider's body is the nearest Rigidbody on its own object or above it;
+// without one the collider is static. Scale: a sphere's radius grows with the
+// largest of the object's three axis scales; a capsule's radius with the
+// larger of the two scales across its axis and its height with the scale
+// along it; a box with each axis scale. A parent with non-uniform scale over a
+// rotated child shears the child: the shapes then use the child's rotation and
+// the lengths of its axes, which is close but not exact.
+//
+// Trigger colliders are skipped by raycasts unless asked for and never take
+// part in contacts (there is no trigger call).
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/physics/collision_geometry.h"
+
+namespace platform {
+
+class Rigidbody;
+class PhysicsWorld;
+
+class Collider : public Component {
+public:
+    const Vector3& Center() const { return m_Center; }
+    void SetCenter(const Vector3& center) { m_Center = center; }
+    bool IsTrigger() const { return m_IsTrigger; }
+    void SetIsTrigger(bool trigger) { m_IsTrigger = trigger; }
+
+    // The body this collider moves with, or null for a static collider.
+    Rigidbody* AttachedRigidbody() const;
+
+    // The shape in world space, from the object's transform as it is now.
+    virtual geometry::WorldShape WorldShape() const = 0;
+
+protected:
+    Collider();
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // The object's world frame at the collider's centre: the centre in world
+    // space, the object's world axes and how long each axis is (its scale).
+    struct Frame {
+        Vector3 center;
+        Quaternion rotation;
+        Vector3 scale;
+    };
+    Frame WorldFrame() const;
+
+private:
+    friend class PhysicsWorld;
+
+    Vector3 m_Center{0, 0, 0};
+    bool m_IsTrigger = false;
+    // Whose contacts this collider counted for at the last physics step.
+    SceneObject* m_LastOwner = nullptr;
+};
+
+}  // namespace platform

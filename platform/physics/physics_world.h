@@ -1,0 +1,130 @@
+// The physics world: every live collider and body of the process, the
+// contacts between them, and the step that advances them once per frame.
+//
+// Colliders and bodies add themselves when they become active and enabled and
+// remove themselves when they stop, so the world never walks the scene.
+//
+// A step (PhysicsSystem runs one per frame, in the Physics phase):
+//   1. integrates every body of the scene (rigidbody.h);
+//   2. takes every non-trigger collider's world shape;
+//   3. finds the owners that touch (owners below): sort and sweep along x
+//      over the bounding boxes of the owners, then of their colliders, then
+//      the exact test of two shapes (sphere, capsule, box), stopping at the
+//      first pair of colliders that touches. Only owners with a body on at
+//      least one side count;
+//   4. reports the contacts that began.
+//
+// Contacts are between owners: a collider's owner is the object that carries
+// its body, or its own object when it has none. Two owners touch while any
+// collider of one touches any collider of the other. When two owners start
+// touching, both are told once, each naming the other: OnCollisionBegin is
+// called on every component of each owner, first on the owner whose bounds
+// begin first along x. Static objects (no body) are told too. They are told
+// again only after a step in which they did not touch. Turning off a collider
+// or a body (or deactivating its object, or destroying it) ends the contacts
+// of its owner at once; if other colliders of the owner still touch, the
+// contact begins again at the next step.
+//
+// There is no collision response: the game moves its bodies by root motion and
+// pushes, and only needs to know that contact began.
+//
+// Steady state allocates nothing: the buffers of a step keep their capacity.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/physics/collision_geometry.h"
+#include "platform/physics/raycast_hit.h"
+
+namespace platform {
+
+class Collider;
+class Rigidbody;
+class Scene;
+class SceneObject;
+
+class PhysicsWorld {
+public:
+    static PhysicsWorld& Get();
+
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    void Add(Rigidbody& body);
+    void Remove(Rigidbody& body);
+    const std::vector<Collider*>& Colliders() const { return m_Colliders; }
+    const std::vector<Rigidbody*>& Bodies() const { return m_Bodies; }
+
+    bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit,
+                 bool hitTriggers) const;
+
+    // One step of `dt` seconds for the bodies and colliders of `scene`.
+    void Step(Scene& scene, float dt);
+
+    // Whether the two owners were touching at the last step.
+    bool AreTouching(const SceneObject& a, const SceneObject& b) const;
+    std::size_t ContactCount() const { return m_Contacts.size(); }
+
+    const Vector3& Gravity() const { return m_Gravity; }
+    void SetGravity(const Vector3& gravity) { m_Gravity = gravity; }
+
+private:
+    PhysicsWorld();
+
+    struct Proxy {
+        Collider* collider;
+        SceneObject* owner;
+        bool hasBody;
+        std::uint32_t order;  // place among the colliders, for a fixed order of work
+        geometry::WorldShape shape;
+        geometry::Aabb bounds;
+    };
+    // The colliders of one owner, m_Proxies[first, first + count).
+    struct Group {
+        SceneObject* owner;
+        bool hasBody;
+        std::uint32_t order;  // that of its first collider
+        std::uint32_t first;
+        std::uint32_t count;
+        geometry::Aabb bounds;
+    };
+    // A pair of owners, `first` as found; its key orders the two by address.
+    struct Pair {
+        SceneObject* first;
+        SceneObject* second;
+    };
+    struct Key {
+        const SceneObject* lo;
+        const SceneObject* hi;
+        bool operator==(const Key&) const = default;
+        bool operator<(const Key& o) const {
+            const std::less<const SceneObject*> less;
+            return lo != o.lo ? less(lo, o.lo) : less(hi, o.hi);
+        }
+    };
+    static Key KeyOf(const SceneObject* a, const SceneObject* b);
+
+    void BuildProxies(Scene& scene);
+    void BuildGroups();
+    bool GroupsTouch(const Group& a, const Group& b) const;
+    void FindTouching();
+    void FindBegins();
+    void Deliver();
+    static void Notify(SceneObject& self, SceneObject& other);
+    void EndContactsOf(const SceneObject* owner);
+
+    std::vector<Collider*> m_Colliders;
+    std::vector<Rigidbody*> m_Bodies;
+    Vector3 m_Gravity{0, -9.81f, 0};
+
+    std::vector<Proxy> m_Proxies;
+    std::vector<Group> m_Groups;
+    std::vector<Pair> m_Touching;  // this step, in the order found
+    std::vector<Key> m_Current;    // this step, sorted and unique
+    std::vector<Key> m_Contacts;   // the last step, sorted and unique
+    std::vector<Pair> m_Begins;
+};
+
+}  // namespace platform

@@ -15,6 +15,7 @@
 #include "platform/app/autoplayer.h"
 #include "platform/app/command_line.h"
 #include "platform/app/engine_trace.h"
+#include "platform/app/gaze_look.h"
 #include "platform/app/script.h"
 #include "platform/app/script_runner.h"
 #include "platform/app/startup_checks.h"
@@ -27,7 +28,13 @@
 #include "platform/data/text_resources.h"
 #include "platform/device/application_data.h"
 #include "platform/device/input_queue.h"
+#include "platform/animation/animation_system.h"
+#include "platform/audio/audio_system.h"
+#include "platform/device/tracked_devices.h"
+#include "platform/device/tracking_space.h"
 #include "platform/gaze/gaze_input.h"
+#include "platform/gaze/gaze_raycaster.h"
+#include "platform/physics/physics_system.h"
 
 #ifndef ES_VERSION
 #define ES_VERSION "unknown"
@@ -125,8 +132,22 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     // the first scene and for warnings of the start-up.
     if (options.script) Trace::SetRecording(true);
 
+    // Input phase order: the scripted aim, the tracked poses, the gaze ray, then
+    // the touchpad, so that a press acts on this frame's gaze target.
+    TrackedDevices::Reset();
+    TrackingSystem tracking;
+    GazeSystem gaze;
+    PhysicsSystem physics;
+    AnimationSystem animation;
+    AudioSystem audio;
     Engine engine;
+    engine.AddSystem(GazeLook::Get());
+    engine.AddSystem(tracking);
+    engine.AddSystem(gaze);
     engine.AddSystem(input);
+    engine.AddSystem(physics);
+    engine.AddSystem(animation);
+    engine.AddSystem(audio);
     EngineTrace engineTrace(engine);
 
     try {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/app/gaze_look.h"
 #include "platform/app/trace.h"
 #include "platform/app/trace_filter.h"
 #include "platform/core/time.h"
@@ -250,12 +251,6 @@ std::unique_ptr<ScriptCommand> ParseKey(Args args, std::string& error) {
     return std::make_unique<InputCommand>(InputQueue::Kind::Key, *index);
 }
 
-ScriptCommandRegistry::Parser NotYet(std::string message) {
-    return [message](Args, std::string& error) -> std::unique_ptr<ScriptCommand> {
-        error = message;
-        return nullptr;
-    };
-}
 
 }  // namespace
 
@@ -275,9 +270,7 @@ void BuiltinScriptCommands::RegisterAll(ScriptCommandRegistry& registry) {
         if (!NoArguments("quit", args, error)) return nullptr;
         return std::make_unique<QuitCommand>();
     });
-    registry.Register("look", NotYet("look needs the gaze ray, which this build does not have yet"));
-    registry.Register("remote",
-                      NotYet("remote needs headset controller support, which this build does not have yet"));
+    GazeLook::RegisterCommands(registry);
 }
 
 }  // namespace platform

@@ -66,10 +66,10 @@ bad_script)
     run --script "$work/missing.es"
     expect_rc 2
     expect_err "$work/missing.es"
-    printf 'look FloorButton03\n' >"$work/look.es"
+    printf 'look FloorButton03\nremote sideways\n' >"$work/look.es"
     run --script "$work/look.es"
     expect_rc 2
-    expect_err "look.es:1: look needs the gaze ray"
+    expect_err "look.es:2: remote needs one of none, right, left"
     ;;
 bad_flags)
     for args in "--bogus" "--dt 0" "--dt 0.5" "--seed -3" "--frames x" "--lang fr" "--script" "extra"; do

@@ -82,8 +82,10 @@ TEST(ScriptParseTest, EachBadLineIsNamedWithFileAndLine) {
         {"swipe sideways", "swipe: \"sideways\""},
         {"key", "key needs a key name"},
         {"key Hyper", "key: \"Hyper\" is not a key name"},
-        {"look FloorButton03", "look needs the gaze ray"},
-        {"remote right", "remote needs headset controller support"},
+        {"look", "look needs one argument"},
+        {"look a b", "look needs one argument"},
+        {"remote", "remote needs one of none, right, left"},
+        {"remote up", "remote needs one of none, right, left"},
         {"waitfor text text=\"open", "a quote is not closed"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,139 @@
+#include "platform/app/gaze_look.h"
+
+#include <fmt/format.h>
+
+#include <limits>
+
+#include "platform/app/script_command.h"
+#include "platform/app/script_command_registry.h"
+#include "platform/core/scene.h"
+#include "platform/device/tracked_devices.h"
+#include "platform/device/tracking_space.h"
+#include "platform/physics/collider.h"
+
+namespace platform {
+namespace {
+
+Transform* RayTransform(const TrackingSpace& rig) {
+    switch (TrackedDevices::Controller()) {
+        case ActiveController::RightHand:
+            if (rig.RightHand()) return rig.RightHand();
+            break;
+        case ActiveController::LeftHand:
+            if (rig.LeftHand()) return rig.LeftHand();
+            break;
+        case ActiveController::Touchpad:
+            break;
+    }
+    return rig.Head();
+}
+
+Vector3 AimPoint(const SceneObject& object) {
+    const Transform& t = object.GetTransform();
+    if (const Collider* collider = object.GetComponent<Collider>())
+        return t.TransformPoint(collider->Center());
+    return t.Position();
+}
+
+// Turns the tracked device behind `ray` so that its forward axis points along `direction`.
+void Aim(Transform& ray, const Vector3& direction) {
+    const Quaternion world = math::LookRotation(direction);
+    const Quaternion parent = ray.Parent() ? ray.Parent()->Rotation() : math::Identity();
+    const Quaternion local = glm::normalize(glm::inverse(parent) * world);
+    const ActiveController controller = TrackedDevices::Controller();
+    if (controller == ActiveController::Touchpad) {
+        TrackedDevices::SetHeadOrientation(local);
+    } else {
+        TrackedDevices::SetHandPose(controller, TrackedDevices::HandPosition(controller), local);
+    }
+    ray.SetLocalRotation(local);
+}
+
+class LookCommand : public ScriptCommand {
+public:
+    explicit LookCommand(std::optional<PathPattern> pattern) : m_Pattern(std::move(pattern)) {}
+    Status Step(ScriptContext&) override {
+        if (m_Pattern) {
+            GazeLook::Get().LookAt(*m_Pattern);
+        } else {
+            GazeLook::Get().LookAtNothing();
+        }
+        return Status::Done;
+    }
+
+private:
+    std::optional<PathPattern> m_Pattern;
+};
+
+class RemoteCommand : public ScriptCommand {
+public:
+    explicit RemoteCommand(ActiveController controller) : m_Controller(controller) {}
+    Status Step(ScriptContext&) override {
+        TrackedDevices::SetController(m_Controller);
+        return Status::Done;
+    }
+
+private:
+    ActiveController m_Controller;
+};
+
+}  // namespace
+
+GazeLook& GazeLook::Get() {
+    static GazeLook look;
+    return look;
+}
+
+void GazeLook::RunFrame(Scene& scene) {
+    if (!m_Pattern) return;
+    const TrackingSpace* rig = scene.FindObjectOfType<TrackingSpace>(false);
+    if (!rig) return;
+    Transform* ray = RayTransform(*rig);
+    if (!ray) return;
+    const Vector3 origin = ray->Position();
+
+    const SceneObject* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    if (!m_Pattern->Empty()) {
+        for (const auto& object : scene.Objects()) {
+            if (object->IsDestroyed() || !object->ActiveInHierarchy()) continue;
+            if (!m_Pattern->Matches(object->Path())) continue;
+            const float d = glm::length(AimPoint(*object) - origin);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = object.get();
+            }
+        }
+    }
+    const Vector3 direction = best ? AimPoint(*best) - origin : Vector3(0, 1, 0);
+    if (glm::length(direction) > 1e-6f) Aim(*ray, direction);
+}
+
+void GazeLook::RegisterCommands(ScriptCommandRegistry& registry) {
+    registry.Register(
+        "look", [](ScriptCommandRegistry::Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {
+            if (args.size() != 1) {
+                error = "look needs one argument: a PATH, or none";
+                return nullptr;
+            }
+            if (args[0] == "none") return std::make_unique<LookCommand>(std::nullopt);
+            PathPattern pattern(args[0]);
+            if (pattern.Empty()) {
+                error = fmt::format("look: \"{}\" is not a path", args[0]);
+                return nullptr;
+            }
+            return std::make_unique<LookCommand>(std::move(pattern));
+        });
+    registry.Register(
+        "remote", [](ScriptCommandRegistry::Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {
+            if (args.size() == 1) {
+                if (args[0] == "none") return std::make_unique<RemoteCommand>(ActiveController::Touchpad);
+                if (args[0] == "right") return std::make_unique<RemoteCommand>(ActiveController::RightHand);
+                if (args[0] == "left") return std::make_unique<RemoteCommand>(ActiveController::LeftHand);
+            }
+            error = "remote needs one of none, right, left";
+            return nullptr;
+        });
+}
+
+}  // namespace platform

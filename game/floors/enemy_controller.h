@@ -48,11 +48,22 @@ public:
     float MaxLife() const { return m_MaxLife; }
     float IdleVoiceRemainSec() const { return m_IdleVoiceRemainSec; }
     platform::InstancePool* ObjectPool() const { return m_EnemyObjectPool; }
+    float Range() const { return m_Range; }
+    float DieTime() const { return m_DieTime; }
+    int DamagePower() const { return m_DamagePower; }
+    float AnimationSpeed() const { return m_AnimationSpeed; }
+    float AttackLoopTime() const { return m_AttackLoopTime; }
+    float AttackForWaitTime() const { return m_AttackForWaitTime; }
 
-    // Raised after every hit that changed life (damage, life after), for observers.
+    // Signals for observers. Damaged: every hit taken while not dying (damage,
+    // life after). Dying: the death routine began. Returned: the enemy is
+    // about to be given back to its pool.
     platform::Event<EnemyController&, float, float> Damaged;
+    platform::Event<EnemyController&> Dying;
+    platform::Event<EnemyController&> Returned;
 
-    // Scene tuning (defaults are the usual values).
+    // Scene tuning (defaults are the usual values), set before the instance is
+    // first activated: creation applies the animation speed.
     struct Tuning {
         float maxLife = 300.0f;
         float attackLoopTime = 2.0f;
@@ -61,6 +72,7 @@ public:
         float animationSpeed = 1.0f;
     };
     void SetTuning(const Tuning& tuning);
+    // The voice source and the idle, attack and damage voices.
     void SetVoices(platform::AudioSource* source, platform::AudioClipPtr idle, platform::AudioClipPtr attack,
                    platform::AudioClipPtr damage);
 

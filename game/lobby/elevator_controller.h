@@ -3,11 +3,13 @@
 // sounds and by the monitor counting the floors.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/core/component.h"
+#include "platform/core/event.h"
 
 namespace platform {
 class Animator;
@@ -44,8 +46,15 @@ public:
     };
     void SetReferences(References references);
 
-    // For observers: whether each door was last told to open.
-    bool IsDoorOpen(DoorType type) const;
+    // For observers: whether each door was last told to open, and a signal
+    // each time a door is told to open (true) or close (false).
+    bool IsDoorOpen(DoorType type) const { return m_IsDoorOpen[static_cast<std::size_t>(type)]; }
+    static inline platform::Event<ElevatorController&, DoorType, bool> DoorCommanded;
+
+    // The trip's length: (start - 0.05) + (running - 0.05) + end seconds,
+    // whatever the number of floors.
+    float TripSeconds() const;
+    static constexpr float c_SoundOverlapSeconds = 0.05f;
 
 protected:
     void OnCreate() override;
@@ -59,4 +68,8 @@ private:
     platform::AudioClipPtr m_MovementElevatorAudio;
     platform::AudioClipPtr m_EndElevatorAudio;
     platform::AudioSource* m_AudioSource = nullptr;
+    std::array<bool, 4> m_IsDoorOpen{};
+
+    void SetDoor(DoorType type, bool open);
+    void PlayClip(const platform::AudioClipPtr& clip, bool loop);
 };

@@ -12,9 +12,10 @@ class SceneObject;
 
 class PlayerPrefab {
 public:
-    // The collider reaches c_ContactRadius out from the centre, about the
-    // elevator's door line, so enemies stop at the doors to strike.
-    static constexpr float c_ContactRadius = 0.8f;
+    // The collider reaches c_ContactRadius out from the centre: an enemy's
+    // reaching arms touch it with the enemy standing about at the elevator's
+    // door line, well inside its reach.
+    static constexpr float c_ContactRadius = 0.6f;
     static constexpr float c_Height = 1.8f;
 
     // Builds the player at `position` (the elevator floor's centre); the

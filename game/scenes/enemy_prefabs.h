@@ -1,0 +1,52 @@
+// The enemy templates that the floors' pools copy: one per enemy kind.
+//
+// Each copy is a root object that moves by root motion (animator, rigid body
+// for pushes, a spatial voice source, a gaze target and the EnemyController)
+// with a figure under it that the animator poses (walk bob, wind-up lean,
+// the blow, the fall). The figure is made of primitive renderers, and its hit
+// parts are children named "Head", "Body", "Arm" and "Leg", each with a
+// collider, a BodyColliderController naming the part and the enemy, and a
+// gaze target, so the gaze ray reports the part it hits.
+//
+// The body-part colliders are also what touches the player: contacts are
+// counted per body, and the root's rigid body owns every collider below it,
+// so the arms reaching forward meet the player's collider first and start
+// the wind-up. A separate collider on the root would sit around the parts
+// and catch the gaze ray before them.
+//
+// The kinds play differently:
+//   Walker  1.75 m, steady, 300 life, strikes for 30 every few seconds
+//   Runner  1.7 m and lean, fast on its feet and quick to strike, but frail
+//   Brute   2.1 m and broad, slow, hard to push, takes many hits and hits hard
+#pragma once
+
+#include "game/floors/enemy_controller.h"
+#include "game/scenes/animator_content.h"
+#include "platform/gaze/instance_pool.h"
+
+namespace platform {
+class Scene;
+class SceneObject;
+}  // namespace platform
+
+class EnemyPrefabs {
+public:
+    using Kind = AnimatorContent::EnemyKind;
+    static constexpr int c_KindCount = AnimatorContent::c_EnemyKindCount;
+
+    // The root's name: "Walker", "Runner", "Brute".
+    static const char* Name(Kind kind);
+    static EnemyController::Tuning Tuning(Kind kind);
+    // Mass and drag of the kind's rigid body: how far a shot pushes it.
+    struct Body {
+        float mass;
+        float drag;
+        float height;  // metres, top of the head
+    };
+    static Body BodyOf(Kind kind);
+
+    // Builds one copy in the scene (inside a build scope) and returns its root.
+    static platform::SceneObject& Build(platform::Scene& scene, Kind kind);
+    // The factory an InstancePool takes.
+    static platform::InstancePool::Prefab Prefab(Kind kind);
+};

@@ -1,0 +1,236 @@
+#include "game/scenes/weapon_objects.h"
+
+#include <fmt/format.h>
+
+#include <array>
+
+#include "game/floors/auto_return_pool.h"
+#include "game/scenes/muzzle_flash_controller.h"
+#include "game/scenes/weapon_catalogue.h"
+#include "game/weapons/weapon_controller.h"
+#include "game/weapons/weapon_movement_controller.h"
+#include "game/weapons/weapon_util.h"
+#include "platform/animation/clip_animation.h"
+#include "platform/core/scene.h"
+#include "platform/gaze/gaze_reticle.h"
+#include "platform/gaze/instance_pool.h"
+#include "platform/ui/renderer.h"
+
+using platform::Color;
+using platform::Material;
+using platform::Renderer;
+using platform::Shape;
+using platform::Vector3;
+
+namespace {
+
+// The look of one weapon: a grip and body, a barrel (or a blade) along +z,
+// and the muzzle at the barrel's end.
+struct WeaponLook {
+    AnimatorContent::WeaponStyle clipStyle;
+    SoundBank::WeaponStyle soundStyle;
+    bool isLowEffect;
+    Color colour;
+    Vector3 bodySize;
+    Shape barrelShape;
+    Vector3 barrelSize;
+};
+
+constexpr Color c_Metal{0.25f, 0.26f, 0.28f, 1.0f};
+
+// In weapon-ID order, as the catalogue lists the weapons.
+const std::array<WeaponLook, 6> c_Looks{{
+    {AnimatorContent::WeaponStyle::Handgun,
+     SoundBank::WeaponStyle::Handgun,
+     false,
+     {0.27f, 0.51f, 0.82f, 1},
+     {0.04f, 0.12f, 0.16f},
+     Shape::Cylinder,
+     {0.025f, 0.025f, 0.10f}},
+    {AnimatorContent::WeaponStyle::AssaultRifle,
+     SoundBank::WeaponStyle::AssaultRifle,
+     false,
+     {0.43f, 0.67f, 0.24f, 1},
+     {0.06f, 0.14f, 0.45f},
+     Shape::Cylinder,
+     {0.03f, 0.03f, 0.25f}},
+    {AnimatorContent::WeaponStyle::Shotgun,
+     SoundBank::WeaponStyle::Shotgun,
+     false,
+     {0.92f, 0.53f, 0.16f, 1},
+     {0.07f, 0.12f, 0.40f},
+     Shape::Cylinder,
+     {0.05f, 0.05f, 0.35f}},
+    {AnimatorContent::WeaponStyle::Blade,
+     SoundBank::WeaponStyle::Blade,
+     false,
+     {0.84f, 0.20f, 0.20f, 1},
+     {0.12f, 0.16f, 0.28f},
+     Shape::Box,
+     {0.02f, 0.08f, 0.45f}},
+    {AnimatorContent::WeaponStyle::Smg,
+     SoundBank::WeaponStyle::Smg,
+     true,
+     {0.61f, 0.33f, 0.82f, 1},
+     {0.05f, 0.13f, 0.26f},
+     Shape::Cylinder,
+     {0.025f, 0.025f, 0.12f}},
+    {AnimatorContent::WeaponStyle::Sniper,
+     SoundBank::WeaponStyle::Sniper,
+     false,
+     {0.88f, 0.76f, 0.20f, 1},
+     {0.045f, 0.13f, 0.20f},
+     Shape::Cylinder,
+     {0.035f, 0.035f, 0.18f}},
+}};
+
+const WeaponLook& LookOf(int weaponID) {
+    const int index = WeaponUtil::GetWeaponIndexForWeaponID(weaponID);
+    return c_Looks[static_cast<std::size_t>(index >= 0 && index < static_cast<int>(c_Looks.size()) ? index
+                                                                                                   : 0)];
+}
+
+struct EffectLook {
+    const char* name;
+    float destroySec;
+    float size;
+    Color colour;
+    Color emission;
+};
+
+// Body, head and low effect, in pool order.
+const std::array<EffectLook, 3> c_EffectLooks{{
+    {"BodyHitEffect", WeaponObjects::c_BodyEffectDestroySec, 0.12f, {0.70f, 0.05f, 0.05f, 1}, Color::Clear()},
+    {"HeadHitEffect",
+     WeaponObjects::c_HeadEffectDestroySec,
+     0.20f,
+     {0.90f, 0.10f, 0.05f, 1},
+     {0.4f, 0.05f, 0.0f, 1}},
+    {"LowHitEffect",
+     WeaponObjects::c_LowEffectDestroySec,
+     0.06f,
+     {1.0f, 0.6f, 0.2f, 1},
+     {0.8f, 0.4f, 0.1f, 1}},
+}};
+
+}  // namespace
+
+AnimatorContent::WeaponStyle WeaponObjects::ClipStyle(int weaponID) {
+    return LookOf(weaponID).clipStyle;
+}
+
+SoundBank::WeaponStyle WeaponObjects::SoundStyle(int weaponID) {
+    return LookOf(weaponID).soundStyle;
+}
+
+bool WeaponObjects::IsLowEffect(int weaponID) {
+    return LookOf(weaponID).isLowEffect;
+}
+
+platform::InstancePool& WeaponObjects::BuildMuzzleFlashPool(platform::Scene& scene,
+                                                            platform::SceneObject& parent, int weaponID) {
+    auto& poolObject = scene.CreateObject(fmt::format("MuzzleFlashPool{:02}", weaponID), parent);
+    auto& pool = poolObject.AddComponent<platform::InstancePool>();
+    platform::InstancePool* owner = &pool;
+    pool.SetPrefab(
+        [owner](platform::Scene& s) -> platform::SceneObject& {
+            auto& flash = s.CreateObject("MuzzleFlash");
+            flash.AddComponent<Renderer>(
+                Shape::Sphere, Vector3(0.07f, 0.07f, 0.12f),
+                std::vector<Material>{{"MuzzleFlash", {1.0f, 0.85f, 0.4f, 0.9f}, {1.0f, 0.7f, 0.2f, 1.0f}}});
+            auto& self = flash.AddComponent<MuzzleFlashController>();
+            self.SetPool(owner);
+            self.SetDisplaySec(c_MuzzleFlashDisplaySec);
+            return flash;
+        },
+        c_MuzzleFlashPrewarm);
+    return pool;
+}
+
+std::vector<platform::InstancePool*> WeaponObjects::BuildDamageEffectPools(platform::Scene& scene,
+                                                                           platform::SceneObject& parent) {
+    std::vector<platform::InstancePool*> pools;
+    pools.reserve(c_EffectLooks.size());
+    for (std::size_t i = 0; i < c_EffectLooks.size(); ++i) {
+        const EffectLook& look = c_EffectLooks[i];
+        auto& pool = scene.CreateObject(fmt::format("DamageEffectPool{}", i), parent)
+                         .AddComponent<platform::InstancePool>();
+        pool.SetPrefab(
+            [&look](platform::Scene& s) -> platform::SceneObject& {
+                auto& effect = s.CreateObject(look.name);
+                effect.AddComponent<Renderer>(Shape::Sphere, Vector3(look.size),
+                                              std::vector<Material>{{look.name, look.colour, look.emission}});
+                effect.AddComponent<AutoReturnPool>().SetDestroySec(look.destroySec);
+                return effect;
+            },
+            c_DamageEffectPrewarm);
+        pools.push_back(&pool);
+    }
+    return pools;
+}
+
+platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int weaponID,
+                                                  platform::SceneObject& parent,
+                                                  platform::InstancePool& muzzleFlashPool) {
+    const WeaponLook& look = LookOf(weaponID);
+    auto& weapon = scene.CreateObject(fmt::format("Weapon{:02}", weaponID), parent);
+    weapon.SetActive(false);
+
+    // The clips pose the model, so the weapon object itself stays where the
+    // gun container holds it.
+    auto& model = scene.CreateObject("Model", weapon);
+    model.AddComponent<Renderer>(Shape::Box, look.bodySize,
+                                 std::vector<Material>{{"WeaponBody", look.colour, Color::Clear()}});
+    auto& grip = scene.CreateObject("Grip", model);
+    grip.GetTransform().SetLocalPosition({0, -look.bodySize.y * 0.6f, -look.bodySize.z * 0.3f});
+    grip.GetTransform().SetLocalEulerAngles({-15.0f, 0, 0});
+    grip.AddComponent<Renderer>(Shape::Box, Vector3(look.bodySize.x * 0.9f, 0.10f, 0.04f),
+                                std::vector<Material>{{"WeaponGrip", c_Metal, Color::Clear()}});
+    auto& barrel = scene.CreateObject("Barrel", model);
+    const float barrelCentre = look.bodySize.z * 0.5f + look.barrelSize.z * 0.5f;
+    barrel.GetTransform().SetLocalPosition({0, look.bodySize.y * 0.2f, barrelCentre});
+    barrel.AddComponent<Renderer>(look.barrelShape, look.barrelSize,
+                                  std::vector<Material>{{"WeaponBarrel", c_Metal, Color::Clear()}});
+    auto& muzzle = scene.CreateObject("Muzzle", model);
+    muzzle.GetTransform().SetLocalPosition(
+        {0, look.bodySize.y * 0.2f, barrelCentre + look.barrelSize.z * 0.5f});
+
+    auto& animation = weapon.AddComponent<platform::ClipAnimation>();
+    AnimatorContent::AddWeaponClips(animation, AnimatorContent::WeaponClips(look.clipStyle));
+    animation.SetPoseTarget(&model);
+
+    const SoundBank& sounds = SoundBank::Get();
+    auto& controller = weapon.AddComponent<WeaponController>();
+    controller.SetMuzzlePosition(&muzzle);
+    controller.SetMuzzleFlashPool(&muzzleFlashPool);
+    controller.SetAudioClips(sounds.Ready(), sounds.Reload(), sounds.Shot(look.soundStyle));
+    controller.SetIsShotgun(WeaponCatalogue::IsShotgun(weaponID));
+    controller.SetIsLowEffect(look.isLowEffect);
+    return weapon;
+}
+
+WeaponObjects::GunRig WeaponObjects::BuildGunRig(platform::Scene& scene, const GunRigSetup& setup) {
+    platform::Scene::BuildScope scope(scene);
+    GunRig result;
+    auto& effects = scene.CreateObject("WeaponEffects");
+    result.damageEffectPoolList = BuildDamageEffectPools(scene, effects);
+
+    result.rig = &scene.CreateObject("WeaponRig");
+    result.gunContainer = &scene.CreateObject("GunContainer", *result.rig);
+    result.gunContainer->GetTransform().SetLocalPosition({c_GunOffsetX, c_GunOffsetY, c_GunOffsetZ});
+
+    auto& movement = result.rig->AddComponent<WeaponMovementController>();
+    movement.SetCameraTransform(setup.camera);
+    movement.SetHandControllers(setup.rightHand, setup.leftHand);
+    movement.SetReticle(setup.reticle);
+    movement.SetGunContainer(&result.gunContainer->GetTransform());
+    result.movement = &movement;
+
+    const int count = WeaponCatalogue::WeaponCount();
+    result.weaponList.reserve(static_cast<std::size_t>(count));
+    for (int id = 1; id <= count; ++id) {
+        platform::InstancePool& flashes = BuildMuzzleFlashPool(scene, effects, id);
+        result.weaponList.push_back(&BuildWeapon(scene, id, *result.gunContainer, flashes));
+    }
+    return result;
+}

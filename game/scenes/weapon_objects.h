@@ -1,0 +1,83 @@
+// The weapon objects of the main scene and their effect pools.
+//
+// Each catalogue weapon gets an object with its clips ("Ready", "Reload",
+// "Fire" in the weapon's style), its three sounds, a model of primitive
+// shapes that the clips pose, a muzzle point and a WeaponController wired to
+// a muzzle-flash pool of its own. The hit effects come from three shared
+// pools (body, head, low effect), each effect carrying an AutoReturnPool.
+// The gun rig puts the six weapons in a gun container under a
+// WeaponMovementController.
+#pragma once
+
+#include <vector>
+
+#include "game/scenes/animator_content.h"
+#include "game/scenes/sound_bank.h"
+
+namespace platform {
+class GazeReticle;
+class InstancePool;
+class Scene;
+class SceneObject;
+class Transform;
+}  // namespace platform
+
+class WeaponMovementController;
+
+class WeaponObjects {
+public:
+    WeaponObjects() = delete;
+
+    // Seconds each hit effect stays out of its pool.
+    static constexpr float c_BodyEffectDestroySec = 1.0f;
+    static constexpr float c_HeadEffectDestroySec = 1.5f;
+    static constexpr float c_LowEffectDestroySec = 0.5f;
+    static constexpr float c_MuzzleFlashDisplaySec = 0.05f;
+    static constexpr int c_MuzzleFlashPrewarm = 3;
+    static constexpr int c_DamageEffectPrewarm = 8;
+
+    // How each catalogue weapon looks, sounds and hits.
+    static AnimatorContent::WeaponStyle ClipStyle(int weaponID);
+    static SoundBank::WeaponStyle SoundStyle(int weaponID);
+    // Weapons that fire too fast for full hit effects use the light one.
+    static bool IsLowEffect(int weaponID);
+
+    // A pool of muzzle flashes that give themselves back after
+    // c_MuzzleFlashDisplaySec, on a new object "MuzzleFlashPoolNN" under `parent`.
+    static platform::InstancePool& BuildMuzzleFlashPool(platform::Scene& scene, platform::SceneObject& parent,
+                                                        int weaponID);
+    // The body, head and low-effect hit pools, in the order the weapon indexes
+    // them, on new objects under `parent`.
+    static std::vector<platform::InstancePool*> BuildDamageEffectPools(platform::Scene& scene,
+                                                                       platform::SceneObject& parent);
+    // The weapon object "WeaponNN" under `parent`, built inactive: the run
+    // driver activates the equipped one.
+    static platform::SceneObject& BuildWeapon(platform::Scene& scene, int weaponID,
+                                              platform::SceneObject& parent,
+                                              platform::InstancePool& muzzleFlashPool);
+
+    struct GunRigSetup {
+        platform::Transform* camera = nullptr;
+        platform::SceneObject* rightHand = nullptr;
+        platform::SceneObject* leftHand = nullptr;
+        platform::GazeReticle* reticle = nullptr;
+    };
+    struct GunRig {
+        platform::SceneObject* rig = nullptr;
+        WeaponMovementController* movement = nullptr;
+        platform::SceneObject* gunContainer = nullptr;
+        // One weapon object per catalogue weapon, in ID order.
+        std::vector<platform::SceneObject*> weaponList;
+        // Body, head and low-effect hit pools.
+        std::vector<platform::InstancePool*> damageEffectPoolList;
+    };
+    // The root "WeaponRig" with its WeaponMovementController and the gun
+    // container holding every catalogue weapon, and the root "WeaponEffects"
+    // holding the muzzle-flash and hit pools.
+    static GunRig BuildGunRig(platform::Scene& scene, const GunRigSetup& setup);
+
+    // Where the gun container hangs below the rig, before any remote moves it.
+    static constexpr float c_GunOffsetX = 0.18f;
+    static constexpr float c_GunOffsetY = -0.22f;
+    static constexpr float c_GunOffsetZ = 0.35f;
+};

@@ -1,0 +1,216 @@
+#include "game/scenes/elevator_layout.h"
+
+#include <string>
+
+#include <fmt/format.h>
+
+#include "game/lobby/door_controller.h"
+#include "game/lobby/elevator_controller.h"
+#include "game/lobby/elevator_switch_controller.h"
+#include "game/scenes/animator_content.h"
+#include "game/scenes/sound_bank.h"
+#include "game/ui/ui_auto_scroll_text.h"
+#include "platform/animation/animator.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/scene.h"
+#include "platform/gaze/gaze_target.h"
+#include "platform/physics/box_collider.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/text.h"
+
+using platform::Color;
+using platform::SceneObject;
+using platform::Vector3;
+
+namespace {
+
+const Color c_WallColor{0.55f, 0.56f, 0.6f, 1};
+const Color c_FloorColor{0.25f, 0.25f, 0.27f, 1};
+const Color c_CeilingColor{0.8f, 0.8f, 0.78f, 1};
+const Color c_DoorColor{0.7f, 0.72f, 0.75f, 1};
+const Color c_PanelColor{0.2f, 0.2f, 0.22f, 1};
+const Color c_ScreenColor{0.05f, 0.05f, 0.08f, 1};
+
+// A solid box: drawn, and stopping the gaze ray.
+SceneObject& Box(platform::Scene& scene, const char* name, SceneObject& parent, Vector3 position,
+                 Vector3 size, Color color) {
+    auto& object = scene.CreateObject(name, parent);
+    object.GetTransform().SetLocalPosition(position);
+    object.AddComponent<platform::Renderer>(platform::Shape::Box, size,
+                                            std::vector<platform::Material>{{name, color, Color::Clear()}});
+    object.AddComponent<platform::BoxCollider>().SetSize(size);
+    return object;
+}
+
+struct Side {
+    const char* name;
+    Vector3 position;  // the middle of the wall's inner face at the floor
+    float yaw;         // turns local +z (forward) to the outward normal
+};
+// In DoorType order.
+constexpr std::array<Side, 4> c_Sides{{
+    {"Front", {0, 0, 1.2f}, 0},
+    {"Back", {0, 0, -1.2f}, 180},
+    {"Right", {1.2f, 0, 0}, 90},
+    {"Left", {-1.2f, 0, 0}, -90},
+}};
+
+// One wall in its side's frame: x along the wall, +z outwards, the inner face at z 0.
+void BuildWall(platform::Scene& scene, SceneObject& side) {
+    constexpr float half = ElevatorLayout::c_Width * 0.5f;
+    constexpr float t = ElevatorLayout::c_WallThickness;
+    constexpr float doorHalf = ElevatorLayout::c_DoorWidth * 0.5f;
+    constexpr float segment = half - doorHalf;
+    constexpr float lintel = ElevatorLayout::c_Height - ElevatorLayout::c_DoorHeight;
+    Box(scene, "WallLeft", side, {-(doorHalf + segment * 0.5f), ElevatorLayout::c_Height * 0.5f, t * 0.5f},
+        {segment, ElevatorLayout::c_Height, t}, c_WallColor);
+    Box(scene, "WallRight", side, {doorHalf + segment * 0.5f, ElevatorLayout::c_Height * 0.5f, t * 0.5f},
+        {segment, ElevatorLayout::c_Height, t}, c_WallColor);
+    Box(scene, "Lintel", side, {0, ElevatorLayout::c_DoorHeight + lintel * 0.5f, t * 0.5f},
+        {ElevatorLayout::c_DoorWidth, lintel, t}, c_WallColor);
+}
+
+// The door object in the opening with its sliding panel just outside the wall,
+// so that the open door slides behind the wall's right part.
+SceneObject& BuildDoor(platform::Scene& scene, SceneObject& side, const char* name,
+                       DoorController*& controller, platform::Animator*& animator) {
+    auto& door = scene.CreateObject(name, side);
+    auto& panel = Box(scene, "Panel", door, {0, ElevatorLayout::c_DoorHeight * 0.5f, 0.15f},
+                      {ElevatorLayout::c_DoorWidth, ElevatorLayout::c_DoorHeight, 0.04f}, c_DoorColor);
+    animator = &door.AddComponent<platform::Animator>();
+    animator->SetController(AnimatorContent::Door());
+    animator->SetPoseTarget(&panel);
+    auto& source = door.AddComponent<platform::AudioSource>();
+    source.SetSpatialBlend(1.0f);
+    source.SetDistanceRange(1.0f, 20.0f);
+    controller = &door.AddComponent<DoorController>();
+    controller->SetOpenDoorAudio(SoundBank::Get().DoorOpen());
+    return door;
+}
+
+// The monitor above the front door, on the lintel's inner face. Its canvas
+// counts in pixels of 0.4 mm.
+void BuildMonitor(platform::Scene& scene, SceneObject& front, ElevatorLayout::Elevator& out) {
+    auto& monitor = Box(scene, "Monitor", front, {0, 2.35f, -0.02f}, {0.6f, 0.16f, 0.04f}, c_ScreenColor);
+    monitor.GetComponent<platform::Renderer>()->GetMaterial().emission = {0.1f, 0.1f, 0.15f, 1};
+    auto& canvas = scene.CreateObject("MonitorCanvas", monitor);
+    canvas.GetTransform().SetLocalPosition({0, 0, -0.021f});
+    canvas.GetTransform().SetLocalScale({0.0004f, 0.0004f, 0.0004f});
+    canvas.AddComponent<platform::RectTransform>().SetSizeDelta({1500, 400});
+
+    auto& view = scene.CreateObject("MonitorView", canvas);
+    view.AddComponent<platform::RectTransform>().SetSizeDelta({1500, 400});
+    out.monitorView = &view.AddComponent<platform::Text>();
+    out.monitorView->SetFontSize(300);
+    out.monitorView->SetColor({1.0f, 0.6f, 0.1f, 1});
+
+    auto& scroll = scene.CreateObject("MonitorScroll", canvas);
+    scroll.AddComponent<platform::RectTransform>().SetSizeDelta({1500, 400});
+    out.monitorScroll = &scroll.AddComponent<platform::Text>();
+    out.monitorScroll->SetFontSize(200);
+    out.monitorScroll->SetColor({1.0f, 0.6f, 0.1f, 1});
+    // The ticker sizes itself to the text it has when it is created: the
+    // selection message, the one message the monitor scrolls.
+    out.monitorScroll->SetText("Select the floor");
+    scroll.AddComponent<UIAutoScrollText>();
+}
+
+// The button panel on the front wall right of the door, 1.0 m to 1.6 m high:
+// the lobby at the bottom, floors 1 to 10 in two columns above it.
+void BuildButtons(platform::Scene& scene, SceneObject& front, ElevatorLayout::Elevator& out) {
+    constexpr float panelX = 0.875f;
+    Box(scene, "FloorPanel", front, {panelX, 1.3f, -0.01f}, {0.3f, 0.75f, 0.02f}, c_PanelColor);
+
+    // Turned so that local y points into the car and local z up: the button's
+    // face lies 1.08 m along local y from this origin, just proud of the panel.
+    auto& buttons = scene.CreateObject("FloorButtons", front);
+    buttons.GetTransform().SetLocalPosition({0, 0, -0.025f + ElevatorLayout::c_ButtonRestY});
+    buttons.GetTransform().SetLocalEulerAngles({-90, 0, 0});
+
+    const Vector3 size{0.08f, 0.03f, 0.08f};
+    auto makeButton = [&](int level, float x, float height) {
+        auto& button = scene.CreateObject(ElevatorLayout::ButtonName(level), buttons);
+        button.GetTransform().SetLocalPosition({x, ElevatorLayout::c_ButtonRestY, height});
+        button.AddComponent<platform::Renderer>(
+            platform::Shape::Box, size,
+            std::vector<platform::Material>{{"FloorButton", Color::Black(), Color::Clear()}});
+        button.AddComponent<platform::BoxCollider>().SetSize(size);
+        button.AddComponent<platform::GazeTarget>();
+        auto& label = scene.CreateObject("Label", button);
+        label.GetTransform().SetLocalPosition({0, 0.016f, 0});
+        label.GetTransform().SetLocalEulerAngles({90, 0, 0});
+        label.GetTransform().SetLocalScale({0.0005f, 0.0005f, 0.0005f});
+        label.AddComponent<platform::RectTransform>().SetSizeDelta({140, 140});
+        auto& text = label.AddComponent<platform::Text>();
+        text.SetFontSize(90);
+        text.SetColor({0.3f, 0.3f, 0.3f, 1});
+        text.SetText(level == ElevatorController::c_LobyLevel ? std::string("LB") : std::to_string(level));
+        auto& controller = button.AddComponent<ElevatorSwitchController>();
+        controller.SetLevel(level);
+        return &controller;
+    };
+    for (int level = 1; level <= 10; ++level) {
+        const int row = (level - 1) / 2;
+        const float x = panelX + ((level - 1) % 2 == 0 ? -0.06f : 0.06f);
+        out.switches.push_back(makeButton(level, x, 1.12f + 0.12f * static_cast<float>(row)));
+    }
+    out.switches.push_back(makeButton(ElevatorController::c_LobyLevel, panelX, 1.0f));
+}
+
+}  // namespace
+
+const char* ElevatorLayout::ButtonName(int level) {
+    static const std::array<std::string, 11> names = [] {
+        std::array<std::string, 11> n;
+        for (int i = 1; i <= 10; ++i)
+            n[static_cast<std::size_t>(i - 1)] = fmt::format("FloorButton{:02}", i);
+        n[10] = "FloorButtonLB";
+        return n;
+    }();
+    if (level == ElevatorController::c_LobyLevel) return names[10].c_str();
+    return names[static_cast<std::size_t>(level - 1)].c_str();
+}
+
+ElevatorLayout::Elevator ElevatorLayout::Build(platform::Scene& scene) {
+    platform::Scene::BuildScope scope(scene);
+    Elevator out;
+    auto& root = scene.CreateObject("Elevator");
+    out.root = &root;
+
+    Box(scene, "Floor", root, {0, -c_WallThickness * 0.5f, 0},
+        {c_Width + 2 * c_WallThickness, c_WallThickness, c_Width + 2 * c_WallThickness}, c_FloorColor);
+    Box(scene, "Ceiling", root, {0, c_Height + c_WallThickness * 0.5f, 0},
+        {c_Width + 2 * c_WallThickness, c_WallThickness, c_Width + 2 * c_WallThickness}, c_CeilingColor);
+    auto& light = scene.CreateObject("CeilingLight", root);
+    light.GetTransform().SetLocalPosition({0, c_Height - 0.01f, 0});
+    light.AddComponent<platform::Renderer>(
+        platform::Shape::Box, Vector3{0.8f, 0.02f, 0.8f},
+        std::vector<platform::Material>{{"CeilingLight", Color::White(), {1.0f, 0.97f, 0.9f, 1}}});
+
+    std::array<SceneObject*, 4> sides{};
+    for (std::size_t i = 0; i < c_Sides.size(); ++i) {
+        auto& side = scene.CreateObject(fmt::format("{}Side", c_Sides[i].name), root);
+        side.GetTransform().SetLocalPosition(c_Sides[i].position);
+        side.GetTransform().SetLocalEulerAngles({0, c_Sides[i].yaw, 0});
+        BuildWall(scene, side);
+        out.doors[i] = &BuildDoor(scene, side, c_Sides[i].name, out.doorControllers[i], out.doorAnimators[i]);
+        sides[i] = &side;
+    }
+    BuildMonitor(scene, *sides[0], out);
+    BuildButtons(scene, *sides[0], out);
+
+    auto& source = root.AddComponent<platform::AudioSource>();
+    source.SetSpatialBlend(0.0f);
+    out.controller = &root.AddComponent<ElevatorController>();
+    ElevatorController::References references;
+    references.elevatorAnimatorList.assign(out.doorAnimators.begin(), out.doorAnimators.end());
+    references.elevatorSwitchList = out.switches;
+    references.monitorScrollText = out.monitorScroll;
+    references.monitorViewText = out.monitorView;
+    references.startElevatorAudio = SoundBank::Get().ElevatorStart();
+    references.movementElevatorAudio = SoundBank::Get().ElevatorRun();
+    references.endElevatorAudio = SoundBank::Get().ElevatorEnd();
+    out.controller->SetReferences(std::move(references));
+    return out;
+}

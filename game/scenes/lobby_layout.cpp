@@ -1,0 +1,252 @@
+#include "game/scenes/lobby_layout.h"
+
+#include <string>
+
+#include <fmt/format.h>
+
+#include "game/lobby/loby_controller.h"
+#include "game/lobby/pickup_weapon_controller.h"
+#include "game/scenes/animator_content.h"
+#include "game/ui/ui_interactive_item.h"
+#include "platform/animation/animator.h"
+#include "platform/core/scene.h"
+#include "platform/gaze/gaze_target.h"
+#include "platform/gaze/panel_fader.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/capsule_collider.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/text.h"
+
+using platform::Color;
+using platform::SceneObject;
+using platform::Vector2;
+using platform::Vector3;
+
+namespace {
+
+const Color c_FloorColor{0.35f, 0.33f, 0.3f, 1};
+const Color c_WallColor{0.75f, 0.72f, 0.66f, 1};
+const Color c_PedestalColor{0.3f, 0.3f, 0.32f, 1};
+const Color c_PanelColor{0.05f, 0.07f, 0.1f, 0.85f};
+const Color c_ButtonColor{0.2f, 0.35f, 0.55f, 1};
+const Color c_MarkColor{0.15f, 0.55f, 0.25f, 1};
+const Color c_BarBackColor{0.2f, 0.2f, 0.2f, 1};
+const Color c_BarColor{0.3f, 0.8f, 1.0f, 1};
+const Color c_DisabledPartColor{0.25f, 0.25f, 0.25f, 1};
+
+platform::Renderer& AddBox(SceneObject& object, Vector3 size, Color color, const char* material) {
+    return object.AddComponent<platform::Renderer>(
+        platform::Shape::Box, size, std::vector<platform::Material>{{material, color, Color::Clear()}});
+}
+
+SceneObject& Solid(platform::Scene& scene, const char* name, SceneObject& parent, Vector3 position,
+                   Vector3 size, Color color) {
+    auto& object = scene.CreateObject(name, parent);
+    object.GetTransform().SetLocalPosition(position);
+    AddBox(object, size, color, name);
+    object.AddComponent<platform::BoxCollider>().SetSize(size);
+    return object;
+}
+
+// The room beyond the front door: 8 m wide, 7 m deep, 3.2 m high.
+void BuildRoom(platform::Scene& scene, SceneObject& room) {
+    Solid(scene, "LobyFloor", room, {0, -0.05f, 4.8f}, {8, 0.1f, 7}, c_FloorColor);
+    Solid(scene, "LobyCeiling", room, {0, 3.25f, 4.8f}, {8, 0.1f, 7}, c_WallColor);
+    Solid(scene, "LobyBackWall", room, {0, 1.6f, 8.35f}, {8, 3.2f, 0.1f}, c_WallColor);
+    Solid(scene, "LobyLeftWall", room, {-4.05f, 1.6f, 4.8f}, {0.1f, 3.2f, 7}, c_WallColor);
+    Solid(scene, "LobyRightWall", room, {4.05f, 1.6f, 4.8f}, {0.1f, 3.2f, 7}, c_WallColor);
+}
+
+// A display's weapon: a body and a grip, tinted per weapon.
+PickupWeaponController& BuildDisplay(platform::Scene& scene, SceneObject& displays, int weaponID, float x) {
+    auto& display = scene.CreateObject(fmt::format("WeaponDisplay{:02}", weaponID), displays);
+    display.GetTransform().SetLocalPosition({x, 0.9f, 2.5f});
+    auto& model = scene.CreateObject("Model", display);
+    model.GetTransform().SetLocalEulerAngles({0, -90, 0});  // muzzle to the left
+    const float hue = static_cast<float>(weaponID) / 6.0f;
+    const Color tint{0.25f + 0.15f * hue, 0.25f, 0.3f - 0.1f * hue, 1};
+    auto& body = AddBox(model, {0.08f, 0.12f, 0.45f}, tint, "WeaponBody");
+    model.AddComponent<platform::BoxCollider>().SetSize({0.12f, 0.2f, 0.5f});
+    auto& gazeTarget = model.AddComponent<platform::GazeTarget>();
+    (void)gazeTarget;
+    auto& grip = scene.CreateObject("Grip", model);
+    grip.GetTransform().SetLocalPosition({0, -0.1f, -0.12f});
+    auto& gripRenderer = AddBox(grip, {0.06f, 0.12f, 0.06f}, {0.1f, 0.1f, 0.1f, 1}, "WeaponGrip");
+    auto& controller = model.AddComponent<PickupWeaponController>();
+    controller.SetWeaponID(weaponID);
+    controller.m_Renders = {&body, &gripRenderer};
+    return controller;
+}
+
+// The support character beside the displays, facing the elevator; "Wave"
+// turns its right arm.
+platform::Animator& BuildSupportCharacter(platform::Scene& scene, SceneObject& room) {
+    auto& figure = scene.CreateObject("SupportCharacter", room);
+    figure.GetTransform().SetLocalPosition({1.9f, 0, 4.2f});
+    figure.GetTransform().SetLocalEulerAngles({0, 200, 0});
+    auto& body = scene.CreateObject("Body", figure);
+    body.GetTransform().SetLocalPosition({0, 0.85f, 0});
+    body.AddComponent<platform::Renderer>(
+        platform::Shape::Capsule, Vector3{0.4f, 1.4f, 0.4f},
+        std::vector<platform::Material>{{"Suit", {0.2f, 0.25f, 0.45f, 1}, {}}});
+    auto& collider = figure.AddComponent<platform::CapsuleCollider>();
+    collider.SetRadius(0.25f);
+    collider.SetHeight(1.7f);
+    collider.SetCenter({0, 0.85f, 0});
+    auto& head = scene.CreateObject("Head", figure);
+    head.GetTransform().SetLocalPosition({0, 1.6f, 0});
+    head.AddComponent<platform::Renderer>(
+        platform::Shape::Sphere, Vector3{0.24f, 0.24f, 0.24f},
+        std::vector<platform::Material>{{"Skin", {0.9f, 0.75f, 0.65f, 1}, {}}});
+    // The arm hangs from the shoulder along -y; its pivot is the shoulder.
+    auto& arm = scene.CreateObject("RightArm", figure);
+    arm.GetTransform().SetLocalPosition({0.26f, 1.4f, 0});
+    auto& sleeve = scene.CreateObject("Sleeve", arm);
+    sleeve.GetTransform().SetLocalPosition({0, -0.3f, 0});
+    sleeve.AddComponent<platform::Renderer>(
+        platform::Shape::Capsule, Vector3{0.1f, 0.6f, 0.1f},
+        std::vector<platform::Material>{{"Suit", {0.2f, 0.25f, 0.45f, 1}, {}}});
+    auto& animator = figure.AddComponent<platform::Animator>();
+    animator.SetController(AnimatorContent::SupportCharacter());
+    animator.SetPoseTarget(&arm);
+    return animator;
+}
+
+// A window element at (x, y) pixels from the window's centre.
+SceneObject& Element(platform::Scene& scene, const std::string& name, SceneObject& parent, float x, float y,
+                     Vector2 size) {
+    auto& object = scene.CreateObject(name, parent);
+    object.AddComponent<platform::RectTransform>().SetSizeDelta(size);
+    object.GetTransform().SetLocalPosition({x, y, 0});
+    return object;
+}
+
+platform::Text& Label(platform::Scene& scene, const std::string& name, SceneObject& parent, float x, float y,
+                      Vector2 size, int fontSize, std::string text) {
+    auto& object = Element(scene, name, parent, x, y, size);
+    auto& label = object.AddComponent<platform::Text>();
+    label.SetFontSize(fontSize);
+    label.SetText(std::move(text));
+    return label;
+}
+
+// A gaze button: target, collider, rectangle, picture and the button
+// component, in that order, and a label below it.
+UIInteractiveItem& Button(platform::Scene& scene, const char* name, SceneObject& parent, float x, float y,
+                          const char* text) {
+    const Vector2 size{130, 50};
+    auto& object = scene.CreateObject(name, parent);
+    object.GetTransform().SetLocalPosition({x, y, 0});
+    object.AddComponent<platform::GazeTarget>();
+    object.AddComponent<platform::BoxCollider>().SetSize({size.x, size.y, 10});
+    object.AddComponent<platform::RectTransform>().SetSizeDelta(size);
+    object.AddComponent<platform::Image>().SetColor(c_ButtonColor);
+    auto& button = object.AddComponent<UIInteractiveItem>();
+    Label(scene, "Label", object, 0, 0, size, 26, text);
+    return button;
+}
+
+SceneObject& Mark(platform::Scene& scene, const char* name, SceneObject& parent, float x, float y,
+                  const char* text) {
+    auto& object = Element(scene, name, parent, x, y, {130, 50});
+    object.AddComponent<platform::Image>().SetColor(c_MarkColor);
+    Label(scene, "Label", object, 0, 0, {130, 50}, 26, text);
+    return object;
+}
+
+}  // namespace
+
+LobbyLayout::Loby LobbyLayout::Build(platform::Scene& scene, const Setup& setup) {
+    platform::Scene::BuildScope scope(scene);
+    Loby out;
+    auto& room = scene.CreateObject("Loby");
+    out.room = &room;
+    BuildRoom(scene, room);
+
+    auto& displays = scene.CreateObject("WeaponDisplays", room);
+    displays.GetTransform().SetLocalPosition({0, 0.2f, 2.6f});
+    const float spacing = 0.6f;
+    for (int id = 1; id <= setup.weaponCount; ++id) {
+        const float x = (static_cast<float>(id) - (setup.weaponCount + 1) * 0.5f) * spacing;
+        Solid(scene, "Pedestal", room, {x, 0.5f, 5.1f}, {0.4f, 1.0f, 0.4f}, c_PedestalColor);
+        out.displays.push_back(&BuildDisplay(scene, displays, id, x));
+    }
+    out.supportCharacterAnimator = &BuildSupportCharacter(scene, room);
+
+    // The window left of the active display, turned to face the player's eye.
+    auto& window = scene.CreateObject("WeaponWindow", room);
+    out.window = &window;
+    window.GetTransform().SetLocalPosition({-0.42f, 1.55f, 2.2f});
+    window.GetTransform().SetLocalEulerAngles({0, -11, 0});
+    window.GetTransform().SetLocalScale({c_WindowPixel, c_WindowPixel, c_WindowPixel});
+    window.AddComponent<platform::RectTransform>().SetSizeDelta({640, 520});
+    window.AddComponent<platform::Image>().SetColor(c_PanelColor);
+    // The panel stops the gaze behind its buttons.
+    window.AddComponent<platform::BoxCollider>().SetSize({640, 520, 4});
+    window.GetComponent<platform::BoxCollider>()->SetCenter({0, 0, 8});
+    window.AddComponent<platform::CanvasGroup>();
+    out.windowFader = &window.AddComponent<platform::PanelFader>();
+
+    LobyController::References r;
+    r.lobyObject = &room;
+    r.weaponWindowFader = out.windowFader;
+    r.weaponManager = setup.weaponManager;
+    r.audioManager = setup.audioManager;
+    r.titleText = &Label(scene, "Title", window, 0, 220, {600, 50}, 40, "");
+    r.gradeText = &Label(scene, "Grade", window, 0, 175, {600, 40}, 28, "");
+
+    auto& status = Element(scene, "Status", window, -160, 30, {300, 200});
+    r.statusObject = &status;
+    const char* statNames[] = {"Damage", "Interval", "Magazine", "Speed"};
+    const char* statLabels[] = {"DAMAGE", "INTERVAL", "MAGAZINE", "SPEED"};
+    for (int i = 0; i < 4; ++i) {
+        const float y = 75.0f - 50.0f * static_cast<float>(i);
+        Label(scene, fmt::format("{}Label", statNames[i]), status, -100, y, {100, 40}, 20, statLabels[i]);
+        auto& back = Element(scene, fmt::format("{}BarBack", statNames[i]), status, 30, y, {150, 16});
+        back.AddComponent<platform::Image>().SetColor(c_BarBackColor);
+        auto& bar = Element(scene, fmt::format("{}Bar", statNames[i]), status, 30, y, {150, 16});
+        auto& fill = bar.AddComponent<platform::Image>();
+        fill.SetColor(c_BarColor);
+        r.statusBarList.push_back(&fill);
+        r.statusTextList.push_back(
+            &Label(scene, fmt::format("{}Value", statNames[i]), status, 130, y, {60, 40}, 20, ""));
+    }
+
+    auto& parts = Element(scene, "Parts", window, 160, 30, {300, 240});
+    for (int i = 0; i < 4; ++i) {
+        const float x = i % 2 == 0 ? -70.0f : 70.0f;
+        const float y = i < 2 ? 60.0f : -60.0f;
+        auto& slot = Element(scene, fmt::format("Part{}", i + 1), parts, x, y, {110, 110});
+        auto& picture = slot.AddComponent<platform::Image>();
+        r.weaponPartsImageList.push_back(&picture);
+        r.weaponPartsTextList.push_back(&Label(scene, "Text", slot, 0, 0, {130, 110}, 23, ""));
+    }
+
+    out.mainButton = &Button(scene, "Main", window, -225, -180, "MAIN");
+    out.subButton = &Button(scene, "Sub", window, -75, -180, "SUB");
+    out.upgradeButton = &Button(scene, "Upgrade", window, 75, -180, "CREATE");
+    out.closeButton = &Button(scene, "Close", window, 225, -180, "CLOSE");
+    r.mainWeaponButton = &out.mainButton->GetObject();
+    r.subWeaponButton = &out.subButton->GetObject();
+    r.upgradeButton = &out.upgradeButton->GetObject();
+    r.selectedMainWeaponButton = &Mark(scene, "SelectedMain", window, -225, -180, "MAIN");
+    r.selectedSubWeaponButton = &Mark(scene, "SelectedSub", window, -75, -180, "SUB");
+    r.supportCharacterAnimator = out.supportCharacterAnimator;
+    r.disableWeaponPartsColor = c_DisabledPartColor;
+    r.pickupWeaponList = out.displays;
+
+    auto& controllerObject = scene.CreateObject("LobyController");
+    out.controller = &controllerObject.AddComponent<LobyController>();
+    out.controller->SetReferences(std::move(r));
+    out.mainButton->ClickActions().Add<&LobyController::OnClickEquipWeapon>(out.controller, true);
+    out.subButton->ClickActions().Add<&LobyController::OnClickEquipWeapon>(out.controller, false);
+    out.upgradeButton->ClickActions().Add<&LobyController::OnClickUpgradeButton>(out.controller);
+    out.closeButton->ClickActions().Add<&LobyController::CloseWeaponManageWindow>(out.controller);
+
+    // Hidden until the driver opens the lobby.
+    room.SetActive(false);
+    return out;
+}

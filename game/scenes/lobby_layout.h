@@ -1,0 +1,62 @@
+// The lobby of the main scene, seen through the elevator's front door (+z):
+// the room "Loby" (hidden until LobyController::Open shows it) with the six
+// weapon displays on pedestals, the support character, and the weapon window
+// "WeaponWindow"; and the LobyController on a root object of its own, which
+// stays active so that the window's fades can run as its routines.
+//
+// Each display "WeaponDisplayNN" is the object that slides; its child "Model"
+// carries the PickupWeaponController, the gaze target, the collider and the
+// renderers it lights. The displays hang under "WeaponDisplays", placed so
+// that the shared active position (0.337, 1.1, -0.65) lies right of the
+// window, about 2 m in front of the player's eye.
+//
+// The window is a world-space panel in pixels of 1 mm: "Title", "Grade", the
+// status bars under "Status", four part slots "Part1" ... "Part4", the gaze
+// buttons "Main", "Sub", "Upgrade", "Close" and the marks "SelectedMain" and
+// "SelectedSub".
+#pragma once
+
+#include <vector>
+
+namespace platform {
+class Animator;
+class PanelFader;
+class Scene;
+class SceneObject;
+}  // namespace platform
+
+class AudioManager;
+class LobyController;
+class PickupWeaponController;
+class UIInteractiveItem;
+class WeaponManager;
+
+class LobbyLayout {
+public:
+    LobbyLayout() = delete;
+
+    struct Setup {
+        WeaponManager* weaponManager = nullptr;
+        AudioManager* audioManager = nullptr;
+        int weaponCount = 6;  // one display per weapon ID 1..weaponCount
+    };
+
+    struct Loby {
+        platform::SceneObject* room = nullptr;  // "Loby"
+        LobyController* controller = nullptr;   // on the root "LobyController"
+        // By weapon ID, from 1.
+        std::vector<PickupWeaponController*> displays;
+        platform::Animator* supportCharacterAnimator = nullptr;
+        platform::SceneObject* window = nullptr;  // "WeaponWindow"
+        platform::PanelFader* windowFader = nullptr;
+        UIInteractiveItem* mainButton = nullptr;
+        UIInteractiveItem* subButton = nullptr;
+        UIInteractiveItem* upgradeButton = nullptr;
+        UIInteractiveItem* closeButton = nullptr;
+    };
+
+    static Loby Build(platform::Scene& scene, const Setup& setup);
+
+    // The window's gaze buttons count in these pixels.
+    static constexpr float c_WindowPixel = 0.001f;
+};

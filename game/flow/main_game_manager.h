@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/event.h"
 #include "platform/core/ref.h"
 #include "platform/gaze/gaze_input.h"
 
@@ -101,6 +102,11 @@ public:
     bool IsNext() const { return m_IsNext; }
     WeaponController* ActiveWeaponController() const { return m_WeaponController; }
 
+    // For observers: the weapons were equipped (main, sub); a floor clear drew
+    // its parts, in draw order.
+    platform::Event<int, int> Equipped;
+    platform::Event<const std::vector<const WeaponParts*>&> PartsDropped;
+
     static constexpr float c_AudioFadeTime = 2.0f;
     static constexpr float c_AudioNormalInTime = 2.0f;
     static constexpr float c_AudioBattleInTime = 7.0f;
@@ -126,8 +132,12 @@ private:
     platform::Routine MainLoopGamePhase();
     platform::Routine MainLoopTutorialPhase(TutotialState tutorialState);
     platform::Routine MainLoopLobyPhase();
+    platform::Routine LobyBranch();
+    platform::Routine BattleBranch();
     platform::Routine GameOverOutcome();
     platform::Routine ClearOutcome();
+    void ReadStoredProgress();
+    platform::SceneObject* GazeObject() const;
 
     TutorialCanvasController* TutorialCanvas(TutotialState tutorialState) const;
     void FloorButtonHighlightStep();

@@ -1,6 +1,9 @@
 // The reticle's colour under the gaze, by whether the run is in play.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "game/flow/main_game_manager.h"
 #include "game/player/focus_reticle.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
@@ -59,32 +62,29 @@ protected:
     FocusReticle* reticle = nullptr;
 };
 
+// The driver's Playing state is covered by the end-to-end scenarios, where a
+// real run reaches it; here the reticle sees a driver before any run (state
+// None) and no driver at all.
 TEST_F(FocusReticleTest, FocusColourOnlyOnATargetOutsidePlay) {
     struct Case {
         const char* what;
         bool atButton;
-        bool playing;
         Color expected;
     };
     const Case cases[] = {
-        {"floor selection, on a button", true, false, c_Focus},
-        {"battle or lobby, on a target", true, true, Color::White()},
-        {"floor selection, on nothing", false, false, Color::White()},
-        {"back on the button after play", true, false, c_Focus},
+        {"on a button", true, c_Focus},
+        {"on nothing", false, Color::White()},
+        {"back on the button", true, c_Focus},
     };
-    bool playing = false;
-    reticle->SetPlayingQuery([&playing] { return playing; });
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        playing = c.playing;
-        Look(c.atButton);
-        EXPECT_EQ(image->GetColor(), c.expected);
+    for (const bool withDriver : {false, true}) {
+        engine.StartScene("s");
+        if (withDriver) engine.ActiveScene()->CreateObject("Driver").AddComponent<MainGameManager>();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (withDriver ? ", driver in state None" : ", no driver"));
+            Look(c.atButton);
+            EXPECT_EQ(image->GetColor(), c.expected);
+        }
     }
-}
-
-TEST_F(FocusReticleTest, WithoutAStateQueryTheRunCountsAsNotInPlay) {
-    Look(true);
-    EXPECT_EQ(image->GetColor(), c_Focus);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ ResultPanel BuildResultPanel(Scene& scene, const Vector3& position, platform::Tr
         controller.DropImageList().push_back(slot.GetComponent<platform::Image>());
     }
 
-    SceneObject& noDrop = ui_content::MakeLabel(scene, panel, "NoDrop", c_NoDrop, 40, {0, 0, -4}, {880, 80});
+    SceneObject& noDrop = ui_content::MakeLabel(scene, panel, "NoDrop", c_NoDrop, 40, {0, -150, -2}, {880, 80});
     noDrop.SetActive(false);
     controller.SetNoDropText(&noDrop);
 

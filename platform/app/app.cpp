@@ -21,6 +21,7 @@
 #include "platform/app/startup_checks.h"
 #include "platform/app/trace.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/data/data_error.h"
@@ -101,6 +102,9 @@ private:
 int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     SystemLanguage::Set(options.language ? *options.language : SystemLanguage::FromEnvironment());
     if (options.seed) Random::Seed(*options.seed);
+    // Information lines (a loaded script's text, a push strength) are for the
+    // trace; a person at the terminal sees warnings and errors.
+    Log::SetStderrLevel(LogLevel::Warning);
 
     if (!TextResources::Locate()) {
         PrintError(

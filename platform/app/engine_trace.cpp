@@ -1,6 +1,9 @@
 #include "platform/app/engine_trace.h"
 
 #include "platform/app/trace.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/text.h"
 
 namespace platform {
 
@@ -9,9 +12,11 @@ EngineTrace::EngineTrace(Engine& engine) : m_Engine(engine) {
     m_Engine.AddSystem(*this);
     Log::AddSink(this);
     StoredSettings::Get().AddObserver(this);
+    UiObserver::Add(this);
 }
 
 EngineTrace::~EngineTrace() {
+    UiObserver::Remove(this);
     StoredSettings::Get().RemoveObserver(this);
     Log::RemoveSink(this);
     m_Engine.RemoveSystem(*this);
@@ -36,6 +41,14 @@ void EngineTrace::OnSettingWritten(std::string_view key, int value) {
 
 void EngineTrace::OnSettingsFlushed() {
     Trace::Emit("flush");
+}
+
+void EngineTrace::OnTextChanged(const Text& text) {
+    // What a scene or a pool copy is built with is its content, not a change.
+    if (text.GetScene().IsBuilding()) return;
+    Trace::Builder event = Trace::Emit("text");
+    // The path is built only when someone records the trace.
+    if (event.Active()) event.Str("path", text.GetObject().Path()).Str("text", text.GetText());
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 // The engine layer's own trace events: `scene` when a scene becomes active,
 // `save` and `flush` from the stored settings, `log` for every log line, and
-// the once-per-frame flush of the trace output (an Observer-phase system, so
-// the output holds every event of a frame when the frame ends).
+// `text` whenever a text element gets a new string, and the once-per-frame flush of the trace output (an
+// Observer-phase system, so the output holds every event of a frame when the frame ends).
 #pragma once
 
 #include <string_view>
@@ -9,10 +9,11 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/data/stored_settings.h"
+#include "platform/ui/ui_observer.h"
 
 namespace platform {
 
-class EngineTrace : public FrameSystem, public LogSink, public SettingsObserver {
+class EngineTrace : public FrameSystem, public LogSink, public SettingsObserver, public UiObserver {
 public:
     // Starts observing `engine`, the log and the stored settings.
     explicit EngineTrace(Engine& engine);
@@ -26,6 +27,7 @@ public:
     void OnLog(LogLevel level, std::string_view text) override;
     void OnSettingWritten(std::string_view key, int value) override;
     void OnSettingsFlushed() override;
+    void OnTextChanged(const Text& text) override;
 
 private:
     void TraceSceneActivated(Scene& scene);

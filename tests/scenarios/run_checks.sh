@@ -27,7 +27,7 @@ case "$case_name" in
 frames_trace)
     run --headless --frames 10 --trace -
     expect_rc 0
-    head -n 1 "$work/out" | grep -q '^{"frame":0,"t":0,"ev":"scene","name":"main"}$' || fail "first line is not the scene"
+    head -n 1 "$work/out" | grep -q '^{"frame":0,"t":0,"ev":"scene","name":"title"}$' || fail "first line is not the scene"
     tail -n 1 "$work/out" | grep -q '"ev":"quit","reason":"frames"}$' || fail "last line is not quit"
     tail -n 1 "$work/out" | grep -q '^{"frame":10,' || fail "quit is not at frame 10"
     if grep -vqE '^\{"frame":[0-9]+,"t":[0-9.]+,"ev":"[a-z]+"(,.*)?\}$' "$work/out"; then fail "a line without frame, t, ev"; fi
@@ -79,9 +79,6 @@ bad_flags)
         flag=${args%% *}
         expect_err "$flag"
     done
-    run --autoplay --frames 1
-    expect_rc 2
-    expect_err "--autoplay"
     ;;
 help_version)
     run --help

@@ -1,0 +1,157 @@
+#include "game/scenes/main_scene.h"
+
+#include <vector>
+
+#include "game/audio/audio_manager.h"
+#include "game/floors/level_manager.h"
+#include "game/flow/main_game_manager.h"
+#include "game/lobby/elevator_controller.h"
+#include "game/player/focus_reticle.h"
+#include "game/player/player_controller.h"
+#include "game/player/player_prefab.h"
+#include "game/scenes/elevator_layout.h"
+#include "game/scenes/enemy_prefabs.h"
+#include "game/scenes/lobby_layout.h"
+#include "game/scenes/mixer_content.h"
+#include "game/scenes/result_panel.h"
+#include "game/scenes/sound_bank.h"
+#include "game/scenes/tutorial_panels.h"
+#include "game/scenes/weapon_catalogue.h"
+#include "game/scenes/weapon_objects.h"
+#include "game/tools/spot_light_controller.h"
+#include "game/weapons/weapon_manager.h"
+#include "platform/audio/audio_listener.h"
+#include "platform/core/scene.h"
+#include "platform/device/tracking_space.h"
+#include "platform/gaze/camera_fader.h"
+#include "platform/gaze/gaze_input.h"
+#include "platform/gaze/gaze_raycaster.h"
+#include "platform/gaze/instance_pool.h"
+#include "platform/gaze/selection_ring.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+
+using platform::Scene;
+using platform::SceneObject;
+using platform::Vector3;
+
+namespace {
+
+struct Rig {
+    SceneObject* root;
+    SceneObject* head;
+    SceneObject* rightHand;
+    SceneObject* leftHand;
+};
+
+Rig BuildPlayerRig(Scene& scene) {
+    SceneObject& root = scene.CreateObject("PlayerRig");
+    root.GetTransform().SetPosition({0, 1.6f, 0});
+    SceneObject& head = scene.CreateObject("Head", root);
+    SceneObject& right = scene.CreateObject("RightHand", root);
+    SceneObject& left = scene.CreateObject("LeftHand", root);
+    auto& tracking = root.AddComponent<platform::TrackingSpace>();
+    tracking.SetHead(&head.GetTransform());
+    tracking.SetHands(&right.GetTransform(), &left.GetTransform());
+    head.AddComponent<platform::AudioListener>();
+    return {&root, &head, &right, &left};
+}
+
+}  // namespace
+
+void MainScene::Build(Scene& scene) {
+    // Systems of the run: input, mixer and sound effects, the weapon catalogue,
+    // the floor script runner and the driver.
+    SceneObject& systems = scene.CreateObject("GameSystems");
+    auto& gazeInput = systems.AddComponent<platform::GazeInput>();
+    auto& mixer = systems.AddComponent<MixerContent>();
+    auto& audio = systems.AddComponent<AudioManager>();
+    audio.SetAudioMixer(&mixer.Mixer());
+    audio.SetSnapshots(&mixer.Normal(), &mixer.Battle(), &mixer.Pinch());
+    audio.SetSEList(SoundBank::Get().InterfaceEffectList());
+    audio.SetSEOutputGroup(&mixer.GetGroup(MixerContent::Group::SE));
+    auto& weapons = systems.AddComponent<WeaponManager>();
+    weapons.SetWeaponDataList(WeaponCatalogue::WeaponDataList());
+    weapons.SetWeaponPartsSpriteList(WeaponCatalogue::WeaponPartsSpriteList());
+    auto& levels = systems.AddComponent<LevelManager>();
+    auto& driver = systems.AddComponent<MainGameManager>();
+
+    // The player: rig, gaze ray, reticle, whole-view fader and the body that
+    // enemies strike.
+    const Rig rig = BuildPlayerRig(scene);
+    auto& fader = rig.head->AddComponent<platform::CameraFader>();
+    fader.SetFadeDuration(c_CameraFadeSeconds);
+    SceneObject& reticleObject = scene.CreateObject("Reticle");
+    SceneObject& mark = scene.CreateObject("ReticleMark", reticleObject);
+    mark.AddComponent<platform::RectTransform>().SetSizeDelta({24, 24});
+    auto& markImage = mark.AddComponent<platform::Image>();
+    auto& reticle = reticleObject.AddComponent<FocusReticle>();
+    reticle.SetMark(&mark);
+    reticle.SetImage(&markImage);
+    reticle.SetFocusColor({1.0f, 0.55f, 0.1f, 1.0f});
+    auto& ring = reticleObject.AddComponent<platform::SelectionRing>();
+    auto& raycaster = rig.head->AddComponent<platform::GazeRaycaster>();
+    raycaster.SetCamera(&rig.head->GetTransform());
+    raycaster.SetHands(&rig.rightHand->GetTransform(), &rig.leftHand->GetTransform());
+    raycaster.SetReticle(&reticle);
+    reticle.SetEyeRaycaster(&raycaster);
+    SceneObject& player = PlayerPrefab::Build(scene);
+    auto* playerController = player.GetComponent<PlayerController>();
+
+    SceneObject& spot = scene.CreateObject("SpotLight");
+    spot.AddComponent<SpotLightController>().SetGazeRaycaster(&raycaster);
+
+    SceneObject& gameOver = scene.CreateObject("GameOverText");
+    gameOver.GetTransform().SetPosition({0, 1.7f, 1.2f});
+    gameOver.GetTransform().SetLocalScale({0.001f, 0.001f, 0.001f});
+    gameOver.AddComponent<platform::RectTransform>().SetSizeDelta({900, 300});
+    auto& gameOverText = gameOver.AddComponent<platform::Text>();
+    gameOverText.SetFontSize(56);
+    gameOverText.SetColor({0.9f, 0.1f, 0.1f, 1.0f});
+    gameOverText.SetEnabled(false);
+
+    // The elevator, the lobby and the panels.
+    const ElevatorLayout::Elevator elevator = ElevatorLayout::Build(scene);
+    const LobbyLayout::Loby loby =
+        LobbyLayout::Build(scene, {&weapons, &audio, WeaponCatalogue::WeaponCount()});
+    const ResultPanel result = BuildResultPanel(scene);
+    const TutorialPanels tutorials = BuildTutorialPanels(scene);
+
+    // Weapons and their effects.
+    const WeaponObjects::GunRig guns =
+        WeaponObjects::BuildGunRig(scene, {&rig.head->GetTransform(), rig.rightHand, rig.leftHand, &reticle});
+
+    // One pool per enemy kind; a floor script's index is the position here.
+    SceneObject& enemyPools = scene.CreateObject("EnemyPools");
+    std::vector<platform::InstancePool*> pools;
+    for (int kind = 0; kind < EnemyPrefabs::c_KindCount; ++kind) {
+        const auto k = static_cast<EnemyPrefabs::Kind>(kind);
+        SceneObject& poolObject = scene.CreateObject(std::string(EnemyPrefabs::Name(k)) + "Pool", enemyPools);
+        auto& pool = poolObject.AddComponent<platform::InstancePool>();
+        pool.SetPrefab(EnemyPrefabs::Prefab(k), c_EnemyPoolPrewarm);
+        pools.push_back(&pool);
+    }
+    levels.SetReferences(elevator.controller, pools);
+
+    MainGameManager::References references;
+    references.elevatorController = elevator.controller;
+    references.weaponManager = &weapons;
+    references.levelManager = &levels;
+    references.audioManager = &audio;
+    references.weaponList = guns.weaponList;
+    references.damageEffectPoolList = guns.damageEffectPoolList;
+    references.gazeInput = &gazeInput;
+    references.eyeRaycaster = &raycaster;
+    references.reticle = &reticle;
+    references.selectionRing = &ring;
+    references.cameraFade = &fader;
+    references.playerController = playerController;
+    references.lobyController = loby.controller;
+    references.resulutUIController = result.resulutUIController;
+    references.gameOverText = &gameOverText;
+    references.titleTutorialCanvas = tutorials.titleTutorial;
+    references.lobyTutorialCanvas = tutorials.lobyTutorial;
+    references.battleTutorialCanvas = tutorials.battleTutorial;
+    driver.SetReferences(references);
+}

@@ -20,12 +20,12 @@ void LobbyEngineTest::Step(int frames) {
         engine.Step(c_Dt);
 }
 
-platform::AudioClipPtr LobbyEngineTest::Clip(const char* name, float seconds) {
+platform::AudioClipPtr Clip(const char* name, float seconds) {
     return platform::AudioClip::Create(name, 1000,
                                        std::vector<float>(static_cast<std::size_t>(seconds * 1000)));
 }
 
-AudioManager& LobbyEngineTest::AddAudioManager(platform::Scene& scene) {
+AudioManager& AddAudioManager(platform::Scene& scene) {
     auto& manager = scene.CreateObject("AudioManager").AddComponent<AudioManager>();
     std::vector<platform::AudioClipPtr> list;
     for (const char* name : {"se0", "se1", "se2", "se3"})

@@ -15,6 +15,11 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 
+// A silent clip `seconds` long at 1 kHz.
+platform::AudioClipPtr Clip(const char* name, float seconds);
+// The scene's audio manager with four effect clips.
+AudioManager& AddAudioManager(platform::Scene& scene);
+
 class LobbyEngineTest : public ::testing::Test {
 protected:
     static constexpr double c_Dt = 1.0 / 60.0;
@@ -26,11 +31,6 @@ protected:
     void Start(std::function<void(platform::Scene&)> build);
     platform::Scene& ActiveScene() { return *engine.ActiveScene(); }
     void Step(int frames = 1);
-    // A silent clip `seconds` long at 1 kHz.
-    static platform::AudioClipPtr Clip(const char* name, float seconds);
-    // The scene's audio manager with four effect clips.
-    static AudioManager& AddAudioManager(platform::Scene& scene);
-
     void OnSE(AudioManager&, int index) { effects.push_back(index); }
 
     platform::Engine engine;

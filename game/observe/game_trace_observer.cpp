@@ -7,6 +7,7 @@
 #include "game/floors/level_manager.h"
 #include "game/player/player_controller.h"
 #include "game/weapons/weapon_controller.h"
+#include "game/weapons/weapon_parts.h"
 #include "platform/app/trace.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/scene.h"
@@ -53,6 +54,45 @@ void GameTraceObserver::Subscribe(platform::Scene& scene) {
     if (PlayerController* player = m_Player.Get())
         player->Damaged.Subscribe<&GameTraceObserver::OnPlayerDamaged>(this);
     m_Gaze = scene.FindObjectOfType<platform::GazeRaycaster>();
+    ElevatorController::DoorCommanded.Subscribe<&GameTraceObserver::OnDoorCommanded>(this);
+    m_Driver = scene.FindObjectOfType<MainGameManager>();
+    m_LastState = -1;
+    if (MainGameManager* driver = m_Driver.Get()) {
+        driver->Equipped.Subscribe<&GameTraceObserver::OnEquipped>(this);
+        driver->PartsDropped.Subscribe<&GameTraceObserver::OnPartsDropped>(this);
+        TraceState();
+    }
+}
+
+void GameTraceObserver::RunFrame(platform::Scene&) {
+    if (m_Driver) TraceState();
+}
+
+void GameTraceObserver::TraceState() {
+    static constexpr const char* c_Names[] = {"None",     "SelectLevel", "Playing",
+                                              "GameOver", "Result",      "ResultSetting"};
+    const int state = static_cast<int>(m_Driver->State());
+    if (state == m_LastState) return;
+    m_LastState = state;
+    Trace::Emit("state").Str("state", state >= 0 && state < 6 ? c_Names[state] : "None");
+}
+
+void GameTraceObserver::OnEquipped(int mainWeaponID, int subWeaponID) {
+    Trace::Emit("equip").Int("main", mainWeaponID).Int("sub", subWeaponID);
+}
+
+void GameTraceObserver::OnPartsDropped(const std::vector<const WeaponParts*>& parts) {
+    m_DropRows.clear();
+    for (const WeaponParts* part : parts) {
+        m_DropRows.push_back(part->weapon_id);
+        m_DropRows.push_back(part->grade);
+        m_DropRows.push_back(part->type);
+    }
+    Trace::Emit("drop").IntRows("parts", m_DropRows, 3);
+}
+
+void GameTraceObserver::OnDoorCommanded(ElevatorController&, ElevatorController::DoorType door, bool open) {
+    Trace::Emit("door").Int("index", static_cast<int>(door)).Bool("open", open);
 }
 
 void GameTraceObserver::Unsubscribe() {
@@ -67,9 +107,15 @@ void GameTraceObserver::Unsubscribe() {
         level->EnemySpawned.Unsubscribe<&GameTraceObserver::OnEnemySpawned>(this);
     if (PlayerController* player = m_Player.Get())
         player->Damaged.Unsubscribe<&GameTraceObserver::OnPlayerDamaged>(this);
+    ElevatorController::DoorCommanded.Unsubscribe<&GameTraceObserver::OnDoorCommanded>(this);
+    if (MainGameManager* driver = m_Driver.Get()) {
+        driver->Equipped.Unsubscribe<&GameTraceObserver::OnEquipped>(this);
+        driver->PartsDropped.Unsubscribe<&GameTraceObserver::OnPartsDropped>(this);
+    }
     m_LevelManager.Reset();
     m_Player.Reset();
     m_Gaze.Reset();
+    m_Driver.Reset();
 }
 
 void GameTraceObserver::OnSEStarted(AudioManager&, int index) {

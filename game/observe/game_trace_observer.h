@@ -12,6 +12,11 @@
 //   player    {hp}                       PlayerController::Damaged
 //   shot      {weapon, remain}           WeaponController::ShotFired
 //   reload    {weapon, remain}           WeaponController::ReloadStarted
+//   state     {state}                    MainGameManager::State, looked at every frame
+//                                        ("None" when a run begins)
+//   equip     {main, sub}                MainGameManager::Equipped
+//   drop      {parts}                    MainGameManager::PartsDropped
+//   door      {index, open}              ElevatorController::DoorCommanded
 //
 // It follows the active scene: when a scene becomes active it subscribes to
 // the scene's floor script, player and the static signals, and it lets go of
@@ -37,6 +42,8 @@
 
 #include "game/audio/audio_manager.h"
 #include "game/floors/body_collider_controller.h"
+#include "game/flow/main_game_manager.h"
+#include "game/lobby/elevator_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/ref.h"
 
@@ -63,7 +70,7 @@ public:
     static GameTraceObserver& Attach(platform::Engine& engine);
 
     platform::FramePhase Phase() const override { return platform::FramePhase::Observer; }
-    void RunFrame(platform::Scene&) override {}
+    void RunFrame(platform::Scene&) override;
     void OnSceneActivated(platform::Scene& scene) override;
     void OnSceneUnloading(platform::Scene& scene) override;
 
@@ -83,6 +90,10 @@ private:
     void OnPlayerDamaged(PlayerController& player, float damage);
     void OnShotFired(WeaponController& weapon);
     void OnReloadStarted(WeaponController& weapon);
+    void OnEquipped(int mainWeaponID, int subWeaponID);
+    void OnPartsDropped(const std::vector<const WeaponParts*>& parts);
+    void OnDoorCommanded(ElevatorController& elevator, ElevatorController::DoorType door, bool open);
+    void TraceState();
 
     void Follow(EnemyController& enemy);
     void Unfollow(EnemyController& enemy);
@@ -94,6 +105,9 @@ private:
     platform::Ref<LevelManager> m_LevelManager;
     platform::Ref<PlayerController> m_Player;
     platform::Ref<platform::GazeRaycaster> m_Gaze;
+    platform::Ref<MainGameManager> m_Driver;
+    int m_LastState = -1;
+    std::vector<int> m_DropRows;
     std::string m_Path;
     std::vector<const platform::SceneObject*> m_PathObjects;
 };

@@ -48,7 +48,7 @@ struct Rig {
 Rig BuildPlayerRig(Scene& scene) {
     SceneObject& root = scene.CreateObject("PlayerRig");
     root.GetTransform().SetPosition({0, 1.6f, 0});
-    SceneObject& head = scene.CreateObject("Head", root);
+    SceneObject& head = scene.CreateObject("Camera", root);
     SceneObject& right = scene.CreateObject("RightHand", root);
     SceneObject& left = scene.CreateObject("LeftHand", root);
     auto& tracking = root.AddComponent<platform::TrackingSpace>();

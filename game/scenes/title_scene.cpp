@@ -40,7 +40,7 @@ platform::PanelFader& MakePanel(Scene& scene, const char* name, const char* engl
 void TitleScene::Build(Scene& scene) {
     SceneObject& rig = scene.CreateObject("PlayerRig");
     rig.GetTransform().SetPosition({0, 1.6f, 0});
-    SceneObject& head = scene.CreateObject("Head", rig);
+    SceneObject& head = scene.CreateObject("Camera", rig);
     head.AddComponent<platform::AudioListener>();
     rig.AddComponent<platform::TrackingSpace>().SetHead(&head.GetTransform());
 

@@ -135,6 +135,7 @@ bool AutoPlayer::Tutorial(Scene& scene) {
 }
 
 void AutoPlayer::ChooseFloor(Scene& scene, MainGameManager& driver) {
+    if (driver.SelectLevel() != 0) return;  // chosen: the elevator is on its way
     const bool lobby = m_ClearsSinceLobby >= c_ClearsPerLobbyVisit;
     const int floor = lobby ? ElevatorController::c_LobyLevel : driver.ProgressLevel();
     if (Press(scene, FloorButton(floor)) && lobby) m_ClearsSinceLobby = 0;

@@ -92,20 +92,21 @@ void GazeLook::RunFrame(Scene& scene) {
     if (!ray) return;
     const Vector3 origin = ray->Position();
 
-    const SceneObject* best = nullptr;
+    std::optional<Vector3> best;
     float bestDistance = std::numeric_limits<float>::infinity();
     if (!m_Pattern->Empty()) {
         for (const auto& object : scene.Objects()) {
             if (object->IsDestroyed() || !object->ActiveInHierarchy()) continue;
-            if (!m_Pattern->Matches(object->Path())) continue;
-            const float d = glm::length(AimPoint(*object) - origin);
+            const std::optional<Vector3> point = AimPoint(*object);
+            if (!point || !m_Pattern->Matches(object->Path())) continue;
+            const float d = glm::length(*point - origin);
             if (d < bestDistance) {
                 bestDistance = d;
-                best = object.get();
+                best = point;
             }
         }
     }
-    const Vector3 direction = best ? AimPoint(*best) - origin : Vector3(0, 1, 0);
+    const Vector3 direction = best ? *best - origin : Vector3(0, 1, 0);
     if (glm::length(direction) > 1e-6f) Aim(*ray, direction);
 }
 

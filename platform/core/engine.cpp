@@ -138,9 +138,11 @@ void Engine::SwitchTo(const std::string& name) {
         it->second(*m_Active);
     }
     if (operation) operation->m_Done = true;
+    // Listeners first (the trace's `scene` line), then the systems, which may
+    // already report on the new scene.
+    SceneActivated.Raise(*m_Active);
     for (FrameSystem* s : m_Systems)
         s->OnSceneActivated(*m_Active);
-    SceneActivated.Raise(*m_Active);
 }
 
 }  // namespace platform

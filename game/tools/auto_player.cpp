@@ -137,8 +137,7 @@ bool AutoPlayer::Tutorial(Scene& scene) {
 void AutoPlayer::ChooseFloor(Scene& scene, MainGameManager& driver) {
     if (driver.SelectLevel() != 0) return;  // chosen: the elevator is on its way
     const bool lobby = m_ClearsSinceLobby >= c_ClearsPerLobbyVisit;
-    const int floor = lobby ? ElevatorController::c_LobyLevel : driver.ProgressLevel();
-    if (Press(scene, FloorButton(floor)) && lobby) m_ClearsSinceLobby = 0;
+    Press(scene, FloorButton(lobby ? ElevatorController::c_LobyLevel : driver.ProgressLevel()));
 }
 
 void AutoPlayer::Battle(Scene& scene, MainGameManager& driver) {
@@ -187,6 +186,11 @@ void AutoPlayer::Lobby(Scene& scene, MainGameManager& driver) {
                 m_LobbyStep = LobbyStep::EquipMain;
                 break;
             }
+            // The open window stands between the player and the displays.
+            if (loby->IsOpenWindow()) {
+                Press(scene, "**/WeaponWindow/**/Close");
+                break;
+            }
             if (Press(scene, fmt::format("**/WeaponDisplay{:02}/**", m_LobbyWeapon))) {
                 m_LobbyStep = LobbyStep::Upgrade;
                 m_LobbyFrames = 0;
@@ -209,6 +213,10 @@ void AutoPlayer::Lobby(Scene& scene, MainGameManager& driver) {
             const bool main = m_LobbyStep == LobbyStep::EquipMain;
             const LobbyStep next = main ? LobbyStep::EquipSub : LobbyStep::Close;
             if (!m_EquipShown) {
+                if (loby->IsOpenWindow()) {
+                    Press(scene, "**/WeaponWindow/**/Close");
+                    break;
+                }
                 // Show the weapon in the window first.
                 if (Press(scene,
                           fmt::format("**/WeaponDisplay{:02}/**", main ? m_BestWeapon : m_SecondWeapon))) {
@@ -258,6 +266,7 @@ void AutoPlayer::RunFrame(Scene& scene) {
             break;
         case State::Playing:
             if (driver->SelectLevel() == ElevatorController::c_LobyLevel) {
+                m_ClearsSinceLobby = 0;
                 Lobby(scene, *driver);
             } else {
                 Battle(scene, *driver);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "game/floors/enemy_controller.h"
@@ -12,10 +13,12 @@
 #include "game/weapons/weapon_controller.h"
 #include "game/weapons/weapon_grade_data.h"
 #include "game/weapons/weapon_manager.h"
+#include "game/weapons/weapon_parts.h"
 #include "platform/app/autoplayer.h"
 #include "platform/app/gaze_look.h"
 #include "platform/app/path_pattern.h"
 #include "platform/core/scene.h"
+#include "platform/core/time.h"
 #include "platform/device/input_queue.h"
 #include "platform/gaze/gaze_raycaster.h"
 
@@ -65,7 +68,14 @@ void AutoPlayer::Register() {
     });
 }
 
-void AutoPlayer::OnSceneActivated(Scene&) {
+void AutoPlayer::OnSceneActivated(Scene& scene) {
+    m_RunStart = platform::Time::Now();
+    m_RunFloor = 0;
+    m_RunOutcome.clear();
+    m_RunParts.clear();
+    m_Driver = scene.FindObjectOfType<MainGameManager>();
+    if (MainGameManager* driver = m_Driver.Get())
+        driver->PartsDropped.Subscribe<&AutoPlayer::OnPartsDropped>(this);
     m_PressStep = PressStep::Idle;
     m_PressTarget.clear();
     m_FireHeld = false;  // a new scene starts with the touchpad as the last run left it
@@ -74,6 +84,38 @@ void AutoPlayer::OnSceneActivated(Scene&) {
     m_LobbyWeapon = 1;
     m_EquipShown = false;
     platform::GazeLook::Get().LookAtNothing();
+}
+
+void AutoPlayer::OnSceneUnloading(Scene&) {
+    if (MainGameManager* driver = m_Driver.Get()) {
+        driver->PartsDropped.Unsubscribe<&AutoPlayer::OnPartsDropped>(this);
+        ReportRun();
+    }
+    m_Driver.Reset();
+}
+
+void AutoPlayer::OnPartsDropped(const std::vector<const WeaponParts*>& parts) {
+    const auto* weapons = m_Driver ? m_Driver->GetScene().FindObjectOfType<WeaponManager>() : nullptr;
+    m_RunParts.clear();
+    for (const WeaponParts* part : parts) {
+        if (!m_RunParts.empty()) m_RunParts += ", ";
+        const std::string name = weapons ? weapons->GetWeaponDataForID(part->weapon_id).Name
+                                         : fmt::format("weapon {}", part->weapon_id);
+        m_RunParts += fmt::format("{} grade {} part {}", name, part->grade, part->type);
+    }
+    if (parts.empty()) m_RunParts = "none";
+}
+
+void AutoPlayer::ReportRun() {
+    if (m_RunOutcome.empty()) return;  // a run cut short (the process is ending)
+    ++m_RunNumber;
+    const std::string floor = m_RunFloor == ElevatorController::c_LobyLevel
+                                  ? std::string("lobby")
+                                  : fmt::format("floor {}", m_RunFloor);
+    std::string line = fmt::format("run {}: {}, {}", m_RunNumber, floor, m_RunOutcome);
+    if (!m_RunParts.empty()) line += fmt::format(", parts: {}", m_RunParts);
+    line += fmt::format(", {:.1f} s", platform::Time::Now() - m_RunStart);
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 bool AutoPlayer::Press(Scene& scene, const std::string& pattern) {
@@ -255,7 +297,13 @@ void AutoPlayer::RunFrame(Scene& scene) {
     if (!driver) return;
     const auto state = driver->State();
     if (static_cast<int>(state) != m_LastState) {
-        if (state == MainGameManager::GameState::Result) ++m_ClearsSinceLobby;
+        using S = MainGameManager::GameState;
+        if (state == S::Result) ++m_ClearsSinceLobby;
+        if (state == S::Playing) m_RunFloor = driver->SelectLevel();
+        if (state == S::Result) m_RunOutcome = "cleared";
+        if (state == S::GameOver) m_RunOutcome = "game over";
+        if (state == S::ResultSetting)
+            m_RunOutcome = fmt::format("next run to floor {}", driver->SelectNextLevel());
         m_LastState = static_cast<int>(state);
     }
     if (Tutorial(scene)) return;

@@ -15,6 +15,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/core/ref.h"
 
 #include "platform/core/engine.h"
 
@@ -23,6 +26,7 @@ class InputQueue;
 }
 
 class MainGameManager;
+struct WeaponParts;
 
 class AutoPlayer : public platform::FrameSystem {
 public:
@@ -34,11 +38,17 @@ public:
     platform::FramePhase Phase() const override { return platform::FramePhase::Input; }
     void RunFrame(platform::Scene& scene) override;
     void OnSceneActivated(platform::Scene& scene) override;
+    void OnSceneUnloading(platform::Scene& scene) override;
 
     // Registers the player as the runner's --autoplay starter.
     static void Register();
 
 private:
+    // One line per run on standard error: the floor, the outcome, the parts
+    // dropped and the run's length in game time.
+    void ReportRun();
+    void OnPartsDropped(const std::vector<const WeaponParts*>& parts);
+
     enum class PressStep { Idle, Aiming, Down, Cooldown };
 
     // Aims at the object matching `pattern` and taps once the gaze rests on
@@ -68,5 +78,13 @@ private:
     int m_BestWeapon = 1;
     int m_SecondWeapon = 2;
     int m_LobbyFrames = 0;
+
+    // The run being reported.
+    int m_RunNumber = 0;
+    double m_RunStart = 0;
+    int m_RunFloor = 0;
+    std::string m_RunOutcome;
+    std::string m_RunParts;
+    platform::Ref<MainGameManager> m_Driver;
     bool m_EquipShown = false;
 };

@@ -12,6 +12,7 @@ long AllocationCount() {
     return g_Allocations.load();
 }
 
+#if ES_COUNT_ALLOCATIONS
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
@@ -36,3 +37,4 @@ void operator delete(void* p, std::size_t) noexcept {
 void operator delete[](void* p, std::size_t) noexcept {
     std::free(p);
 }
+#endif

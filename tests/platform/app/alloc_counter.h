@@ -2,4 +2,22 @@
 // that check that a path allocates nothing.
 #pragma once
 
+// Sanitizer builds keep their own allocator: it pairs every new with its
+// delete across the shared libraries too, and a replacement here would break
+// that pairing. There nothing is counted and the tests that need the count
+// skip themselves (see ES_SKIP_UNLESS_ALLOCATIONS_COUNTED).
+#if defined(__SANITIZE_ADDRESS__)
+#define ES_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ES_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef ES_COUNT_ALLOCATIONS
+#define ES_COUNT_ALLOCATIONS 1
+#endif
+
+#define ES_SKIP_UNLESS_ALLOCATIONS_COUNTED() \
+    if (!ES_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted in sanitizer builds"
+
 long AllocationCount();

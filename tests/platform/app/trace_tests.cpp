@@ -140,6 +140,7 @@ TEST(TraceTest, KeepsEventsOnlyWhileRecording) {
 }
 
 TEST(TraceTest, IdleTraceAndWarmOutputAllocateNothing) {
+    ES_SKIP_UNLESS_ALLOCATIONS_COUNTED();
     const int ids[] = {1, 2, 3};
     auto emit = [&] {
         Trace::Emit("shot").Int("weapon", 1).Int("remain", 9).Str("path", "Enemies/Zombie#12/Head");

@@ -196,6 +196,7 @@ TEST_F(GazeTest, PoolGrowsWhenEmptyWithUniqueNames) {
 }
 
 TEST_F(GazeTest, TakingAFreeCopyAllocatesNothing) {
+    ES_SKIP_UNLESS_ALLOCATIONS_COUNTED();
     InstancePool* pool = nullptr;
     Start([&](Scene& s) {
         pool = &s.CreateObject("Pool").AddComponent<InstancePool>();

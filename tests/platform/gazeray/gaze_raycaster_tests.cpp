@@ -83,16 +83,19 @@ protected:
     void Look(float yaw) { TrackedDevices::SetHeadOrientation(math::FromEuler({0, yaw, 0})); }
     void Step() { engine.Step(1.0 / 60.0); }
 
-    Engine engine;
+    // The log and the systems outlive the engine: unloading the scene as the
+    // engine goes tells the systems, and disables the raycaster, which still
+    // tells its target about the Out.
+    std::vector<std::string> log;
     InputQueue input;
     TrackingSystem tracking;
     GazeSystem gaze;
     PhysicsSystem physics;
+    Engine engine;
     GazeRaycaster* raycaster = nullptr;
     GazeReticle* reticle = nullptr;
     SceneObject* ahead = nullptr;
     SceneObject* rightSide = nullptr;
-    std::vector<std::string> log;
 };
 
 TEST_F(GazeTest, TargetFollowsTheHeadWithOverOutAndDown) {

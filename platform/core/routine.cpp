@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 #include "platform/core/component.h"
 #include "platform/core/log.h"
@@ -11,6 +12,65 @@
 #include "platform/core/time.h"
 
 namespace platform {
+
+// ---- coroutine frames ------------------------------------------------------
+//
+// Effects and timers start short routines all through a battle; recycling
+// their frames keeps a steady frame free of heap allocation. Frames are
+// grouped in 64-byte size classes up to 2 KiB (larger ones go straight to the
+// heap). A free list holds at most as many frames as were alive at once, and
+// they stay with the thread that freed them. Under the address sanitizer every
+// frame goes to the heap so that use after the end of a routine is caught.
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool c_RecycleFrames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool c_RecycleFrames = false;
+#else
+constexpr bool c_RecycleFrames = true;
+#endif
+#else
+constexpr bool c_RecycleFrames = true;
+#endif
+
+constexpr std::size_t c_FrameGrain = 64;
+constexpr std::size_t c_FrameClasses = 32;
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+thread_local FreeFrame* t_FreeFrames[c_FrameClasses] = {};
+
+std::size_t FrameClass(std::size_t size) {
+    return (size + c_FrameGrain - 1) / c_FrameGrain;
+}
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t sizeClass = FrameClass(size);
+    if (!c_RecycleFrames || sizeClass == 0 || sizeClass > c_FrameClasses) return ::operator new(size);
+    FreeFrame*& head = t_FreeFrames[sizeClass - 1];
+    if (FreeFrame* frame = head) {
+        head = frame->next;
+        return frame;
+    }
+    return ::operator new(sizeClass* c_FrameGrain);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    const std::size_t sizeClass = FrameClass(size);
+    if (!c_RecycleFrames || sizeClass == 0 || sizeClass > c_FrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    FreeFrame*& head = t_FreeFrames[sizeClass - 1];
+    head = new (frame) FreeFrame{head};
+}
 
 // ---- Routine ---------------------------------------------------------------
 

@@ -20,9 +20,10 @@
 // routine asked to stop while it is running (it deactivated its own object)
 // stops at its next wait.
 //
-// Starting a routine allocates its coroutine frame; resuming, waiting and
-// finishing allocate nothing once the scheduler's tables have grown to the
-// number of routines alive at once.
+// Coroutine frames are recycled: a finished routine's frame is kept for the
+// next routine of about the same size, so starting, resuming, waiting and
+// finishing allocate nothing once as many routines have been alive at once
+// (and the scheduler's tables have grown to that number).
 //
 // Routines should be member functions or free functions taking their inputs by
 // value: a capturing lambda that is itself a coroutine dangles once the
@@ -30,6 +31,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -63,6 +65,10 @@ public:
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { exception = std::current_exception(); }
+
+        // Frames come from per-size free lists (see routine.cpp).
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
 
     Routine() = default;

@@ -1,0 +1,107 @@
+// Benchmarks of the battle frame, the scene reload, the data loading and the
+// routine machinery. Run on one core: taskset -c 0 build/elevator-siege-bench
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/battle_rig.h"
+#include "game/floors/level_data.h"
+#include "game/floors/level_manager.h"
+#include "game/weapons/weapon_manager.h"
+#include "game/weapons/weapon_master_reader.h"
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
+#include "platform/data/text_resources.h"
+
+namespace {
+
+void BM_BattleFrame(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    BattleRig rig;
+    rig.Field(count);
+    int sinceRewind = 0;
+    for (auto _ : state) {
+        rig.Step();
+        if (++sinceRewind == BattleRig::c_RewindFrames) {
+            state.PauseTiming();
+            rig.Rewind();
+            sinceRewind = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["enemies"] = count;
+}
+BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The end of a run asks for "main" again; the switch at the end of the frame
+// unloads the old scene and builds the new one.
+void BM_SceneReload(benchmark::State& state) {
+    BattleRig rig(false);
+    for (auto _ : state) {
+        rig.GetEngine().LoadScene("main");
+        rig.Step();
+    }
+}
+BENCHMARK(BM_SceneReload)->Unit(benchmark::kMicrosecond);
+
+std::string Text(std::string_view resource) {
+    std::optional<std::string> text = platform::TextResources::Load(resource);
+    if (!text) throw std::runtime_error("missing resource " + std::string(resource));
+    return *text;
+}
+
+// Both master files and one floor script, read from disk and parsed.
+void BM_LoadData(benchmark::State& state) {
+    platform::TextResources::SetRoot(ES_SOURCE_ASSETS_DIR);
+    const std::string floor = LevelManager::LevelPath(7);
+    for (auto _ : state) {
+        const std::string grade = Text(WeaponManager::c_WeaponGradeMaterFilePath);
+        const std::string parts = Text(WeaponManager::c_WeaponMaterFilePath);
+        const std::string level = Text(floor);
+        benchmark::DoNotOptimize(
+            WeaponMasterReader::ParseGradeMaster(WeaponManager::c_WeaponGradeMaterFilePath, grade));
+        benchmark::DoNotOptimize(
+            WeaponMasterReader::ParsePartsMaster(WeaponManager::c_WeaponMaterFilePath, parts));
+        benchmark::DoNotOptimize(LevelData::Parse(floor, level));
+    }
+}
+BENCHMARK(BM_LoadData)->Unit(benchmark::kMicrosecond);
+
+class Waiter : public platform::Component {
+public:
+    Waiter() { SetReceivesUpdate(false); }
+    platform::Routine Loop() {
+        for (;;)
+            co_await platform::NextFrame();
+    }
+};
+
+// A thousand routines waiting a frame each; one engine frame resumes each once.
+void BM_RoutineResume(benchmark::State& state) {
+    constexpr int c_Routines = 1000;
+    platform::Engine engine;
+    engine.RegisterScene("routines", [](platform::Scene& scene) {
+        for (int i = 0; i < c_Routines; ++i)
+            scene.CreateObject("Waiter").AddComponent<Waiter>();
+    });
+    engine.StartScene("routines");
+    std::vector<Waiter*> waiters;
+    engine.ActiveScene()->FindObjectsOfType(waiters);
+    for (Waiter* waiter : waiters)
+        waiter->StartRoutine(waiter->Loop());
+    engine.Step(BattleRig::c_FrameSeconds);
+    for (auto _ : state)
+        engine.Step(BattleRig::c_FrameSeconds);
+    state.SetItemsProcessed(state.iterations() * c_Routines);
+}
+BENCHMARK(BM_RoutineResume)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

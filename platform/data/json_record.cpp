@@ -34,6 +34,41 @@ std::string Where(const std::string& path) {
     return path.empty() ? std::string("the document") : path;
 }
 
+// Reads the text only to learn where it fails: the byte offset of the token
+// that could not be taken.
+class ErrorFinder : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::detail::exception&) override {
+        // `position` counts the characters read, the whole token included.
+        m_Offset = position >= token.size() ? position - token.size() : 0;
+        return false;
+    }
+
+    std::size_t Offset() const { return m_Offset; }
+
+private:
+    std::size_t m_Offset = 0;
+};
+
+std::size_t ErrorOffset(std::string_view text) {
+    ErrorFinder finder;
+    nlohmann::json::sax_parse(text.begin(), text.end(), &finder);
+    return finder.Offset();
+}
+
 }  // namespace
 
 void ThrowType(const std::string& path, std::string_view expected, const nlohmann::json& found) {
@@ -111,6 +146,14 @@ nlohmann::json ParseDocument(std::string_view resource, std::string_view text) {
         // after ": "
         if (const auto pos = reason.find(": "); pos != std::string::npos) reason = reason.substr(pos + 2);
         if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) reason = "the text is empty";
+        throw DataError(fmt::format("{}: line {}, column {}: {}", resource, line, column, reason));
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double ("1e400") is reported without a
+        // position; a second pass that only listens for the error finds it.
+        const auto [line, column] = LineColumn(text, ErrorOffset(text));
+        std::string reason = e.what();
+        // "[json.exception.out_of_range.406] number overflow parsing '1e400'" -> the part after "] "
+        if (const auto pos = reason.find("] "); pos != std::string::npos) reason = reason.substr(pos + 2);
         throw DataError(fmt::format("{}: line {}, column {}: {}", resource, line, column, reason));
     }
 }

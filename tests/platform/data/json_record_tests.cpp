@@ -105,6 +105,9 @@ TEST(JsonRecordTest, InvalidJsonNamesLineAndColumn) {
         {"{} {}", "Level/level_01: line 1, column 4: "},
         {"", "Level/level_01: line 1, column 1: the text is empty"},
         {" \n\t", "Level/level_01: line 2, column 2: the text is empty"},
+        // Numbers beyond a double are not a syntax error to the JSON library.
+        {"{\"pos_x\": 1e400}", "Level/level_01: line 1, column 11: number overflow parsing '1e400'"},
+        {"[\n  -1e309]", "Level/level_01: line 2, column 3: number overflow parsing '-1e309'"},
     };
     for (const auto& [text, prefix] : cases) {
         const std::string error = ErrorOf(text);

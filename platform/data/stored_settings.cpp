@@ -78,20 +78,9 @@ ReadResult ReadSettingsFile(const fs::path& file) {
     try {
         const auto text = ReadWholeFile(file);
         if (!text) return result;
-        const nlohmann::json document = json::ParseDocument(file.filename().string(), *text);
-        if (!document.is_object()) throw DataError("not a JSON object");
-        for (const auto& [key, value] : document.items()) {
-            const bool fits = value.is_number_integer() &&
-                              (value.is_number_unsigned()
-                                   ? value.get<std::uint64_t>() <=
-                                         static_cast<std::uint64_t>(std::numeric_limits<int>::max())
-                                   : value.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-                                         value.get<std::int64_t>() <= std::numeric_limits<int>::max());
-            if (fits)
-                result.values.emplace(key, value.get<int>());
-            else
-                result.ignored.push_back(key);
-        }
+        StoredSettings::FileContents contents = StoredSettings::ParseFile(file.filename().string(), *text);
+        result.values = std::move(contents.values);
+        result.ignored = std::move(contents.ignored);
         result.status = ReadStatus::Good;
     } catch (const DataError& e) {
         result.status = ReadStatus::Bad;
@@ -203,6 +192,25 @@ bool RefreshBackup(const fs::path& file, const fs::path& backup, std::string& er
 }
 
 }  // namespace
+
+StoredSettings::FileContents StoredSettings::ParseFile(std::string_view fileName, std::string_view text) {
+    const nlohmann::json document = json::ParseDocument(fileName, text);
+    if (!document.is_object()) throw DataError(fmt::format("{}: not a JSON object", fileName));
+    FileContents contents;
+    for (const auto& [key, value] : document.items()) {
+        const bool fits =
+            value.is_number_integer() &&
+            (value.is_number_unsigned()
+                 ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                 : value.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                       value.get<std::int64_t>() <= std::numeric_limits<int>::max());
+        if (fits)
+            contents.values.emplace(key, value.get<int>());
+        else
+            contents.ignored.push_back(key);
+    }
+    return contents;
+}
 
 StoredSettings& StoredSettings::Get() {
     static StoredSettings settings;

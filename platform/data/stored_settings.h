@@ -59,6 +59,17 @@ public:
 
     const std::map<std::string, int, std::less<>>& Values() const { return m_Values; }
 
+    // What the text of a settings file holds: its 32-bit integer members, and
+    // the names of the members that are not such integers.
+    struct FileContents {
+        std::map<std::string, int, std::less<>> values;
+        std::vector<std::string> ignored;
+    };
+    // Reads the text of a settings file without touching the disk. Throws
+    // DataError naming `fileName` and the position when the text is not JSON
+    // or not an object.
+    static FileContents ParseFile(std::string_view fileName, std::string_view text);
+
 private:
     bool WriteFile();
     // Loads one file; true when it supplied the values. Bad files are moved aside.

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "data_test_support.h"
+#include "platform/data/data_error.h"
 
 namespace platform {
 namespace {
@@ -190,6 +191,22 @@ TEST_F(StoredSettingsTest, MembersThatAreNotIntegersAreIgnoredAndTheFileKept) {
     EXPECT_EQ(ReadText(aside[0]), text);
     EXPECT_TRUE(Settings().Flush());
     EXPECT_EQ(ReadText(File()), "{\n  \"CurrentLevel\": 3\n}\n");
+}
+
+TEST(StoredSettingsParseTest, SplitsTheTextIntoKeptAndIgnoredMembersOrNamesTheFile) {
+    const auto contents = StoredSettings::ParseFile(
+        "settings.json", R"({"A": 1, "B": 2.5, "C": -2147483648, "D": 2147483648})");
+    EXPECT_EQ(contents.values, (std::map<std::string, int, std::less<>>{{"A", 1}, {"C", INT_MIN}}));
+    EXPECT_EQ(contents.ignored, (std::vector<std::string>{"B", "D"}));
+
+    for (const char* text : {"", "[1]", "{\"A\": 1e400}", "{\"A\": 1"}) {
+        try {
+            StoredSettings::ParseFile("settings.json", text);
+            ADD_FAILURE() << text;
+        } catch (const DataError& e) {
+            EXPECT_TRUE(std::string_view(e.what()).starts_with("settings.json: ")) << e.what();
+        }
+    }
 }
 
 // A path of nearly the system's limit leaves room for every name a flush uses

@@ -20,8 +20,20 @@ glm::mat4 Transform::LocalMatrix() const {
     return m;
 }
 
+void Transform::Refresh() const {
+    if (m_Parent) {
+        m_WorldMatrix = m_Parent->LocalToWorld() * LocalMatrix();
+        m_WorldRotation = glm::normalize(m_Parent->Rotation() * m_LocalRotation);
+    } else {
+        m_WorldMatrix = LocalMatrix();
+        m_WorldRotation = m_LocalRotation;
+    }
+    m_CacheEpoch = s_Epoch;
+}
+
 glm::mat4 Transform::LocalToWorld() const {
-    return m_Parent ? m_Parent->LocalToWorld() * LocalMatrix() : LocalMatrix();
+    if (m_CacheEpoch != s_Epoch) Refresh();
+    return m_WorldMatrix;
 }
 
 glm::mat4 Transform::WorldToLocal() const {
@@ -44,18 +56,22 @@ Vector3 Transform::Position() const {
 void Transform::SetPosition(const Vector3& world) {
     if (!m_Parent) {
         m_LocalPosition = world;
+        Changed();
         return;
     }
     m_LocalPosition = Vector3(glm::inverse(m_Parent->LocalToWorld()) * glm::vec4(world, 1.0f));
+    Changed();
 }
 
 Quaternion Transform::Rotation() const {
-    return m_Parent ? glm::normalize(m_Parent->Rotation() * m_LocalRotation) : m_LocalRotation;
+    if (m_CacheEpoch != s_Epoch) Refresh();
+    return m_WorldRotation;
 }
 
 void Transform::SetRotation(const Quaternion& world) {
     m_LocalRotation =
         m_Parent ? glm::normalize(glm::inverse(m_Parent->Rotation()) * world) : glm::normalize(world);
+    Changed();
 }
 
 Vector3 Transform::LossyScale() const {
@@ -99,6 +115,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         scene.RemoveRoot(*m_Object);
     }
     m_Parent = parent;
+    Changed();
     if (m_Parent) {
         m_Parent->m_Children.push_back(this);
     } else {
@@ -112,6 +129,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         auto safeDiv = [](float a, float b) { return std::abs(b) > 1e-8f ? a / b : a; };
         m_LocalScale = Vector3(safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
                                safeDiv(worldScale.z, parentScale.z));
+        Changed();
     }
     scene.SyncActivity(*m_Object);
 }

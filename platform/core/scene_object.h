@@ -7,6 +7,8 @@
 // pointers stay valid for the rest of the frame in which Destroy was called.
 #pragma once
 
+#include <cstdint>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,13 +48,25 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
 
     const Vector3& LocalPosition() const { return m_LocalPosition; }
-    void SetLocalPosition(const Vector3& p) { m_LocalPosition = p; }
+    void SetLocalPosition(const Vector3& p) {
+        m_LocalPosition = p;
+        Changed();
+    }
     const Quaternion& LocalRotation() const { return m_LocalRotation; }
-    void SetLocalRotation(const Quaternion& q) { m_LocalRotation = glm::normalize(q); }
+    void SetLocalRotation(const Quaternion& q) {
+        m_LocalRotation = glm::normalize(q);
+        Changed();
+    }
     const Vector3& LocalScale() const { return m_LocalScale; }
-    void SetLocalScale(const Vector3& s) { m_LocalScale = s; }
+    void SetLocalScale(const Vector3& s) {
+        m_LocalScale = s;
+        Changed();
+    }
     Vector3 LocalEulerAngles() const { return math::ToEuler(m_LocalRotation); }
-    void SetLocalEulerAngles(const Vector3& degrees) { m_LocalRotation = math::FromEuler(degrees); }
+    void SetLocalEulerAngles(const Vector3& degrees) {
+        m_LocalRotation = math::FromEuler(degrees);
+        Changed();
+    }
 
     Vector3 Position() const;
     void SetPosition(const Vector3& world);
@@ -79,6 +93,18 @@ public:
 private:
     friend class SceneObject;
     friend class Scene;
+
+    // World matrix and rotation are cached until any transform changes: the
+    // physics and the gaze read the same poses many times within a phase, and
+    // walking up the parents for each read cost more than everything else.
+    // One counter for all transforms keeps a change from having to reach the
+    // cached children.
+    static void Changed() { ++s_Epoch; }
+    void Refresh() const;
+    inline static std::uint64_t s_Epoch = 1;
+    mutable std::uint64_t m_CacheEpoch = 0;
+    mutable glm::mat4 m_WorldMatrix{1.0f};
+    mutable Quaternion m_WorldRotation{1, 0, 0, 0};
 
     SceneObject* m_Object;
     Transform* m_Parent = nullptr;

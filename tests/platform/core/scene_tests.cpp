@@ -264,6 +264,36 @@ TEST_F(SceneTest, TransformsComposeThroughParents) {
     ExpectNear(c.LocalScale(), {2, 2, 2});
 }
 
+// World poses are cached between changes: every kind of change to any
+// ancestor must show in a pose read just before it.
+TEST_F(SceneTest, WorldPosesFollowEveryChangeOfAnAncestor) {
+    SceneObject *root = nullptr, *middle = nullptr, *leaf = nullptr, *other = nullptr;
+    Start([&](Scene& s) {
+        root = &s.CreateObject("R");
+        middle = &s.CreateObject("M", *root);
+        leaf = &s.CreateObject("L", *middle);
+        other = &s.CreateObject("O");
+    });
+    Transform& l = leaf->GetTransform();
+    l.SetLocalPosition({0, 0, 1});
+    ExpectNear(l.Position(), {0, 0, 1});
+    root->GetTransform().SetLocalPosition({5, 0, 0});
+    ExpectNear(l.Position(), {5, 0, 1});
+    middle->GetTransform().SetLocalEulerAngles({0, 90, 0});
+    ExpectNear(l.Position(), {6, 0, 0});
+    ExpectNear(l.Forward(), {1, 0, 0});
+    root->GetTransform().SetLocalScale({2, 2, 2});
+    ExpectNear(l.Position(), {7, 0, 0});
+    root->GetTransform().SetRotation(math::FromEuler({0, 90, 0}));
+    ExpectNear(l.Forward(), {0, 0, -1});
+    other->GetTransform().SetPosition({0, 10, 0});
+    l.SetParent(&other->GetTransform(), false);
+    ExpectNear(l.Position(), {0, 10, 1});
+    ExpectNear(l.Forward(), {0, 0, 1});
+    other->GetTransform().SetLocalRotation(math::FromEuler({0, 180, 0}));
+    ExpectNear(l.TransformPoint({0, 0, 1}), {0, 10, -2});
+}
+
 TEST_F(SceneTest, EulerAnglesRoundTripAndLookAt) {
     SceneObject* o = nullptr;
     Start([&](Scene& s) { o = &s.CreateObject("O"); });

@@ -29,7 +29,7 @@ std::atomic<bool> g_Counting{false};
 std::atomic<long> g_Allocations{0};
 
 // One place for every counted allocation: a debugger breaks here to find them.
-[[gnu::noinline]] void NoteAllocation() {
+[[gnu::noinline, maybe_unused]] void NoteAllocation() {
     g_Allocations.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
@@ -84,7 +84,7 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 
 namespace {
 
-long CountAllocations(BattleRig& rig, int frames) {
+[[maybe_unused]] long CountAllocations(BattleRig& rig, int frames) {
     g_Allocations = 0;
     g_Counting = true;
     rig.Step(frames);

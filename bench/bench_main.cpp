@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "bench/battle_rig.h"
+#include "game/floors/enemy_controller.h"
 #include "game/floors/level_data.h"
 #include "game/floors/level_manager.h"
+#include "game/flow/main_game_manager.h"
 #include "game/weapons/weapon_manager.h"
 #include "game/weapons/weapon_master_reader.h"
 #include "platform/core/component.h"
@@ -35,6 +37,13 @@ void BM_BattleFrame(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
+    // The measured frames must have stayed battle frames with the whole field.
+    const MainGameManager* driver = rig.Driver();
+    std::vector<EnemyController*> enemies;
+    rig.GetEngine().ActiveScene()->FindObjectsOfType(enemies, false);
+    if (!driver || driver->State() != MainGameManager::GameState::Playing || !driver->IsHandleDown() ||
+        static_cast<int>(enemies.size()) != count)
+        state.SkipWithError("the battle did not hold: not playing, trigger released or enemies missing");
     state.counters["enemies"] = count;
 }
 BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);

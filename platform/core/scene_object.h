@@ -83,6 +83,10 @@ public:
     // Turns the forward axis towards a world point.
     void LookAt(const Vector3& worldPoint, const Vector3& up = Vector3(0, 1, 0));
 
+    // Grows whenever any transform changes (position, rotation, scale or
+    // parent), so a value derived from world poses can be kept while it stays.
+    static std::uint64_t Epoch() { return s_Epoch; }
+
     glm::mat4 LocalMatrix() const;
     glm::mat4 LocalToWorld() const;
     glm::mat4 WorldToLocal() const;

@@ -8,7 +8,10 @@ namespace platform {
 class BoxCollider : public Collider {
 public:
     const Vector3& Size() const { return m_Size; }
-    void SetSize(const Vector3& size) { m_Size = size; }
+    void SetSize(const Vector3& size) {
+        m_Size = size;
+        ShapeChanged();
+    }
 
     geometry::WorldShape WorldShape() const override;
 

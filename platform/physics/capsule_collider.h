@@ -12,11 +12,20 @@ public:
     enum class Axis { X = 0, Y = 1, Z = 2 };
 
     float Radius() const { return m_Radius; }
-    void SetRadius(float radius) { m_Radius = radius; }
+    void SetRadius(float radius) {
+        m_Radius = radius;
+        ShapeChanged();
+    }
     float Height() const { return m_Height; }
-    void SetHeight(float height) { m_Height = height; }
+    void SetHeight(float height) {
+        m_Height = height;
+        ShapeChanged();
+    }
     Axis Direction() const { return m_Direction; }
-    void SetDirection(Axis axis) { m_Direction = axis; }
+    void SetDirection(Axis axis) {
+        m_Direction = axis;
+        ShapeChanged();
+    }
 
     geometry::WorldShape WorldShape() const override;
 

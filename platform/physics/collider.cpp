@@ -18,11 +18,53 @@ void Collider::OnDisable() {
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {
-    for (Transform* t = &GetTransform(); t; t = t->Parent()) {
-        if (Rigidbody* body = t->GetObject().GetComponent<Rigidbody>(); body && body->IsActiveAndEnabled())
-            return body;
+    const std::uint64_t bodies = PhysicsWorld::Get().BodyEpoch();
+    const std::uint64_t transforms = Transform::Epoch();
+    if (m_BodyPathLength > 0 && m_BodyWorldEpoch == bodies) {
+        if (m_BodyTransformEpoch == transforms) return m_Body;
+        if (SameBodyPath()) {
+            m_BodyTransformEpoch = transforms;
+            return m_Body;
+        }
     }
+    m_Body = FindRigidbody();
+    m_BodyWorldEpoch = bodies;
+    m_BodyTransformEpoch = transforms;
+    return m_Body;
+}
+
+Rigidbody* Collider::FindRigidbody() const {
+    m_BodyPathLength = 0;
+    std::size_t length = 0;
+    for (const Transform* t = &GetTransform(); t; t = t->Parent()) {
+        if (length < c_MaxBodyPath) m_BodyPath[length] = t;
+        ++length;
+        if (Rigidbody* body = t->GetObject().GetComponent<Rigidbody>(); body && body->IsActiveAndEnabled()) {
+            if (length <= c_MaxBodyPath) m_BodyPathLength = length;
+            return body;
+        }
+    }
+    if (length <= c_MaxBodyPath) m_BodyPathLength = length;
     return nullptr;
+}
+
+bool Collider::SameBodyPath() const {
+    const Transform* t = &GetTransform();
+    for (std::size_t i = 0; i < m_BodyPathLength; ++i, t = t->Parent())
+        if (t != m_BodyPath[i]) return false;
+    // Without a body the path went up to the root, which must still be one.
+    return m_Body || !t;
+}
+
+const Collider::Cached& Collider::CachedWorldShape() const {
+    const std::uint64_t epoch = Transform::Epoch();
+    if (m_ShapeEpoch == epoch) return m_Shape;
+    m_Shape.shape = WorldShape();
+    m_Shape.bounds = geometry::BoundsOf(m_Shape.shape);
+    m_Shape.sphereCenter = (m_Shape.bounds.min + m_Shape.bounds.max) * 0.5f;
+    m_Shape.sphereRadius = glm::length(m_Shape.bounds.max - m_Shape.bounds.min) * 0.5f;
+    m_ShapeEpoch = epoch;
+    return m_Shape;
 }
 
 Collider::Frame Collider::WorldFrame() const {

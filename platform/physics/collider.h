@@ -19,6 +19,9 @@
 // part in contacts (there is no trigger call).
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/physics/collision_geometry.h"
@@ -31,7 +34,10 @@ class PhysicsWorld;
 class Collider : public Component {
 public:
     const Vector3& Center() const { return m_Center; }
-    void SetCenter(const Vector3& center) { m_Center = center; }
+    void SetCenter(const Vector3& center) {
+        m_Center = center;
+        ShapeChanged();
+    }
     bool IsTrigger() const { return m_IsTrigger; }
     void SetIsTrigger(bool trigger) { m_IsTrigger = trigger; }
 
@@ -40,6 +46,16 @@ public:
 
     // The shape in world space, from the object's transform as it is now.
     virtual geometry::WorldShape WorldShape() const = 0;
+
+    // WorldShape() and its bounds, kept until a transform or this collider
+    // changes. The bounding sphere encloses the box.
+    struct Cached {
+        geometry::WorldShape shape;
+        geometry::Aabb bounds;
+        Vector3 sphereCenter;
+        float sphereRadius;
+    };
+    const Cached& CachedWorldShape() const;
 
 protected:
     Collider();
@@ -55,6 +71,9 @@ protected:
     };
     Frame WorldFrame() const;
 
+    // Call when a value the world shape is made from changes.
+    void ShapeChanged() { m_ShapeEpoch = 0; }
+
 private:
     friend class PhysicsWorld;
 
@@ -62,6 +81,24 @@ private:
     bool m_IsTrigger = false;
     // Whose contacts this collider counted for at the last physics step.
     SceneObject* m_LastOwner = nullptr;
+
+    Rigidbody* FindRigidbody() const;
+    bool SameBodyPath() const;
+
+    // Transform epochs start at 1, so 0 means not computed.
+    mutable std::uint64_t m_ShapeEpoch = 0;
+    mutable Cached m_Shape{};
+
+    // The attached body is found again only when the bodies of the world
+    // changed or the transforms from this one up to the body (to the root
+    // when there is none) are not the ones it was found through. Deeper paths
+    // are not kept and are searched each time.
+    static constexpr std::size_t c_MaxBodyPath = 16;
+    mutable Rigidbody* m_Body = nullptr;
+    mutable std::uint64_t m_BodyWorldEpoch = 0;
+    mutable std::uint64_t m_BodyTransformEpoch = 0;
+    mutable std::array<const Transform*, c_MaxBodyPath> m_BodyPath{};
+    mutable std::size_t m_BodyPathLength = 0;  // 0: nothing kept
 };
 
 }  // namespace platform

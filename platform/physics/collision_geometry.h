@@ -1,8 +1,8 @@
 // Shapes in world space and the exact tests between them: a ray against a
 // sphere, a capsule and an oriented box, and whether two shapes touch.
 //
-// Colliders turn their local description into a WorldShape each time they are
-// asked (see collider.h); everything here is plain arithmetic on values, so it
+// Colliders turn their local description into a WorldShape, kept until a
+// transform changes (see collider.h); everything here is plain arithmetic on values, so it
 // allocates nothing and can be tested without a scene.
 //
 // Rays report only where they enter a shape: a ray that starts inside a shape

@@ -40,10 +40,12 @@ void PhysicsWorld::Remove(Collider& collider) {
 }
 
 void PhysicsWorld::Add(Rigidbody& body) {
+    ++m_BodyEpoch;
     if (std::find(m_Bodies.begin(), m_Bodies.end(), &body) == m_Bodies.end()) m_Bodies.push_back(&body);
 }
 
 void PhysicsWorld::Remove(Rigidbody& body) {
+    ++m_BodyEpoch;
     std::erase(m_Bodies, &body);
     EndContactsOf(&body.GetObject());
 }
@@ -61,6 +63,22 @@ bool PhysicsWorld::AreTouching(const SceneObject& a, const SceneObject& b) const
     return std::binary_search(m_Contacts.begin(), m_Contacts.end(), KeyOf(&a, &b));
 }
 
+namespace {
+
+// False only when the ray surely misses the collider's bounding sphere within
+// maxDistance; the margin keeps rounding from rejecting a grazing hit that the
+// exact test would find.
+bool MayHit(const geometry::Ray& ray, const Collider::Cached& cached, float maxDistance) {
+    const Vector3 m = cached.sphereCenter - ray.origin;
+    const float r = cached.sphereRadius * 1.01f + 1e-3f;
+    const float along = glm::dot(m, ray.direction);
+    if (along + r < 0 || along - r > maxDistance) return false;
+    const Vector3 across = m - ray.direction * along;
+    return glm::dot(across, across) <= r * r;
+}
+
+}  // namespace
+
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                            RaycastHit& hit, bool hitTriggers) const {
     const float length = glm::length(direction);
@@ -72,7 +90,9 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     geometry::RayHit candidate;
     for (Collider* c : m_Colliders) {
         if (c->IsTrigger() && !hitTriggers) continue;
-        if (!geometry::RaycastShape(ray, c->WorldShape(), best.distance, candidate)) continue;
+        const Collider::Cached& cached = c->CachedWorldShape();
+        if (!MayHit(ray, cached, best.distance)) continue;
+        if (!geometry::RaycastShape(ray, cached.shape, best.distance, candidate)) continue;
         if (nearest && candidate.distance >= best.distance) continue;
         nearest = c;
         best = candidate;
@@ -104,13 +124,13 @@ void PhysicsWorld::BuildProxies(Scene& scene) {
         Collider* c = m_Colliders[i];
         if (c->IsTrigger() || &c->GetScene() != &scene) continue;
         Rigidbody* body = c->AttachedRigidbody();
+        const Collider::Cached& cached = c->CachedWorldShape();
         Proxy p{c,
                 body ? &body->GetObject() : &c->GetObject(),
                 body != nullptr,
                 static_cast<std::uint32_t>(i),
-                c->WorldShape(),
-                {}};
-        p.bounds = geometry::BoundsOf(p.shape);
+                &cached.shape,
+                cached.bounds};
         c->m_LastOwner = p.owner;
         m_Proxies.push_back(p);
     }
@@ -147,7 +167,7 @@ bool PhysicsWorld::GroupsTouch(const Group& a, const Group& b) const {
         if (!geometry::Overlaps(p.bounds, b.bounds)) continue;
         for (std::uint32_t j = b.first; j < b.first + b.count; ++j) {
             const Proxy& q = m_Proxies[j];
-            if (geometry::Overlaps(p.bounds, q.bounds) && geometry::ShapesTouch(p.shape, q.shape))
+            if (geometry::Overlaps(p.bounds, q.bounds) && geometry::ShapesTouch(*p.shape, *q.shape))
                 return true;
         }
     }

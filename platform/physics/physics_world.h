@@ -56,6 +56,9 @@ public:
     void Remove(Rigidbody& body);
     const std::vector<Collider*>& Colliders() const { return m_Colliders; }
     const std::vector<Rigidbody*>& Bodies() const { return m_Bodies; }
+    // Grows each time a body is added or removed; colliders keep the body
+    // they found while it stays.
+    std::uint64_t BodyEpoch() const { return m_BodyEpoch; }
 
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit,
                  bool hitTriggers) const;
@@ -77,8 +80,8 @@ private:
         Collider* collider;
         SceneObject* owner;
         bool hasBody;
-        std::uint32_t order;  // place among the colliders, for a fixed order of work
-        geometry::WorldShape shape;
+        std::uint32_t order;                // place among the colliders, for a fixed order of work
+        const geometry::WorldShape* shape;  // the collider's own, unchanged until the step ends
         geometry::Aabb bounds;
     };
     // The colliders of one owner, m_Proxies[first, first + count).
@@ -117,6 +120,7 @@ private:
 
     std::vector<Collider*> m_Colliders;
     std::vector<Rigidbody*> m_Bodies;
+    std::uint64_t m_BodyEpoch = 1;
     Vector3 m_Gravity{0, -9.81f, 0};
 
     std::vector<Proxy> m_Proxies;

@@ -8,7 +8,10 @@ namespace platform {
 class SphereCollider : public Collider {
 public:
     float Radius() const { return m_Radius; }
-    void SetRadius(float radius) { m_Radius = radius; }
+    void SetRadius(float radius) {
+        m_Radius = radius;
+        ShapeChanged();
+    }
 
     geometry::WorldShape WorldShape() const override;
 

@@ -449,6 +449,70 @@ TEST_F(RaycastScene, SkipsInactiveDisabledAndTriggerCollidersUnlessAsked) {
     EXPECT_EQ(hit.object, &zone);
 }
 
+// Shapes and bodies are kept between rays; each change must still show at
+// the next ray, including those that move no transform.
+TEST_F(RaycastScene, ShapeAndBodyChangesShowAtTheNextRay) {
+    RaycastHit hit;
+    const Vector3 atHead{0, 1.7f, 0};
+    auto& sphere = *head.GetComponent<SphereCollider>();
+    ASSERT_TRUE(Physics::Raycast(atHead, c_Forward, Physics::c_Infinity, hit));
+    EXPECT_NEAR(hit.distance, 4.8f, 1e-4f);
+    sphere.SetRadius(0.4f);
+    ASSERT_TRUE(Physics::Raycast(atHead, c_Forward, Physics::c_Infinity, hit));
+    EXPECT_NEAR(hit.distance, 4.6f, 1e-4f);
+    sphere.SetCenter({0, 0, -1});
+    ASSERT_TRUE(Physics::Raycast(atHead, c_Forward, Physics::c_Infinity, hit));
+    EXPECT_NEAR(hit.distance, 3.6f, 1e-4f);
+
+    rigidbody->SetEnabled(false);
+    ASSERT_TRUE(Physics::Raycast(atHead, c_Forward, Physics::c_Infinity, hit));
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    rigidbody->SetEnabled(true);
+    ASSERT_TRUE(Physics::Raycast(atHead, c_Forward, Physics::c_Infinity, hit));
+    EXPECT_EQ(hit.rigidbody, rigidbody);
+
+    // A body of its own, nearer than the enemy's.
+    auto& own = head.AddComponent<Rigidbody>();
+    ASSERT_TRUE(Physics::Raycast(atHead, c_Forward, Physics::c_Infinity, hit));
+    EXPECT_EQ(hit.rigidbody, &own);
+    own.SetEnabled(false);
+
+    // A static root put under a body moves with it from then on, and back.
+    const Vector3 atPanel{1.5f, 1, 0};
+    panel.GetTransform().SetParent(&enemy.GetTransform());
+    ASSERT_TRUE(Physics::Raycast(atPanel, c_Forward, Physics::c_Infinity, hit));
+    EXPECT_EQ(hit.object, &panel);
+    EXPECT_EQ(hit.rigidbody, rigidbody);
+    panel.GetTransform().SetParent(nullptr);
+    ASSERT_TRUE(Physics::Raycast(atPanel, c_Forward, Physics::c_Infinity, hit));
+    EXPECT_EQ(hit.rigidbody, nullptr);
+}
+
+TEST(Raycast, ChildrenFindTheBodyAboveThemAfterAnAncestorIsReparented) {
+    // Short chains and one deeper than any path worth keeping.
+    for (int depth : {1, 3, 24}) {
+        SCOPED_TRACE(depth);
+        Scene scene("rays");
+        SceneObject& first = scene.CreateObject("first");
+        Rigidbody& firstBody = first.AddComponent<Rigidbody>();
+        SceneObject& second = scene.CreateObject("second");
+        Rigidbody& secondBody = second.AddComponent<Rigidbody>();
+        SceneObject* top = &scene.CreateObject("link", first);
+        SceneObject* link = top;
+        for (int i = 1; i < depth; ++i)
+            link = &scene.CreateObject("link", *link);
+        link->GetTransform().SetLocalPosition({0, 0, 5});
+        link->AddComponent<SphereCollider>();
+
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, c_Forward, Physics::c_Infinity, hit));
+        EXPECT_EQ(hit.rigidbody, &firstBody);
+        top->GetTransform().SetParent(&second.GetTransform(), false);
+        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, c_Forward, Physics::c_Infinity, hit));
+        EXPECT_EQ(hit.rigidbody, &secondBody);
+    }
+}
+
 TEST_F(RaycastScene, AMissLeavesTheHitUntouchedAndBadRaysHitNothing) {
     RaycastHit hit;
     hit.distance = -1;

@@ -295,6 +295,24 @@ bool BoxesOverlap(const WorldShape& a, const WorldShape& b) {
     return true;
 }
 
+namespace {
+
+// The answer of the segment's distance, found sooner where it is plain: the
+// search's result is never more than either end's distance, and never less
+// than the middle's distance less half the segment (the margin covers
+// rounding in the search's own points).
+bool CapsuleTouchesBox(const WorldShape& capsule, const WorldShape& box) {
+    const float reach = capsule.radius * capsule.radius * (1 + 1e-5f);
+    if (PointBoxDistanceSquared(capsule.a, box) <= reach || PointBoxDistanceSquared(capsule.b, box) <= reach)
+        return true;
+    const float halfSegment = glm::length(capsule.b - capsule.a) * 0.5f;
+    const float middle = std::sqrt(PointBoxDistanceSquared(capsule.center, box));
+    if (middle - halfSegment > std::sqrt(reach) * (1 + 1e-4f) + 1e-5f) return false;
+    return SegmentBoxDistanceSquared(capsule.a, capsule.b, box) <= reach;
+}
+
+}  // namespace
+
 bool ShapesTouch(const WorldShape& x, const WorldShape& y) {
     const WorldShape& p = x.kind <= y.kind ? x : y;  // order: sphere, capsule, box
     const WorldShape& q = x.kind <= y.kind ? y : x;
@@ -320,7 +338,7 @@ bool ShapesTouch(const WorldShape& x, const WorldShape& y) {
                 const float r = p.radius + q.radius;
                 return SegmentSegmentDistanceSquared(p.a, p.b, q.a, q.b) <= r * r;
             }
-            return SegmentBoxDistanceSquared(p.a, p.b, q) <= p.radius * p.radius * (1 + 1e-5f);
+            return CapsuleTouchesBox(p, q);
         case ShapeKind::Box:
             return BoxesOverlap(p, q);
     }

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "flow_fixture.h"
 
 #include <fmt/format.h>
@@ -34,7 +36,7 @@ void FlowTest::SetUp() {
     Store(SaveData::BattleTutorialStatusKey, 1);
 
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = fmt::format("flow_tests_{}_{}", info->test_suite_name(), info->name());
+    std::string name = fmt::format("flow_tests_{}_{}_{}", ::getpid(), info->test_suite_name(), info->name());
     for (char& c : name)
         if (c == '/') c = '_';
     scratch = fs::temp_directory_path() / name;

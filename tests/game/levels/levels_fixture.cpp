@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "levels_fixture.h"
 
 #include <fmt/format.h>
@@ -24,8 +26,8 @@ void LevelsTest::SetUp() {
     platform::Log::SetEchoToStderr(false);
     platform::StoredSettings::Get().ResetInMemory();
     previousRoot = platform::TextResources::Root();
-    scratch = std::filesystem::temp_directory_path() /
-              fmt::format("levels_tests_{}", ::testing::UnitTest::GetInstance()->random_seed());
+    // One folder per process: CTest runs the tests of this file side by side.
+    scratch = std::filesystem::temp_directory_path() / fmt::format("levels_tests_{}", ::getpid());
     std::filesystem::remove_all(scratch);
     std::filesystem::create_directories(scratch / "Level");
     platform::TextResources::SetRoot(scratch);

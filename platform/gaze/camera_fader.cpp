@@ -15,11 +15,12 @@ Routine CameraFader::FadeIn(bool fadeAudio) {
 
 Routine CameraFader::FadeTo(float target, bool fadeAudio) {
     const float start = m_Alpha;
-    float t = 0;
-    while (t < m_FadeDuration) {
+    // Summed in double with a little slack: a one-second fade is 60 frames at 60 fps.
+    double t = 0;
+    while (t + 1e-6 < m_FadeDuration) {
         co_await NextFrame();
         t += Time::DeltaTime();
-        m_Alpha = start + (target - start) * std::min(1.0f, t / m_FadeDuration);
+        m_Alpha = start + (target - start) * std::min(1.0f, static_cast<float>(t / m_FadeDuration));
         if (fadeAudio) m_AudioLevel = 1.0f - m_Alpha;
     }
     m_Alpha = target;

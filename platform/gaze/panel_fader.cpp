@@ -44,11 +44,13 @@ Routine PanelFader::FadeTo(float target) {
         group.SetAlpha(target);
         co_return;
     }
-    float t = 0;
-    while (t < duration) {
+    // Seconds are summed in double and compared with a little slack, so a
+    // fade of one second at 60 frames per second takes 60 frames, not 61.
+    double t = 0;
+    while (t + 1e-6 < duration) {
         co_await NextFrame();
         t += Time::DeltaTime();
-        group.SetAlpha(start + (target - start) * std::min(1.0f, t / duration));
+        group.SetAlpha(start + (target - start) * std::min(1.0f, static_cast<float>(t / duration)));
     }
     group.SetAlpha(target);
 }

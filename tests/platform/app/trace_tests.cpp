@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "alloc_counter.h"
 #include "platform/app/engine_trace.h"
 #include "platform/app/path_pattern.h"
 #include "platform/app/trace.h"
@@ -19,6 +18,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/data/stored_settings.h"
+#include "tests/support/alloc_counter.h"
 
 using namespace platform;
 using nlohmann::json;

@@ -19,44 +19,7 @@
 #include "platform/audio/spatializer.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-
-// Counts heap allocations while a test asks for it. Sanitizer builds keep
-// their own allocator (they check every new against its delete), so there the
-// count is not taken and the test that needs it is skipped.
-#if defined(__SANITIZE_ADDRESS__)
-#define ES_COUNT_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ES_COUNT_ALLOCATIONS 0
-#endif
-#endif
-#ifndef ES_COUNT_ALLOCATIONS
-#define ES_COUNT_ALLOCATIONS 1
-#endif
-
-namespace {
-std::atomic<bool> g_CountAllocations{false};
-std::atomic<int> g_Allocations{0};
-}  // namespace
-
-#if ES_COUNT_ALLOCATIONS
-// g++ pairs the new expressions it inlines with the free() below and warns of
-// a mismatch that is not there: these operators are the matching pair.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    if (g_CountAllocations) ++g_Allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#endif
+#include "tests/support/alloc_counter.h"
 
 using namespace platform;
 
@@ -359,7 +322,7 @@ TEST_F(PlaybackTest, SourceOfAMixerThatHasGoneIsSilent) {
 }
 
 TEST_F(PlaybackTest, SteadyStateRenderAllocatesNothing) {
-    if (!ES_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+    ES_SKIP_UNLESS_ALLOCATIONS_COUNTED();
     AudioMixer mixer;
     AudioMixerGroup& se = mixer.AddGroup("SE");
     mixer.AddSnapshot("Pinch").Set(se, -10.0f, 800.0f);
@@ -373,11 +336,9 @@ TEST_F(PlaybackTest, SteadyStateRenderAllocatesNothing) {
     system.SetOutput(&output);
     Step(5);
     mixer.TransitionTo(*mixer.FindSnapshot("Pinch"), 1.0f);
-    g_Allocations = 0;
-    g_CountAllocations = true;
+    const long before = AllocationCount();
     Step(30);
-    g_CountAllocations = false;
-    EXPECT_EQ(g_Allocations, 0);
+    EXPECT_EQ(AllocationCount() - before, 0);
 }
 
 }  // namespace

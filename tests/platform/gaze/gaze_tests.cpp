@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "alloc_counter.h"
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
 #include "platform/device/input_queue.h"
 #include "platform/gaze/gaze_input.h"
 #include "platform/gaze/instance_pool.h"
+#include "tests/support/alloc_counter.h"
 
 using namespace platform;
 

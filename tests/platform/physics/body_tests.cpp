@@ -3,10 +3,7 @@
 // sized scene that must run without allocating.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -19,45 +16,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"
-
-// Counts every allocation of the process, so a test can ask whether a stretch
-// of frames allocated anything.
-namespace {
-std::atomic<long> g_Allocations{0};
-}
-void* operator new(std::size_t size) {
-    ++g_Allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++g_Allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
+#include "tests/support/alloc_counter.h"
 
 using namespace platform;
 
@@ -350,6 +309,7 @@ private:
 };
 
 TEST_F(EngineTest, HundredEnemiesWalkingInAllocateNothingPerFrame) {
+    ES_SKIP_UNLESS_ALLOCATIONS_COUNTED();
     std::vector<SceneObject*> enemies;
     Start([&](Scene& scene) {
         SceneObject& player = scene.CreateObject("Player");
@@ -380,13 +340,13 @@ TEST_F(EngineTest, HundredEnemiesWalkingInAllocateNothingPerFrame) {
     });
     Step(80);  // all of them have arrived
     RaycastHit hit;
-    const long before = g_Allocations.load();
+    const long before = AllocationCount();
     for (int frame = 0; frame < 60; ++frame) {
         enemies[static_cast<std::size_t>(frame)]->GetComponent<Rigidbody>()->AddForce({0, 0, 50});
         Step();
         Physics::Raycast({0, 1.6f, 0}, {0, 0, 1}, Physics::c_Infinity, hit);
     }
-    EXPECT_EQ(g_Allocations.load() - before, 0);
+    EXPECT_EQ(AllocationCount() - before, 0);
     // The enemies crowd round the player and touch each other: the contact
     // lists were in use, not idle.
     EXPECT_GT(PhysicsWorld::Get().ContactCount(), 0u);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/quoted_text.h"
+
 namespace platform::json {
 namespace {
 
@@ -28,6 +30,17 @@ std::string_view Describe(const nlohmann::json& j) {
         default:
             return "an unsupported value";
     }
+}
+
+// The parser's reasons end in what it read, in single quotes ("last read:
+// '1e4000…'", "number overflow parsing '…'"): that part is escaped and cut like
+// every echo of input.
+std::string CutEcho(const std::string& reason) {
+    const std::size_t open = reason.find('\'');
+    const std::size_t close = reason.rfind('\'');
+    if (open == std::string::npos || close <= open) return EscapedText(reason, reason.size());
+    return reason.substr(0, open + 1) +
+           EscapedText(std::string_view(reason).substr(open + 1, close - open - 1)) + reason.substr(close);
 }
 
 std::string Where(const std::string& path) {
@@ -146,6 +159,7 @@ nlohmann::json ParseDocument(std::string_view resource, std::string_view text) {
         // after ": "
         if (const auto pos = reason.find(": "); pos != std::string::npos) reason = reason.substr(pos + 2);
         if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) reason = "the text is empty";
+        reason = CutEcho(reason);
         throw DataError(fmt::format("{}: line {}, column {}: {}", resource, line, column, reason));
     } catch (const nlohmann::json::exception& e) {
         // A number too large for a double ("1e400") is reported without a
@@ -154,6 +168,7 @@ nlohmann::json ParseDocument(std::string_view resource, std::string_view text) {
         std::string reason = e.what();
         // "[json.exception.out_of_range.406] number overflow parsing '1e400'" -> the part after "] "
         if (const auto pos = reason.find("] "); pos != std::string::npos) reason = reason.substr(pos + 2);
+        reason = CutEcho(reason);
         throw DataError(fmt::format("{}: line {}, column {}: {}", resource, line, column, reason));
     }
 }

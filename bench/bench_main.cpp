@@ -1,6 +1,10 @@
-// Benchmarks of the battle frame, the scene reload, the data loading and the
-// routine machinery. Run on one core: taskset -c 0 build/elevator-siege-bench
+// Benchmarks of the battle frame, the scene reload, the data loading, the
+// stored settings' flush and the routine machinery. Run on one core: taskset -c 0 build/elevator-siege-bench
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <stdlib.h>
+
+#include <filesystem>
 
 #include <memory>
 #include <optional>
@@ -19,6 +23,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/data/stored_settings.h"
 #include "platform/data/text_resources.h"
 
 namespace {
@@ -81,6 +86,28 @@ void BM_LoadData(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadData)->Unit(benchmark::kMicrosecond);
+
+// A flush of a store of N keys to a data folder: the text, the temporary
+// file and its sync, the backup and the rename. Keys are named as the game's
+// part keys are, so they sort as the real ones do.
+void BM_Flush(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::string folder = (std::filesystem::temp_directory_path() / "es-bench-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) {
+        state.SkipWithError("cannot make a scratch folder");
+        return;
+    }
+    platform::StoredSettings& settings = platform::StoredSettings::Get();
+    settings.Open(folder);
+    for (int i = 0; i < count; ++i)
+        settings.SetInt(fmt::format("Weapon{}Grade{}Type{}", i / 20 + 1, i / 4 % 5 + 1, i % 4 + 1), i);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(settings.Flush());
+    state.SetItemsProcessed(state.iterations() * count);
+    settings.ResetInMemory();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_Flush)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 class Waiter : public platform::Component {
 public:

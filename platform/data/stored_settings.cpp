@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
 
 #include "platform/core/log.h"
+#include "platform/core/quoted_text.h"
 #include "platform/data/data_error.h"
 #include "platform/data/json_record.h"
 
@@ -44,17 +46,44 @@ enum class ReadStatus { Missing, Good, Bad };
 
 struct ReadResult {
     ReadStatus status = ReadStatus::Missing;
-    std::string reason;  // why a bad file is bad
+    std::string reason;       // why a bad file is bad
+    bool notRegular = false;  // a FIFO, a device, a folder: never read
     std::map<std::string, int, std::less<>> values;
     std::vector<std::string> ignored;  // members that are not 32-bit integers
 };
 
-// Reads the whole file; nothing when it does not exist, DataError on I/O errors.
+// A settings path that names something other than a regular file.
+class NotRegularFile : public DataError {
+public:
+    using DataError::DataError;
+};
+
+std::string_view KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "something else";
+}
+
+// Reads the whole file; nothing when it does not exist, DataError on I/O
+// errors. The file is opened without waiting (a FIFO with no writer would
+// block the start for ever) and only a regular file is read.
 std::optional<std::string> ReadWholeFile(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) return std::nullopt;
         throw DataError(fmt::format("cannot open: {}", ErrnoText(errno)));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw DataError(fmt::format("cannot read: {}", ErrnoText(error)));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw NotRegularFile(fmt::format("{}, not a regular file", KindOf(info.st_mode)));
     }
     std::string text;
     char buffer[4096];
@@ -82,11 +111,50 @@ ReadResult ReadSettingsFile(const fs::path& file) {
         result.values = std::move(contents.values);
         result.ignored = std::move(contents.ignored);
         result.status = ReadStatus::Good;
+    } catch (const NotRegularFile& e) {
+        result.status = ReadStatus::Bad;
+        result.reason = e.what();
+        result.notRegular = true;
     } catch (const DataError& e) {
         result.status = ReadStatus::Bad;
         result.reason = e.what();
     }
     return result;
+}
+
+// Where the store goes on from when a bad file has been moved aside, for the
+// warning: the settings file's backup when there is one to read, else defaults.
+std::string FallbackText(const fs::path* backup) {
+    if (!backup) return "; the game starts from defaults";
+    switch (ReadSettingsFile(*backup).status) {
+        case ReadStatus::Good:
+            return fmt::format("; the game starts from the backup {}", backup->string());
+        case ReadStatus::Missing:
+            return fmt::format("; there is no backup {}, so the game starts from defaults", backup->string());
+        case ReadStatus::Bad:
+            break;
+    }
+    return fmt::format("; the backup {} cannot be read either", backup->string());
+}
+
+// The text of a flush: one member per line, in key order. Written member by
+// member so that the time grows with the number of keys, not its square.
+std::string FileText(const std::map<std::string, int, std::less<>>& values) {
+    if (values.empty()) return "{}\n";
+    std::string text = "{\n";
+    bool first = true;
+    for (const auto& [key, value] : values) {
+        if (!first) text += ",\n";
+        first = false;
+        text += "  ";
+        // Keys come from code and are ASCII; should one not be UTF-8 it is
+        // written with replacement characters rather than failing the flush.
+        text += nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        text += ": ";
+        fmt::format_to(std::back_inserter(text), "{}", value);
+    }
+    text += "\n}\n";
+    return text;
 }
 
 // Moves a bad file to an unused name next to it ("settings.json.corrupt-20240131-235959",
@@ -252,13 +320,7 @@ bool StoredSettings::Flush() {
 }
 
 bool StoredSettings::WriteFile() {
-    nlohmann::ordered_json document = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : m_Values)
-        document[key] = value;  // m_Values is sorted
-    // Keys come from code and are ASCII; should one not be UTF-8 it is written
-    // with replacement characters rather than failing the flush.
-    const std::string text =
-        document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    const std::string text = FileText(m_Values);
 
     const fs::path file = FilePath();
     const fs::path temp = WithSuffix(file, c_TempSuffix);
@@ -278,61 +340,78 @@ bool StoredSettings::WriteFile() {
     return true;
 }
 
-void StoredSettings::Open(const std::filesystem::path& folder) {
+std::string StoredSettings::Open(const std::filesystem::path& folder) {
     m_Folder = folder;
     m_Values.clear();
     m_CanWrite = true;
+    m_OpenError.clear();
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec)
         Log::Warning(
             fmt::format("Stored settings: cannot create the folder {}: {}", folder.string(), ec.message()));
 
+    // A missing file is a fresh start, whatever lies beside it: a player who
+    // deletes the file resets the game. Only a file that is there and cannot
+    // be read makes the store go back to the last flush before it.
     const fs::path file = FilePath();
-    if (LoadFile(file)) return;
-    LoadFile(WithSuffix(file, c_BackupSuffix));
+    const fs::path backup = BackupIn(folder);
+    if (LoadFile(file, &backup)) LoadFile(backup, nullptr);
+    return m_OpenError;
 }
 
-bool StoredSettings::LoadFile(const std::filesystem::path& file) {
+bool StoredSettings::LoadFile(const std::filesystem::path& file, const std::filesystem::path* backup) {
     ReadResult result = ReadSettingsFile(file);
     if (result.status == ReadStatus::Missing) return false;
     for (const std::string& key : result.ignored)
-        Log::Warning(fmt::format("Stored settings: {}: member \"{}\" is not a 32-bit integer; ignored",
-                                 file.string(), key));
-    if (result.status == ReadStatus::Good && result.ignored.empty()) {
-        m_Values = std::move(result.values);
-        return true;
-    }
+        Log::Warning(fmt::format("Stored settings: {}: member {} is not a 32-bit integer; ignored",
+                                 file.string(), QuotedText(key)));
+    if (result.status == ReadStatus::Good) m_Values = std::move(result.values);
+    if (result.status == ReadStatus::Good && result.ignored.empty()) return false;
 
     // A bad file, or one that lost members, is kept whole under another name.
+    const bool bad = result.status == ReadStatus::Bad;
+    const std::string fallback = bad ? FallbackText(backup) : std::string();
     std::string error;
     if (const auto aside = MoveAside(file, error)) {
         SyncFolder(m_Folder);
-        if (result.status == ReadStatus::Bad)
-            Log::Warning(fmt::format("Stored settings: {} cannot be read ({}); moved aside to {}",
-                                     file.string(), result.reason, aside->string()));
+        if (bad)
+            Log::Warning(fmt::format("Stored settings: {} cannot be read ({}); moved aside to {}{}",
+                                     file.string(), result.reason, aside->string(), fallback));
         else
             Log::Warning(fmt::format("Stored settings: {} had members that were ignored; kept as {}",
                                      file.string(), aside->string()));
+    } else if (result.notRegular) {
+        // A flush would put a file where the FIFO or device is: a start that
+        // cannot keep it out of the way is refused.
+        m_CanWrite = false;
+        if (m_OpenError.empty())
+            m_OpenError = fmt::format("Stored settings: {} is {} and cannot be moved aside ({})",
+                                      file.string(), result.reason, error);
     } else {
         if (m_CanWrite)
             Log::Warning(fmt::format(
                 "Stored settings: {} is unreadable or incomplete and cannot be moved aside ({}); the "
-                "settings stay in memory and will not be saved",
-                file.string(), error));
+                "settings stay in memory and will not be saved{}",
+                file.string(), error, fallback));
         m_CanWrite = false;
     }
-    if (result.status == ReadStatus::Good) {
-        m_Values = std::move(result.values);
-        return true;
-    }
-    return false;
+    return bad;
 }
 
 void StoredSettings::ResetInMemory() {
     m_Folder.clear();
     m_Values.clear();
     m_CanWrite = true;
+    m_OpenError.clear();
+}
+
+std::filesystem::path StoredSettings::FileIn(const std::filesystem::path& folder) {
+    return folder / c_FileName;
+}
+
+std::filesystem::path StoredSettings::BackupIn(const std::filesystem::path& folder) {
+    return WithSuffix(FileIn(folder), c_BackupSuffix);
 }
 
 void StoredSettings::AddObserver(SettingsObserver* observer) {

@@ -7,12 +7,16 @@
 // `settings.json.bak`, rename over the old file, fsync of the folder. A kill at
 // any moment leaves either the old or the new file whole.
 //
-// A file that cannot be read (corrupt, truncated, empty, not an object) is
-// renamed aside in the same folder, never deleted or overwritten; a warning
-// names it, and the store starts from the backup or from defaults. A member
-// that is not a 32-bit integer is ignored with a warning. When a bad file
-// cannot even be moved aside, the store keeps working in memory but never
-// flushes over it, and says so.
+// A missing file is a fresh start from defaults, even with a backup beside
+// it: deleting the file resets the game. A file that is there but cannot be
+// read (corrupt, truncated, empty, not an object, not a regular file) is
+// renamed aside in the same folder, never deleted or overwritten; one warning
+// names it and the backup the store starts from (or says it starts from
+// defaults). A FIFO or a device is never waited on or read. A member that is
+// not a 32-bit integer is ignored with a warning. When a bad file cannot even
+// be moved aside, the store keeps working in memory but never flushes over
+// it, and says so; when that file is not even a regular file, Open() returns
+// an error and the caller should not start.
 #pragma once
 
 #include <filesystem>
@@ -44,13 +48,18 @@ public:
     bool Flush();
 
     // Binds the store to `folder`/settings.json (creating the folder) and loads
-    // it, replacing what is in memory.
-    void Open(const std::filesystem::path& folder);
+    // it, replacing what is in memory. Returns an error naming the file when
+    // the store cannot be used there (a FIFO or device that cannot be moved
+    // aside), else an empty string.
+    std::string Open(const std::filesystem::path& folder);
     // Forgets the folder and every value; nothing is written.
     void ResetInMemory();
     bool IsOpen() const { return !m_Folder.empty(); }
     const std::filesystem::path& Folder() const { return m_Folder; }
     std::filesystem::path FilePath() const;
+    // The settings file and its backup in `folder`, opened or not.
+    static std::filesystem::path FileIn(const std::filesystem::path& folder);
+    static std::filesystem::path BackupIn(const std::filesystem::path& folder);
     // False when a bad file could not be moved aside; flushes are then refused.
     bool CanWrite() const { return m_CanWrite; }
 
@@ -72,13 +81,16 @@ public:
 
 private:
     bool WriteFile();
-    // Loads one file; true when it supplied the values. Bad files are moved aside.
-    bool LoadFile(const std::filesystem::path& file);
+    // Loads one file; true when it is there but cannot be read. Bad files are
+    // moved aside with a warning that says where the store goes on from: the
+    // settings file's `backup`, or defaults (null when `file` is the backup).
+    bool LoadFile(const std::filesystem::path& file, const std::filesystem::path* backup);
 
     std::filesystem::path m_Folder;
     std::map<std::string, int, std::less<>> m_Values;
     std::vector<SettingsObserver*> m_Observers;
     bool m_CanWrite = true;
+    std::string m_OpenError;
 };
 
 }  // namespace platform

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <climits>
 
 #include "data_test_support.h"
@@ -31,6 +35,28 @@ std::vector<fs::path> FilesStartingWith(const fs::path& folder, const std::strin
         if (entry.path().filename().string().starts_with(prefix)) out.push_back(entry.path());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool c_SanitizerBuild = true;
+#elif defined(__has_feature)
+constexpr bool c_SanitizerBuild = __has_feature(address_sanitizer);
+#else
+constexpr bool c_SanitizerBuild = false;
+#endif
+
+// A folder below `base` whose path is of nearly the system's limit: it leaves
+// room for every name a flush uses but not for the longer name a bad file
+// would be moved to, so the move fails for any user, root included.
+fs::path LongFolder(const fs::path& base) {
+    fs::path folder = base;
+    const std::size_t target = 4070 - 1;  // folder length; "/settings.json.bak.tmp" still fits in 4095
+    while (folder.string().size() < target) {
+        const std::size_t room = target - folder.string().size() - 1;
+        folder /= std::string(std::min<std::size_t>(room, 200), 'd');
+    }
+    fs::create_directories(folder);
+    return folder;
 }
 
 class StoredSettingsTest : public ::testing::Test {
@@ -120,6 +146,28 @@ TEST_F(StoredSettingsTest, SecondFlushKeepsThePreviousFileAsBackup) {
     EXPECT_EQ(FilesStartingWith(m_Folder.Path(), "settings"), (std::vector<fs::path>{File(), Backup()}));
 }
 
+// Loading and flushing take time in proportion to the number of keys: a
+// store of 100,000 keys goes to disk and back in well under a second (a
+// flush that looked each key up in the document it built took seconds).
+TEST_F(StoredSettingsTest, HundredThousandKeysLoadAndFlushQuickly) {
+    constexpr int c_Keys = 100000;
+    Settings().Open(m_Folder.Path());
+    for (int i = 0; i < c_Keys; ++i)
+        Settings().SetInt("Weapon" + std::to_string(i / 20 + 1) + "Grade" + std::to_string(i % 20), i);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Settings().Flush());
+    Settings().ResetInMemory();
+    EXPECT_EQ(Settings().Open(m_Folder.Path()), "");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(Settings().Values().size(), static_cast<std::size_t>(c_Keys));
+    EXPECT_EQ(Settings().GetInt("Weapon5000Grade19", -1), c_Keys - 1);
+    RecordProperty("milliseconds", static_cast<int>(seconds * 1000));
+    // Far above the tenth of a second it takes here (under a second with the
+    // sanitizers), far below the six seconds and more that a cost growing
+    // with the square takes.
+    EXPECT_LT(seconds, c_SanitizerBuild ? 8.0 : 2.0);
+}
+
 struct BadFileCase {
     const char* name;
     const char* text;
@@ -151,11 +199,14 @@ TEST_P(StoredSettingsBadFileTest, IsKeptAsideAndBackupOrDefaultsUsed) {
     for (const fs::path& file : aside)
         EXPECT_NE(log.Find({File().string(), file.string()}), "") << "no warning names " << file;
 
-    // With a good backup the values come from it.
+    // With a good backup the values come from it, and the warning names both.
     WriteText(File(), bad);
     WriteText(Backup(), R"({"CurrentLevel": 7})");
+    log.lines.clear();
     Settings().Open(m_Folder.Path());
     EXPECT_EQ(Settings().GetInt("CurrentLevel", 99), 7);
+    EXPECT_NE(log.Find({File().string(), "starts from the backup " + Backup().string()}), "");
+    EXPECT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(FilesStartingWith(m_Folder.Path(), "settings.json.corrupt-").size(), 3u);
 
     // A bad backup behind a bad file is kept aside as well.
@@ -175,6 +226,49 @@ INSTANTIATE_TEST_SUITE_P(Files, StoredSettingsBadFileTest,
                                            BadFileCase{"BareNumber", "3"},
                                            BadFileCase{"NotUtf8", "\xff\xfe{"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Deleting the file resets the game: the backup of an earlier flush beside
+// it is not brought back.
+TEST_F(StoredSettingsTest, MissingFileStartsFromDefaultsEvenBesideABackup) {
+    WriteText(Backup(), R"({"ProgressLevel": 6})");
+    LogCapture log;
+    EXPECT_EQ(Settings().Open(m_Folder.Path()), "");
+    EXPECT_TRUE(Settings().Values().empty());
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(ReadText(Backup()), R"({"ProgressLevel": 6})");
+}
+
+// What is not a regular file is never waited on or read: it is moved aside
+// like any unreadable file, and the store starts from the backup.
+TEST_F(StoredSettingsTest, FifosAndDevicesAreMovedAsideUnread) {
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path& file);
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, "a FIFO"},
+        {"link to an endless device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+         "a device"},
+        {"folder", [](const fs::path& f) { fs::create_directories(f); }, "a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(m_Folder.Path()))
+            fs::remove_all(entry.path());
+        c.make(File());
+        WriteText(Backup(), R"({"CurrentLevel": 4})");
+        LogCapture log;
+        ::alarm(20);  // a read that blocks ends the test here rather than never
+        EXPECT_EQ(Settings().Open(m_Folder.Path()), "");
+        ::alarm(0);
+        EXPECT_EQ(Settings().GetInt("CurrentLevel", 0), 4);
+        EXPECT_NE(log.Find({File().string(), c.kind, "moved aside", Backup().string()}), "");
+        EXPECT_EQ(FilesStartingWith(m_Folder.Path(), "settings.json.corrupt-").size(), 1u);
+        ASSERT_TRUE(Settings().Flush());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(File())));
+    }
+}
 
 TEST_F(StoredSettingsTest, MembersThatAreNotIntegersAreIgnoredAndTheFileKept) {
     const std::string text =
@@ -209,18 +303,8 @@ TEST(StoredSettingsParseTest, SplitsTheTextIntoKeptAndIgnoredMembersOrNamesTheFi
     }
 }
 
-// A path of nearly the system's limit leaves room for every name a flush uses
-// but not for the longer name a bad file would be moved to: the move fails
-// for any user, root included.
 TEST_F(StoredSettingsTest, FileThatCannotBeMovedAsideIsNeverOverwritten) {
-    fs::path folder = m_Folder.Path();
-    const std::size_t target = 4070 - 1;  // folder length; "/settings.json.bak.tmp" still fits in 4095
-    while (folder.string().size() < target) {
-        const std::size_t room = target - folder.string().size() - 1;
-        folder /= std::string(std::min<std::size_t>(room, 200), 'd');
-    }
-    ASSERT_EQ(folder.string().size(), target);
-    fs::create_directories(folder);
+    const fs::path folder = LongFolder(m_Folder.Path());
     const fs::path file = folder / "settings.json";
 
     // The location itself works: a good file is flushed, with its backup.
@@ -249,6 +333,24 @@ TEST_F(StoredSettingsTest, FileThatCannotBeMovedAsideIsNeverOverwritten) {
     EXPECT_EQ(log.lines.size(), warnings);  // said once, at open
     EXPECT_EQ(observer.events, (std::vector<std::string>{"CurrentLevel=4", "flush", "flush"}));
     EXPECT_EQ(ReadText(file), bad);
+}
+
+// A FIFO where the file should be that cannot be moved out of the way stops
+// the start: the caller is told, naming the file.
+TEST_F(StoredSettingsTest, FifoThatCannotBeMovedAsideIsAnError) {
+    const fs::path folder = LongFolder(m_Folder.Path());
+    const fs::path file = folder / "settings.json";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    LogCapture log;
+    const std::string error = Settings().Open(folder);
+    EXPECT_EQ(error.rfind("Stored settings: " + file.string() +
+                              " is a FIFO, not a regular file and cannot be moved aside",
+                          0),
+              0u)
+        << error;
+    EXPECT_FALSE(Settings().CanWrite());
+    EXPECT_FALSE(Settings().Flush());
+    EXPECT_TRUE(fs::is_fifo(file));
 }
 
 TEST_F(StoredSettingsTest, UnreadablePathIsTreatedAsBadFile) {

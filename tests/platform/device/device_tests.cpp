@@ -1,10 +1,12 @@
 // Device basics: the language from the locale, key names, the data folder's
-// default location, and the input queue's frame timing.
+// default location and its lock, and the input queue's frame timing.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
 #include "platform/device/application_data.h"
+#include "platform/device/data_folder_lock.h"
 #include "platform/device/input_queue.h"
 #include "platform/device/keyboard.h"
 #include "platform/device/system_language.h"
@@ -138,6 +141,35 @@ TEST(ApplicationDataTest, DefaultFolderAndCreation) {
     }
     EXPECT_FALSE(ApplicationData::Create(root / "file").empty());
     std::filesystem::remove_all(root);
+}
+
+// The lock is held per open file, so a second taker in the same process is
+// refused just as another process is; the lock file keeps the holder's ID.
+TEST(DataFolderLockTest, OneHolderAtATimeNamedInTheRefusal) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "es-lock-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
+    std::string error;
+    {
+        const auto first = DataFolderLock::Acquire(folder, error);
+        ASSERT_NE(first, nullptr) << error;
+        std::ifstream note(folder / DataFolderLock::c_FileName);
+        long pid = 0;
+        note >> pid;
+        EXPECT_EQ(pid, ::getpid());
+
+        EXPECT_EQ(DataFolderLock::Acquire(folder, error), nullptr);
+        EXPECT_EQ(error, "the data folder " + folder.string() + " is in use by another process (pid " +
+                             std::to_string(::getpid()) + ")");
+    }
+    // Released with its holder.
+    EXPECT_NE(DataFolderLock::Acquire(folder, error), nullptr) << error;
+    // A lock file that is not a file is refused, not waited on.
+    std::filesystem::remove(folder / DataFolderLock::c_FileName);
+    ASSERT_EQ(::mkfifo((folder / DataFolderLock::c_FileName).c_str(), 0600), 0);
+    EXPECT_EQ(DataFolderLock::Acquire(folder, error), nullptr);
+    EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -9,13 +9,33 @@
 #include "game/weapons/weapon_controller.h"
 #include "game/weapons/weapon_parts.h"
 #include "platform/app/trace.h"
+#include "platform/app/trace_events.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/scene.h"
 #include "platform/gaze/gaze_raycaster.h"
 
 using platform::Trace;
 
+void GameTraceObserver::DeclareEvents() {
+    using platform::TraceEvents;
+    TraceEvents::Declare("sfx", {"index"});
+    TraceEvents::Declare("sound", {"path", "clip"});
+    TraceEvents::Declare("snapshot", {"state", "fade"});
+    TraceEvents::Declare("spawn", {"path", "kind", "pos"});
+    TraceEvents::Declare("hit", {"path", "part", "damage", "life"});
+    TraceEvents::Declare("death", {"path"});
+    TraceEvents::Declare("despawn", {"path"});
+    TraceEvents::Declare("player", {"hp"});
+    TraceEvents::Declare("shot", {"weapon", "remain"});
+    TraceEvents::Declare("reload", {"weapon", "remain"});
+    TraceEvents::Declare("state", {"state"});
+    TraceEvents::Declare("equip", {"main", "sub"});
+    TraceEvents::Declare("drop", {"parts"});
+    TraceEvents::Declare("door", {"index", "open"});
+}
+
 GameTraceObserver& GameTraceObserver::Attach(platform::Engine& engine) {
+    DeclareEvents();
     // Kept to the end of the process: an engine holds its systems by pointer
     // and may outlive the call that set it up. Observers of engines that are
     // gone have let go of their scene and are never called again.

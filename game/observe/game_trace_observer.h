@@ -75,6 +75,8 @@ public:
     void OnSceneUnloading(platform::Scene& scene) override;
 
     static std::string_view BodyPartName(BodyColliderController::BodyParts part);
+    // Declares the events above with their fields, for scripts that wait for them.
+    static void DeclareEvents();
 
 private:
     void Subscribe(platform::Scene& scene);

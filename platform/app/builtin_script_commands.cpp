@@ -8,8 +8,11 @@
 #include <optional>
 
 #include "platform/app/gaze_look.h"
+#include "platform/app/path_pattern.h"
 #include "platform/app/trace.h"
+#include "platform/app/trace_events.h"
 #include "platform/app/trace_filter.h"
+#include "platform/core/quoted_text.h"
 #include "platform/core/time.h"
 #include "platform/device/keyboard.h"
 
@@ -38,7 +41,7 @@ std::optional<std::uint64_t> ReadCount(std::string_view text) {
 
 bool NoArguments(std::string_view name, Args args, std::string& error) {
     if (args.empty()) return true;
-    error = fmt::format("{} takes no arguments, got \"{}\"", name, args[0]);
+    error = fmt::format("{} takes no arguments, got {}", name, QuotedText(args[0]));
     return false;
 }
 
@@ -94,7 +97,7 @@ public:
         }
         if (Time::Now() + Time::c_Epsilon >= m_Deadline) {
             context.failure = fmt::format("waitfor {}: no such event within {} s of game time",
-                                          m_Filter.Describe(), m_Timeout);
+                                          EscapedText(m_Filter.Describe()), m_Timeout);
             return Status::Failed;
         }
         return Status::NextFrame;
@@ -164,7 +167,7 @@ std::unique_ptr<ScriptCommand> ParseWait(Args args, std::string& error) {
     if (!OneArgument("wait", "seconds", args, error)) return nullptr;
     const auto seconds = ReadSeconds(args[0]);
     if (!seconds) {
-        error = fmt::format("wait: \"{}\" is not a number of seconds (0 or more)", args[0]);
+        error = fmt::format("wait: {} is not a number of seconds (0 or more)", QuotedText(args[0]));
         return nullptr;
     }
     return std::make_unique<WaitCommand>(*seconds);
@@ -174,7 +177,8 @@ std::unique_ptr<ScriptCommand> ParseFrames(Args args, std::string& error) {
     if (!OneArgument("frames", "a frame count", args, error)) return nullptr;
     const auto frames = ReadCount(args[0]);
     if (!frames) {
-        error = fmt::format("frames: \"{}\" is not a frame count (a whole number, 0 or more)", args[0]);
+        error =
+            fmt::format("frames: {} is not a frame count (a whole number, 0 or more)", QuotedText(args[0]));
         return nullptr;
     }
     return std::make_unique<FramesCommand>(*frames);
@@ -186,7 +190,11 @@ std::unique_ptr<ScriptCommand> ParseWaitfor(Args args, std::string& error) {
         return nullptr;
     }
     if (args[0].empty() || args[0].find('=') != std::string::npos) {
-        error = fmt::format("waitfor: \"{}\" is not an event name", args[0]);
+        error = fmt::format("waitfor: {} is not an event name", QuotedText(args[0]));
+        return nullptr;
+    }
+    if (!TraceEvents::IsDeclared(args[0])) {
+        error = fmt::format("waitfor: no event {} is ever traced", QuotedText(args[0]));
         return nullptr;
     }
     TraceFilter filter(args[0]);
@@ -195,7 +203,7 @@ std::unique_ptr<ScriptCommand> ParseWaitfor(Args args, std::string& error) {
         const std::string& arg = args[i];
         const std::size_t equals = arg.find('=');
         if (equals == std::string::npos || equals == 0) {
-            error = fmt::format("waitfor: \"{}\" is not FIELD=VALUE", arg);
+            error = fmt::format("waitfor: {} is not FIELD=VALUE", QuotedText(arg));
             return nullptr;
         }
         const std::string key = arg.substr(0, equals);
@@ -203,11 +211,24 @@ std::unique_ptr<ScriptCommand> ParseWaitfor(Args args, std::string& error) {
         if (key == "timeout") {
             const auto seconds = ReadSeconds(value);
             if (!seconds || *seconds <= 0.0) {
-                error = fmt::format("waitfor: timeout \"{}\" is not a number of seconds above 0", value);
+                error =
+                    fmt::format("waitfor: timeout {} is not a number of seconds above 0", QuotedText(value));
                 return nullptr;
             }
             timeout = *seconds;
             continue;
+        }
+        if (!TraceEvents::HasField(args[0], key)) {
+            const std::string fields = TraceEvents::FieldList(args[0]);
+            error = fmt::format("waitfor: {} events have no field {} (they have {})", EscapedText(args[0]),
+                                QuotedText(key), fields.empty() ? "frame and t only" : fields + ", frame, t");
+            return nullptr;
+        }
+        if (key == "path") {
+            if (const std::string problem = PathPattern::Problem(value); !problem.empty()) {
+                error = fmt::format("waitfor: path {} is not a path pattern: {}", QuotedText(value), problem);
+                return nullptr;
+            }
         }
         filter.AddCondition(key, value);
     }
@@ -234,7 +255,7 @@ std::unique_ptr<ScriptCommand> ParseSwipe(Args args, std::string& error) {
     } else if (args[0] == "right") {
         direction = Swipe::Right;
     } else {
-        error = fmt::format("swipe: \"{}\" is not up, down, left or right", args[0]);
+        error = fmt::format("swipe: {} is not up, down, left or right", QuotedText(args[0]));
         return nullptr;
     }
     return std::make_unique<InputCommand>(InputQueue::Kind::Swipe, static_cast<int>(direction));
@@ -244,8 +265,8 @@ std::unique_ptr<ScriptCommand> ParseKey(Args args, std::string& error) {
     if (!OneArgument("key", "a key name", args, error)) return nullptr;
     const auto index = Keyboard::KeyIndex(args[0]);
     if (!index) {
-        error = fmt::format("key: \"{}\" is not a key name (A-Z, 0-9, Space, Return, Escape, F1-F12, ...)",
-                            args[0]);
+        error = fmt::format("key: {} is not a key name (A-Z, 0-9, Space, Return, Escape, F1-F12, ...)",
+                            QuotedText(args[0]));
         return nullptr;
     }
     return std::make_unique<InputCommand>(InputQueue::Kind::Key, *index);

@@ -6,6 +6,7 @@
 
 #include "platform/app/script_command.h"
 #include "platform/app/script_command_registry.h"
+#include "platform/core/quoted_text.h"
 #include "platform/core/scene.h"
 #include "platform/device/tracked_devices.h"
 #include "platform/device/tracking_space.h"
@@ -118,12 +119,11 @@ void GazeLook::RegisterCommands(ScriptCommandRegistry& registry) {
                 return nullptr;
             }
             if (args[0] == "none") return std::make_unique<LookCommand>(std::nullopt);
-            PathPattern pattern(args[0]);
-            if (pattern.Empty()) {
-                error = fmt::format("look: \"{}\" is not a path", args[0]);
+            if (const std::string problem = PathPattern::Problem(args[0]); !problem.empty()) {
+                error = fmt::format("look: {} is not a path: {}", QuotedText(args[0]), problem);
                 return nullptr;
             }
-            return std::make_unique<LookCommand>(std::move(pattern));
+            return std::make_unique<LookCommand>(PathPattern(args[0]));
         });
     registry.Register(
         "remote", [](ScriptCommandRegistry::Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {

@@ -1,6 +1,23 @@
 #include "platform/app/path_pattern.h"
 
+#include "platform/core/quoted_text.h"
+
 namespace platform {
+
+std::string PathPattern::Problem(std::string_view pattern) {
+    if (pattern.empty()) return "an empty path";
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = pattern.find('/', start);
+        const std::string_view name =
+            pattern.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (name.empty()) return "a name between two slashes, or at either end, is empty";
+        if (name.find('*') != std::string_view::npos && name != "*" && name != "**")
+            return QuotedText(name) + " is neither a name nor * (one name) or ** (any number of names)";
+        if (slash == std::string_view::npos) return {};
+        start = slash + 1;
+    }
+}
 
 PathPattern::PathPattern(std::string_view pattern) : m_Text(pattern) {
     std::size_t start = 0;

@@ -2,20 +2,37 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 
+#include "platform/core/quoted_text.h"
 #include "platform/data/data_error.h"
 
 namespace platform {
 namespace {
 
+constexpr std::string_view c_ByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* c_StdinName = "<stdin>";
+
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Reads `fd` to its end; the errno of a failed read, 0 when all went well.
+int ReadAll(int fd, std::string& text) {
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return 0;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
 }
 
 }  // namespace
@@ -63,7 +80,8 @@ Script Script::Parse(std::string_view text, std::string fileName, const ScriptCo
     std::vector<std::string> words;
     std::string error;
     int lineNumber = 0;
-    std::size_t start = 0;
+    // Editors that save UTF-8 with a byte order mark put it before the first line.
+    std::size_t start = text.starts_with(c_ByteOrderMark) ? c_ByteOrderMark.size() : 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
@@ -77,30 +95,41 @@ Script Script::Parse(std::string_view text, std::string fileName, const ScriptCo
         if (!SplitWords(line, words, error)) fail(error);
         if (words.empty()) continue;
         const ScriptCommandRegistry::Parser* parser = registry.Find(words[0]);
-        if (!parser) fail(fmt::format("unknown command \"{}\"", words[0]));
+        if (!parser) fail(fmt::format("unknown command {}", QuotedText(words[0])));
         error.clear();
         std::unique_ptr<ScriptCommand> command =
             (*parser)(ScriptCommandRegistry::Args(words).subspan(1), error);
-        if (!command) fail(error.empty() ? fmt::format("{}: bad arguments", words[0]) : error);
+        if (!command) fail(error.empty() ? fmt::format("{}: bad arguments", EscapedText(words[0])) : error);
         command->SetLine(lineNumber);
         script.m_Commands.push_back(std::move(command));
     }
     return script;
 }
 
-Script Script::Load(const std::string& file, const ScriptCommandRegistry& registry) {
+std::string Script::ReadText(const std::string& file) {
     std::string text;
     if (file == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        if (std::cin.bad()) throw DataError("cannot read the script from standard input");
-        return Parse(text, "<stdin>", registry);
+        // A closed standard input or one that is a folder fails the read;
+        // only a real end of input is an empty script.
+        if (const int error = ReadAll(STDIN_FILENO, text); error != 0)
+            throw DataError(
+                fmt::format("cannot read the script from standard input: {}", std::strerror(error)));
+        return text;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw DataError(fmt::format("cannot read the script {}: {}", file, std::strerror(errno)));
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) throw DataError(fmt::format("cannot read the script {}", file));
-    return Parse(buffer.str(), file, registry);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw DataError(fmt::format("cannot read the script {}: {}", file, std::strerror(errno)));
+    const int error = ReadAll(fd, text);
+    ::close(fd);
+    if (error != 0) throw DataError(fmt::format("cannot read the script {}: {}", file, std::strerror(error)));
+    return text;
+}
+
+std::string Script::DisplayName(const std::string& file) {
+    return file == "-" ? c_StdinName : file;
+}
+
+Script Script::Load(const std::string& file, const ScriptCommandRegistry& registry) {
+    return Parse(ReadText(file), DisplayName(file), registry);
 }
 
 }  // namespace platform

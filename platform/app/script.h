@@ -5,7 +5,7 @@
 // "Zombie#3", is part of the word). A word may hold spaces inside double
 // quotes, text="Floor 3", with \" and \\ as escapes. Every error names the
 // file and the line: "level.txt:4: swipe: "upward" is not up, down, left or
-// right".
+// right". A UTF-8 byte order mark before the first line is skipped.
 #pragma once
 
 #include <memory>
@@ -27,6 +27,11 @@ public:
     // be read or has a bad line.
     static Script Load(const std::string& file,
                        const ScriptCommandRegistry& registry = ScriptCommandRegistry::Default());
+    // The text of FILE, or of standard input for "-"; throws DataError naming
+    // it when it cannot be read (a folder, a closed standard input).
+    static std::string ReadText(const std::string& file);
+    // How messages name FILE: "<stdin>" for "-".
+    static std::string DisplayName(const std::string& file);
 
     // Splits a line into words; false with `error` set on an open quote.
     static bool SplitWords(std::string_view line, std::vector<std::string>& words, std::string& error);

@@ -10,6 +10,7 @@
 #include "platform/app/script.h"
 #include "platform/app/script_runner.h"
 #include "platform/app/trace.h"
+#include "platform/app/trace_events.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
@@ -20,6 +21,14 @@
 using namespace platform;
 
 namespace {
+
+// The events the test component below traces, declared as any module that
+// traces declares its own.
+[[maybe_unused]] const bool c_TestEventsDeclared = [] {
+    TraceEvents::Declare("tick", {"n"});
+    TraceEvents::Declare("ping", {"n"});
+    return true;
+}();
 
 std::string ParseError(const std::string& text) {
     try {
@@ -36,7 +45,7 @@ TEST(ScriptParseTest, ReadsEveryCommandAndSkipsCommentsAndBlankLines) {
         "\n"
         "wait 1.5\n"
         "frames 3   # trailing comment\n"
-        "waitfor hit path=**/Zombie#3/Head life=40 text=\"Floor 3\" timeout=5\n"
+        "waitfor text path=**/Zombie#3/Head text=\"Floor 3\" timeout=5\n"
         "down\n"
         "up\n"
         "tap\n"
@@ -71,10 +80,20 @@ TEST(ScriptParseTest, EachBadLineIsNamedWithFileAndLine) {
         {"frames 2.5", "frames: \"2.5\""},
         {"waitfor", "waitfor needs an event name"},
         {"waitfor a=b", "not an event name"},
-        {"waitfor shot weapon", "\"weapon\" is not FIELD=VALUE"},
-        {"waitfor shot =1", "\"=1\" is not FIELD=VALUE"},
-        {"waitfor shot timeout=0", "timeout \"0\""},
-        {"waitfor shot timeout=soon", "timeout \"soon\""},
+        {"waitfor tick n", "\"n\" is not FIELD=VALUE"},
+        {"waitfor tick =1", "\"=1\" is not FIELD=VALUE"},
+        {"waitfor tick timeout=0", "timeout \"0\""},
+        {"waitfor tick timeout=soon", "timeout \"soon\""},
+        // What no event carries fails here, not at the timeout.
+        {"waitfor tock", "waitfor: no event \"tock\" is ever traced"},
+        {"waitfor tick m=1", "tick events have no field \"m\" (they have n, frame, t)"},
+        {"waitfor flush key=x", "flush events have no field \"key\" (they have frame and t only)"},
+        {"waitfor text path=a//b", "waitfor: path \"a//b\" is not a path pattern"},
+        {"look //", "look: \"//\" is not a path"},
+        {"look a//b", "look: \"a//b\" is not a path: a name between two slashes"},
+        {"look a/", "look: \"a/\" is not a path"},
+        {"look **/***", "\"***\" is neither a name nor *"},
+        {"look **/Zombie*", "\"Zombie*\" is neither a name nor *"},
         {"down now", "down takes no arguments"},
         {"tap 2", "tap takes no arguments"},
         {"quit now", "quit takes no arguments"},
@@ -96,12 +115,44 @@ TEST(ScriptParseTest, EachBadLineIsNamedWithFileAndLine) {
     }
 }
 
+TEST(ScriptParseTest, ByteOrderMarkIsSkippedAndEchoesAreEscaped) {
+    using namespace std::string_literals;
+    EXPECT_EQ(Script::Parse("\xEF\xBB\xBF"
+                            "frames 1\nquit\n",
+                            "bom.txt")
+                  .Size(),
+              2u);
+    struct Case {
+        std::string line;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"wa\0it 1"s, R"(case.txt:3: unknown command "wa\x00it")"},
+        {"swipe \x1b[A", R"(swipe: "\x1b[A" is not up)"},
+        {"wait " + std::string(1 << 20, '1'), "wait: \"" + std::string(80, '1') + "…\" is not a number"},
+        // A mark anywhere but at the start is no mark.
+        {"\xEF\xBB\xBFquit", "unknown command \"\xEF\xBB\xBFquit\""},
+    };
+    for (const Case& c : cases) {
+        const std::string error = ParseError("frames 1\n\n" + c.line + "\n");
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_LT(error.size(), 200u) << error;
+    }
+}
+
 TEST(ScriptParseTest, UnreadableFileIsNamed) {
     try {
         Script::Load("/nonexistent/scenario.txt");
         FAIL();
     } catch (const DataError& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/scenario.txt"), std::string::npos);
+    }  // A folder opens but cannot be read: that is no empty script.
+    const std::string folder = ::testing::TempDir();
+    try {
+        Script::Load(folder);
+        FAIL();
+    } catch (const DataError& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot read the script " + folder + ": Is a directory");
     }
 }
 

@@ -2,11 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +20,7 @@
 #include "platform/app/command_line.h"
 #include "platform/app/engine_trace.h"
 #include "platform/app/gaze_look.h"
+#include "platform/app/output_paths.h"
 #include "platform/app/script.h"
 #include "platform/app/script_runner.h"
 #include "platform/app/startup_checks.h"
@@ -28,6 +33,7 @@
 #include "platform/data/stored_settings.h"
 #include "platform/data/text_resources.h"
 #include "platform/device/application_data.h"
+#include "platform/device/data_folder_lock.h"
 #include "platform/device/input_queue.h"
 #include "platform/animation/animation_system.h"
 #include "platform/audio/audio_system.h"
@@ -52,12 +58,54 @@ extern "C" void OnStopSignal(int signal) {
     g_StopSignal = signal;
 }
 
+// A closed terminal (SIGHUP) ends the run as SIGINT and SIGTERM do.
 void InstallStopSignals() {
     struct sigaction action {};
     action.sa_handler = &OnStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+// A reader of the trace that goes away (`--trace - | head -1`) must not kill
+// the game: the write fails with EPIPE instead, and the run ends cleanly.
+void IgnoreBrokenPipes() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
+// A standard stream the game was started without is opened on /dev/null, so
+// that no file the game opens later (the lock, the trace) takes its number
+// and receives what is meant for that stream.
+void FillClosedStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
+
+// The files this command line writes. Each is checked against the files the
+// run must not lose before anything is opened.
+std::vector<OutputPaths::Named> OutputFiles(const RunOptions& options) {
+    std::vector<OutputPaths::Named> outputs;
+    if (options.trace) outputs.push_back({"--trace", *options.trace});
+    return outputs;
+}
+
+std::vector<OutputPaths::Named> KeptFiles(const RunOptions& options,
+                                          const std::filesystem::path& dataFolder) {
+    std::vector<OutputPaths::Named> kept;
+    if (options.script) kept.push_back({"the script", *options.script});
+    kept.push_back({"the stored settings", StoredSettings::FileIn(dataFolder)});
+    kept.push_back({"the backup of the stored settings", StoredSettings::BackupIn(dataFolder)});
+    return kept;
 }
 
 void PrintError(std::string_view message) {
@@ -100,6 +148,20 @@ private:
 };
 
 int Run(const RunOptions& options, const App::GameSetup& setupGame) {
+    IgnoreBrokenPipes();
+    // Read before anything else is opened: a closed standard input must fail
+    // as such, not read whatever file took its place.
+    std::optional<std::string> scriptText;
+    if (options.script) {
+        try {
+            scriptText = Script::ReadText(*options.script);
+        } catch (const DataError& e) {
+            PrintError(fmt::format("{} (--script)", e.what()));
+            return App::c_ExitBadStart;
+        }
+    }
+    FillClosedStandardStreams();
+
     SystemLanguage::Set(options.language ? *options.language : SystemLanguage::FromEnvironment());
     if (options.seed) Random::Seed(*options.seed);
     // Information lines (a loaded script's text, a push strength) are for the
@@ -118,6 +180,18 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         options.dataDir ? std::filesystem::path(*options.dataDir) : ApplicationData::DefaultFolder();
     if (std::string error = ApplicationData::Create(dataFolder); !error.empty()) {
         PrintError(error + (options.dataDir ? " (--data-dir)" : ""));
+        return App::c_ExitBadStart;
+    }
+
+    if (const std::string error = OutputPaths::Check(OutputFiles(options), KeptFiles(options, dataFolder));
+        !error.empty()) {
+        PrintError(error);
+        return App::c_ExitBadStart;
+    }
+    std::string lockError;
+    const std::unique_ptr<DataFolderLock> lock = DataFolderLock::Acquire(dataFolder, lockError);
+    if (!lock) {
+        PrintError(lockError + (options.dataDir ? " (--data-dir)" : ""));
         return App::c_ExitBadStart;
     }
 
@@ -171,9 +245,9 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     // Read after the game's set-up, which may add script commands.
     std::optional<Script> script;
     std::optional<ScriptRunner> runner;
-    if (options.script) {
+    if (scriptText) {
         try {
-            script = Script::Load(*options.script);
+            script = Script::Parse(*scriptText, Script::DisplayName(*options.script));
         } catch (const DataError& e) {
             PrintError(e.what());
             return App::c_ExitBadStart;
@@ -181,7 +255,10 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         runner.emplace(*script, input);
     }
 
-    StoredSettings::Get().Open(dataFolder);
+    if (const std::string error = StoredSettings::Get().Open(dataFolder); !error.empty()) {
+        PrintError(error);
+        return App::c_ExitBadStart;
+    }
 
     if (options.autoplay) {
         if (!Autoplayer::IsRegistered()) {
@@ -207,6 +284,10 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
 
     std::string_view reason;
     while (reason.empty()) {
+        if (Trace::OutputError() != 0) {
+            reason = "trace";
+            break;
+        }
         if (g_StopSignal) {
             reason = "signal";
             break;
@@ -234,6 +315,10 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         engine.Step(options.dt);
     }
 
+    if (const int error = Trace::OutputError(); error != 0)
+        Log::Warning(fmt::format("cannot write the trace {}: {}; the run ends here",
+                                 *options.trace == "-" ? "to standard output" : *options.trace,
+                                 std::strerror(error)));
     StoredSettings::Get().Flush();
     Trace::Emit("quit").Str("reason", reason);
     // Nothing follows the quit line, not even what the scene says while it

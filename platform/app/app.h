@@ -1,18 +1,24 @@
 // The game executable's main: command line, start-up and the frame loop.
 //
-// Start-up, in order: the command line; the system language and the random
-// seed; the assets folder; the data folder; the trace output; the engine with
-// its input queue and engine trace; the game's scenes (the caller's setup
-// function, which may also add startup checks and script commands); the
-// startup checks; the scenario script, read and checked as a whole; the stored
-// settings; then the first scene, "title" when the game has one, else "main".
-// Any failure before the first frame exits 2 with a message that names the
-// flag, file, line or entry.
+// Start-up, in order: the command line; the scenario script's text (read
+// before any other file is opened, so a closed standard input fails as such);
+// the system language and the random seed; the assets folder; the data
+// folder; the check that no output file (the trace) is the script, the stored
+// settings or their backup; the lock on the data folder, which one process
+// holds at a time; the trace output; the engine with its input queue and
+// engine trace; the game's scenes (the caller's setup function, which may also
+// add startup checks, script commands and trace events); the startup checks;
+// the script, checked as a whole; the stored settings; then the first scene,
+// "title" when the game has one, else "main". Any failure before the first
+// frame exits 2 with a message that names the flag, file, line or entry, and
+// nothing has been written by then that the user did not ask for.
 //
 // The loop runs headless frames of the fixed frame time until the script ends
-// or says quit, --frames is reached, or SIGINT/SIGTERM arrives: a clean end
-// flushes the stored settings, traces `quit` with its reason and exits 0. A
-// failed script command exits 1 naming the script file and line.
+// or says quit, --frames is reached, SIGINT, SIGTERM or SIGHUP arrives, or the
+// trace can no longer be written (a closed pipe, a full disk: one warning on
+// standard error): a clean end flushes the stored settings, traces `quit`
+// with its reason and exits 0. A failed script command exits 1 naming the
+// script file and line.
 #pragma once
 
 #include <functional>

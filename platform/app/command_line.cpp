@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/quoted_text.h"
+
 namespace platform {
 namespace {
 
@@ -40,7 +42,7 @@ std::optional<RunOptions> CommandLine::Parse(std::span<const std::string_view> a
             return std::nullopt;
         };
         auto bad = [&](std::string_view v, std::string_view expected) {
-            error = fmt::format("bad value \"{}\" for {}: expected {}", v, flag, expected);
+            error = fmt::format("bad value {} for {}: expected {}", QuotedText(v), flag, expected);
             return std::nullopt;
         };
 
@@ -55,8 +57,8 @@ std::optional<RunOptions> CommandLine::Parse(std::span<const std::string_view> a
             const auto v = value();
             if (!v) return std::nullopt;
             double dt = 0.0;
-            if (!ReadWhole(*v, dt) || !std::isfinite(dt) || dt <= 0.0 || dt > c_MaxDt)
-                return bad(*v, "seconds, greater than 0 and at most 0.1");
+            if (!ReadWhole(*v, dt) || !std::isfinite(dt) || dt < c_MinDt || dt > c_MaxDt)
+                return bad(*v, "seconds, at least 0.0001 and at most 0.1");
             options.dt = dt;
         } else if (flag == "--seed") {
             const auto v = value();
@@ -85,10 +87,10 @@ std::optional<RunOptions> CommandLine::Parse(std::span<const std::string_view> a
                                                      : (flag == "--script" ? options.script : options.trace);
             target = std::string(*v);
         } else if (flag.starts_with("-")) {
-            error = fmt::format("unknown flag {}", flag);
+            error = fmt::format("unknown flag {}", EscapedText(flag));
             return std::nullopt;
         } else {
-            error = fmt::format("unexpected argument \"{}\"", flag);
+            error = fmt::format("unexpected argument {}", QuotedText(flag));
             return std::nullopt;
         }
     }
@@ -102,8 +104,8 @@ std::string CommandLine::Usage(std::string_view program) {
         "  --headless        no window and no sound device; frames advance by a fixed\n"
         "                    frame time as fast as the machine allows (every run is\n"
         "                    headless in this build)\n"
-        "  --dt SECONDS      frame time of headless frames, above 0 and at most 0.1\n"
-        "                    (default 1/60)\n"
+        "  --dt SECONDS      frame time of headless frames, at least 0.0001 and at\n"
+        "                    most 0.1 (default 1/60)\n"
         "  --data-dir DIR    the data folder: stored settings and screenshots; created\n"
         "                    when missing (default $XDG_DATA_HOME/elevator-siege, else\n"
         "                    ~/.local/share/elevator-siege)\n"
@@ -118,9 +120,10 @@ std::string CommandLine::Usage(std::string_view program) {
         "                    the game's scenes to provide one\n"
         "  --help, --version print this text or the version and exit\n"
         "\n"
-        "Exit status: 0 clean end (end of script, quit, --frames reached, SIGINT or\n"
-        "SIGTERM); 1 a script command failed; 2 a bad command line, an unreadable\n"
-        "script or data the game cannot start with.\n",
+        "Exit status: 0 clean end (end of script, quit, --frames reached, SIGINT,\n"
+        "SIGTERM or SIGHUP, a trace that can no longer be written); 1 a script\n"
+        "command failed; 2 a bad command line, an unreadable script, a data folder\n"
+        "in use by another process, or data the game cannot start with.\n",
         program);
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -23,6 +24,9 @@ namespace {
 
 struct TraceState {
     std::FILE* output = nullptr;
+    // The errno of the first failed write to the output; nothing more is
+    // written to it after that.
+    int outputError = 0;
     bool recording = false;
     // One slot per nesting depth: an event may be emitted while another is
     // being built (a log line written from inside a field's formatting, say).
@@ -35,6 +39,14 @@ struct TraceState {
 TraceState& State() {
     static TraceState state;
     return state;
+}
+
+// A write to the output failed: keep its reason and stop writing there. The
+// runner ends the run when it sees it.
+void NoteOutputError() {
+    TraceState& state = State();
+    state.outputError = errno != 0 ? errno : EIO;
+    state.output = nullptr;
 }
 
 double ReadNumber(std::string_view text) {
@@ -126,7 +138,9 @@ void Trace::Builder::Finish() {
     if (!m_Slot) return;
     TraceState& state = State();
     m_Slot->line += "}\n";
-    if (state.output) std::fwrite(m_Slot->line.data(), 1, m_Slot->line.size(), state.output);
+    if (state.output &&
+        std::fwrite(m_Slot->line.data(), 1, m_Slot->line.size(), state.output) != m_Slot->line.size())
+        NoteOutputError();
     if (state.recording) {
         TraceRecord& kept = state.records.emplace_back();
         kept.ev = m_Slot->record.ev;
@@ -242,10 +256,15 @@ Trace::Builder& Trace::Builder::IntRows(std::string_view key, std::span<const in
 
 void Trace::SetOutput(std::FILE* output) {
     State().output = output;
+    State().outputError = 0;
 }
 
 void Trace::FlushOutput() {
-    if (State().output) std::fflush(State().output);
+    if (State().output && std::fflush(State().output) != 0) NoteOutputError();
+}
+
+int Trace::OutputError() {
+    return State().outputError;
 }
 
 void Trace::SetRecording(bool recording) {

@@ -12,7 +12,8 @@
 // runs, events are also kept in memory so that `waitfor` can look for them.
 // When neither is on, Emit costs a branch and every field call returns at
 // once; with an output only, a line is built in a reused buffer and nothing is
-// allocated once the buffer has grown to the longest line.
+// allocated once the buffer has grown to the longest line. A write that fails
+// ends the writing to the output and is kept for the runner to act on.
 #pragma once
 
 #include <concepts>
@@ -91,6 +92,10 @@ public:
     // Runner side. The output is not owned: the caller opens and closes it.
     static void SetOutput(std::FILE* output);
     static void FlushOutput();
+    // The errno of the first write to the output that failed (a closed pipe,
+    // a full disk), 0 while every write went through. From that write on,
+    // the output is no longer written to.
+    static int OutputError();
     // Keeps (or stops keeping and forgets) events in memory.
     static void SetRecording(bool recording);
     static bool IsRecording();

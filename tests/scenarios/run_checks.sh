@@ -22,6 +22,13 @@ run() {
 expect_rc() { [ "$rc" -eq "$1" ] || fail "exit status $rc, expected $1"; }
 expect_err() { grep -qF -- "$1" "$work/err" || fail "stderr lacks: $1"; }
 expect_out() { grep -qF -- "$1" "$work/out" || fail "stdout lacks: $1"; }
+# The data folder's settings file reads whole: a run on it finds nothing to
+# move aside.
+expect_whole_settings() {
+    [ -f "$work/data/settings.json" ] || fail "no settings.json"
+    "$exe" --data-dir "$work/data" --frames 1 >/dev/null 2>"$work/err2"
+    if grep -q "cannot be read" "$work/err2"; then cat "$work/err2"; fail "settings.json is not whole"; fi
+}
 
 case "$case_name" in
 frames_trace)
@@ -72,7 +79,7 @@ bad_script)
     expect_err "look.es:2: remote needs one of none, right, left"
     ;;
 bad_flags)
-    for args in "--bogus" "--dt 0" "--dt 0.5" "--seed -3" "--frames x" "--lang fr" "--script" "extra"; do
+    for args in "--bogus" "--dt 0" "--dt 0.00009" "--dt 0.5" "--seed -3" "--frames x" "--lang fr" "--script" "extra"; do
         # shellcheck disable=SC2086
         run $args
         expect_rc 2
@@ -100,14 +107,152 @@ corrupt_settings)
     [ "$(cat "$work/data/$aside")" = '{"CurrentLevel": 3,' ] || fail "the kept file changed"
     ;;
 signal)
-    "$exe" --data-dir "$work/data" --trace - >"$work/out" 2>"$work/err" &
-    pid=$!
-    for _ in $(seq 50); do grep -q '"ev":"scene"' "$work/out" 2>/dev/null && break; sleep 0.05; done
-    kill -TERM "$pid"
-    wait "$pid"
+    # A closed terminal ends the run as the stop signals do: cleanly, flushed.
+    for sig in TERM INT HUP; do
+        rm -rf "$work/data"
+        "$exe" --data-dir "$work/data" --trace - >"$work/out" 2>"$work/err" &
+        pid=$!
+        for _ in $(seq 50); do grep -q '"ev":"scene"' "$work/out" 2>/dev/null && break; sleep 0.05; done
+        kill -"$sig" "$pid"
+        wait "$pid"
+        rc=$?
+        expect_rc 0
+        tail -n 1 "$work/out" | grep -q '"reason":"signal"}$' || fail "SIG$sig: quit reason signal"
+        [ -f "$work/data/settings.json" ] || fail "SIG$sig: the settings were not flushed"
+    done
+    ;;
+trace_write_error)
+    # A reader that goes away, and a disk that is full: one warning, a clean
+    # end with the settings flushed.
+    "$exe" --data-dir "$work/data" --trace - 2>"$work/err" | head -n 1 >"$work/out"
+    rc=${PIPESTATUS[0]}
+    expect_rc 0
+    expect_err "cannot write the trace to standard output: Broken pipe"
+    [ "$(grep -c . "$work/err")" -eq 1 ] || fail "more than one line on stderr"
+    [ "$(wc -l <"$work/out")" -eq 1 ] || fail "head saw no line"
+    expect_whole_settings
+    rm -rf "$work/data"
+    if [ -w /dev/full ]; then
+        run --trace /dev/full
+        expect_rc 0
+        expect_err "cannot write the trace /dev/full: No space left on device"
+        expect_whole_settings
+    fi
+    ;;
+output_paths)
+    # No output may name the script, the settings or their backup, however
+    # spelled; nothing is written before the refusal.
+    mkdir -p "$work/data" "$work/sub"
+    printf 'frames 2\n' >"$work/play.es"
+    printf '{"ProgressLevel": 4}\n' >"$work/data/settings.json"
+    ln -s "$work/data/settings.json" "$work/settings-link"
+    ln "$work/play.es" "$work/play-hard.es"
+    ln -s "settings.json.bak" "$work/data/bak-link"
+    cd "$work" || fail "no work folder"
+    for trace in "$work/play.es" "./sub/../play.es" "play-hard.es" "$work/data/settings.json" \
+                 "settings-link" "data/./settings.json.bak" "data/bak-link"; do
+        run --script "$work/play.es" --trace "$trace"
+        expect_rc 2
+        expect_err "--trace $trace is the"
+        [ "$(cat "$work/play.es")" = "frames 2" ] || fail "--trace $trace: the script changed"
+        [ "$(cat "$work/data/settings.json")" = '{"ProgressLevel": 4}' ] || fail "--trace $trace: the settings changed"
+        [ ! -e "$work/data/settings.json.bak" ] || fail "--trace $trace: a backup was written"
+    done
+    run --script "$work/play.es" --trace "$work/sub/trace.jsonl"
+    expect_rc 0
+    ;;
+lock_race)
+    # Twelve games on one data folder: one plays, eleven are refused at once
+    # naming the folder and the holder, and the settings stay whole.
+    mkdir -p "$work/data"
+    pids=()
+    for i in $(seq 12); do
+        "$exe" --data-dir "$work/data" --trace "$work/t$i.jsonl" >/dev/null 2>"$work/err$i" &
+        pids+=($!)
+    done
+    refused=0
+    for _ in $(seq 200); do
+        refused=0
+        for i in $(seq 12); do grep -q "in use by another process" "$work/err$i" 2>/dev/null && refused=$((refused + 1)); done
+        [ "$refused" -ge 11 ] && break
+        sleep 0.05
+    done
+    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null; done
+    winners=0
+    for i in $(seq 12); do
+        wait "${pids[$((i - 1))]}"
+        rc=$?
+        if [ "$rc" -eq 0 ]; then
+            winners=$((winners + 1))
+            winner=$i
+        else
+            expect_rc 2
+            grep -qF "the data folder $work/data is in use by another process (pid " "$work/err$i" ||
+                { cp "$work/err$i" "$work/err"; fail "refusal $i does not name the folder and the holder"; }
+        fi
+    done
+    [ "$winners" -eq 1 ] || fail "$winners processes played, expected one"
+    grep -q "(pid ${pids[$((winner - 1))]})" "$work"/err* || fail "the refusals do not name the winner"
+    expect_whole_settings
+    ;;
+settings_not_a_file)
+    # A FIFO where the settings file should be is moved aside unread; the
+    # start does not wait for a writer.
+    mkdir -p "$work/data"
+    mkfifo "$work/data/settings.json"
+    timeout 20 "$exe" --data-dir "$work/data" --frames 3 >"$work/out" 2>"$work/err"
     rc=$?
     expect_rc 0
-    tail -n 1 "$work/out" | grep -q '"reason":"signal"}$' || fail "quit reason signal"
+    expect_err "settings.json cannot be read (a FIFO, not a regular file)"
+    expect_err "moved aside"
+    aside=$(ls "$work/data" | grep '^settings\.json\.corrupt-' | head -n 1)
+    [ -p "$work/data/$aside" ] || fail "the FIFO was not kept aside"
+    expect_whole_settings
+    ;;
+unreadable_script)
+    # A script that cannot be read is no empty script.
+    mkdir -p "$work/folder"
+    run --script "$work/folder"
+    expect_rc 2
+    expect_err "cannot read the script $work/folder: Is a directory (--script)"
+    "$exe" --data-dir "$work/data" --script - <&- >"$work/out" 2>"$work/err"
+    rc=$?
+    expect_rc 2
+    expect_err "cannot read the script from standard input: Bad file descriptor"
+    "$exe" --data-dir "$work/data" --script - <"$work/folder" >"$work/out" 2>"$work/err"
+    rc=$?
+    expect_rc 2
+    expect_err "cannot read the script from standard input: Is a directory"
+    # A byte order mark before the first line is no command.
+    printf '\xef\xbb\xbfframes 2\n' >"$work/bom.es"
+    run --script "$work/bom.es" --trace -
+    expect_rc 0
+    tail -n 1 "$work/out" | grep -q '^{"frame":2,.*"reason":"script"}$' || fail "the marked script did not run"
+    ;;
+script_messages)
+    # Echoes of what a script holds are escaped and short.
+    printf 'frames 1\nswi\000pe \033[2J\n' >"$work/nul.es"
+    run --script "$work/nul.es"
+    expect_rc 2
+    expect_err 'nul.es:2: unknown command "swi\x00pe"'
+    { printf 'wait '; head -c 1000000 /dev/zero | tr '\0' '7'; printf '\n'; } >"$work/long.es"
+    run --script "$work/long.es"
+    expect_rc 2
+    expect_err 'long.es:1: wait: "7777'
+    [ "$(wc -c <"$work/err")" -lt 300 ] || fail "a long number was echoed in full"
+    # What no event carries is found when the script is read.
+    printf 'frames 1\nwaitfor sate state=Playing\n' >"$work/ev.es"
+    run --script "$work/ev.es"
+    expect_rc 2
+    expect_err 'ev.es:2: waitfor: no event "sate" is ever traced'
+    printf 'waitfor state stat=Playing\n' >"$work/field.es"
+    run --script "$work/field.es"
+    expect_rc 2
+    expect_err 'field.es:1: waitfor: state events have no field "stat" (they have state, frame, t)'
+    printf 'look **//FloorButton01\n' >"$work/look.es"
+    run --script "$work/look.es"
+    expect_rc 2
+    expect_err 'look.es:1: look: "**//FloorButton01" is not a path'
     ;;
 *)
     echo "unknown case $case_name"

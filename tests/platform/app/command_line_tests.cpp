@@ -49,6 +49,7 @@ TEST(CommandLineTest, BadInputNamesTheFlag) {
         {{"--bogus"}, "unknown flag --bogus"},
         {{"stray"}, "unexpected argument \"stray\""},
         {{"--dt", "0"}, "--dt"},
+        {{"--dt", "0.00009"}, "bad value \"0.00009\" for --dt: expected seconds, at least 0.0001"},
         {{"--dt", "0.1000001"}, "--dt"},
         {{"--dt", "-0.01"}, "--dt"},
         {{"--dt", "nan"}, "--dt"},
@@ -65,6 +66,40 @@ TEST(CommandLineTest, BadInputNamesTheFlag) {
         std::string error;
         EXPECT_FALSE(ParseArgs(c.args, error)) << c.args[0];
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+TEST(CommandLineTest, DtBoundsAreInclusive) {
+    for (const char* dt : {"0.0001", "1e-4", "0.1"}) {
+        std::string error;
+        const auto options = ParseArgs({"--dt", dt}, error);
+        ASSERT_TRUE(options) << dt << ": " << error;
+    }
+}
+
+// What was given is echoed quoted and escaped, and cut when it is long.
+TEST(CommandLineTest, EchoedValuesAreEscapedAndCut) {
+    using namespace std::string_literals;
+    const std::string nul = "1\0x"s;
+    const std::string huge(1 << 20, '9');
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"--seed", nul}, R"(bad value "1\x00x" for --seed)"},
+        {{"--lang", "\x1b[2J"}, R"(bad value "\x1b[2J" for --lang)"},
+        {{"--frames", huge}, "bad value \"" + std::string(80, '9') + "…\" for --frames"},
+        {{"--\x07"
+          "bell"},
+         R"(unknown flag --\x07bell)"},
+        {{"stray\nline"}, R"(unexpected argument "stray\nline")"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseArgs(c.args, error));
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_LT(error.size(), 200u);
     }
 }
 

@@ -155,10 +155,11 @@ int LevelManager::GetProgressLevel() const {
     return platform::StoredSettings::Get().GetInt(SaveData::ProgressLevelKey, 1);
 }
 
-void LevelManager::UpdateProgressLevel(int currentLevel) {
-    if (!m_IsPlayable) return;
-    if (GetProgressLevel() != currentLevel || currentLevel + 1 > c_MaxProgressLevel) return;
+bool LevelManager::UpdateProgressLevel(int currentLevel) {
+    if (!m_IsPlayable) return false;
+    if (GetProgressLevel() != currentLevel || currentLevel + 1 > c_MaxProgressLevel) return false;
     platform::StoredSettings& settings = platform::StoredSettings::Get();
     settings.SetInt(SaveData::ProgressLevelKey, currentLevel + 1);
     settings.Flush();
+    return true;
 }

@@ -43,9 +43,10 @@ public:
     bool IsGameClear() const;
     // The stored highest unlocked floor.
     int GetProgressLevel() const;
-    // Unlocks the next floor when `currentLevel` is the highest unlocked one.
-    // Does nothing for an unplayable floor.
-    void UpdateProgressLevel(int currentLevel);
+    // Unlocks the next floor when `currentLevel` is the highest unlocked one,
+    // and flushes the store; true when it did. Does nothing for an unplayable
+    // floor.
+    bool UpdateProgressLevel(int currentLevel);
 
     // False after a load whose script was missing or bad: the floor can never
     // be cleared, and the driver should not drop or store anything for it.

@@ -124,11 +124,22 @@ void MainGameManager::HandleSwipe(platform::GazeInput::SwipeDirection direction)
 }
 
 void MainGameManager::OnSelectLevel(int level) {
+    // The first press decides. The floor is chosen once per run: from the
+    // press on, its script is loaded and the elevator is on its way, and a
+    // second press must not swap the floor under them. In the lobby only a
+    // floor ends the visit, so its own button decides nothing yet.
     if (m_State == GameState::SelectLevel) {
-        m_SelectLevel = level;
+        if (m_SelectLevel == 0) m_SelectLevel = level;
     } else if (m_State == GameState::Playing) {
-        m_SelectNextLevel = level;
+        if (m_SelectNextLevel == 0 || m_SelectNextLevel == ElevatorController::c_LobyLevel)
+            m_SelectNextLevel = level;
     }
+}
+
+void MainGameManager::SetState(GameState state) {
+    if (state == m_State) return;
+    m_State = state;
+    StateChanged.Raise(state);
 }
 
 void MainGameManager::OnClickNext() {
@@ -280,35 +291,52 @@ void MainGameManager::ReadStoredProgress() {
     m_IsTitleTutorial = store.GetInt(SaveData::TitleTutorialStatusKey, 0) == 0;
     m_IsLobyTutorial = store.GetInt(SaveData::LobyTutorialStatusKey, 0) == 0;
     m_IsBattleTutorial = store.GetInt(SaveData::BattleTutorialStatusKey, 0) == 0;
+    CorrectStoredProgress();
+}
 
-    // The game writes only values in range; anything else came from an edited
-    // or damaged file. Read such a value as the nearest sensible one rather
-    // than index a list with it.
+// The game writes only values in range; anything else came from an edited or
+// damaged file. Such a value is read as the nearest sensible one and written
+// back, flushed, so that every later reader of the store (the floor script's
+// progress check, the lobby's weapon window) sees what this run uses.
+void MainGameManager::CorrectStoredProgress() {
+    platform::StoredSettings& store = Store();
+    bool corrected = false;
+    const auto correct = [&](std::string_view key, int& field, int value) {
+        field = value;
+        store.SetInt(key, value);
+        corrected = true;
+    };
     if (!IsFloor(m_CurrentLevel) && m_CurrentLevel != ElevatorController::c_LobyLevel) {
         platform::Log::Warning(fmt::format(
             "Stored CurrentLevel {} is not a floor; the elevator starts in the lobby", m_CurrentLevel));
-        m_CurrentLevel = ElevatorController::c_LobyLevel;
+        correct(SaveData::CurrentLevelKey, m_CurrentLevel, ElevatorController::c_LobyLevel);
     }
     if (!IsFloor(m_ProgressLevel)) {
         const int clamped = m_ProgressLevel < 1 ? 1 : LevelManager::c_MaxProgressLevel;
         platform::Log::Warning(
             fmt::format("Stored ProgressLevel {} is out of range; read as {}", m_ProgressLevel, clamped));
-        m_ProgressLevel = clamped;
+        correct(SaveData::ProgressLevelKey, m_ProgressLevel, clamped);
     }
     if (m_SelectLevel != 0 && !IsFloor(m_SelectLevel)) {
+        // The store already holds 0 for it.
         platform::Log::Warning(fmt::format("Stored NextLoadLevel {} is not a floor; ignored", m_SelectLevel));
         m_SelectLevel = 0;
     }
     const int weapons = static_cast<int>(m_WeaponList.size());
-    const auto valid = [weapons](int id) { return id >= 1 && id <= weapons; };
+    // A weapon of the catalogue that the player has created (grade 1 or more).
+    const auto usable = [&](int id) {
+        return id >= 1 && id <= weapons && m_WeaponManager->GetGradeData(id) != nullptr;
+    };
     if (weapons >= 2 &&
-        (!valid(m_MainWeaponID) || !valid(m_SubWeaponID) || m_MainWeaponID == m_SubWeaponID)) {
-        platform::Log::Warning(fmt::format(
-            "Stored weapons {} and {} are not two weapons of the catalogue; weapons 1 and 2 are equipped",
-            m_MainWeaponID, m_SubWeaponID));
-        m_MainWeaponID = 1;
-        m_SubWeaponID = 2;
+        (!usable(m_MainWeaponID) || !usable(m_SubWeaponID) || m_MainWeaponID == m_SubWeaponID)) {
+        platform::Log::Warning(
+            fmt::format("Stored weapons {} and {} are not two created weapons of the catalogue; weapons 1 "
+                        "and 2 are equipped",
+                        m_MainWeaponID, m_SubWeaponID));
+        correct(SaveData::MainWeaponIDKey, m_MainWeaponID, 1);
+        correct(SaveData::SubWeaponIDKey, m_SubWeaponID, 2);
     }
+    if (corrected) store.Flush();
 }
 
 Routine MainGameManager::InitPhase() {
@@ -334,7 +362,7 @@ Routine MainGameManager::SelectLevelPhase() {
         co_await StartRoutine(MainLoopTutorialPhase(TutotialState::Title));
         Store().SetInt(SaveData::TitleTutorialStatusKey, 1);
     }
-    m_State = GameState::SelectLevel;
+    SetState(GameState::SelectLevel);
     while (m_SelectLevel == 0) {
         FloorButtonHighlightStep();
         co_await NextFrame();
@@ -347,7 +375,7 @@ Routine MainGameManager::SelectLevelPhase() {
 }
 
 Routine MainGameManager::MainPhase() {
-    m_State = GameState::Playing;
+    SetState(GameState::Playing);
     if (m_SelectLevel == ElevatorController::c_LobyLevel) {
         co_await LobyBranch();
     } else {
@@ -406,7 +434,7 @@ Routine MainGameManager::MainLoopGamePhase() {
             // end the battle as lost, which stores nothing.
             platform::Log::Error(
                 fmt::format("Floor {} cannot be played: its script did not load", m_SelectLevel));
-            m_State = GameState::GameOver;
+            SetState(GameState::GameOver);
             break;
         }
         m_LevelManager->UpdateLevel();
@@ -420,8 +448,15 @@ Routine MainGameManager::MainLoopGamePhase() {
         m_AudioManager->ChangeSnapshot(rate < c_AudioPinchInHPRate ? AudioManager::SnapshotState::Pinch
                                                                    : AudioManager::SnapshotState::Battle,
                                        c_AudioPinchInTime);
-        if (CheckGameOver()) m_State = GameState::GameOver;
-        if (CheckGameClear()) m_State = GameState::Result;
+        // A clear in the frame of a death wins: the run becomes Result
+        // without passing through GameOver.
+        const bool over = CheckGameOver();
+        const bool clear = CheckGameClear();
+        if (clear) {
+            SetState(GameState::Result);
+        } else if (over) {
+            SetState(GameState::GameOver);
+        }
         co_await NextFrame();
     }
 }
@@ -451,7 +486,7 @@ Routine MainGameManager::MainLoopLobyPhase() {
         }
         FloorButtonHighlightStep();
         if (m_SelectNextLevel != 0 && m_SelectNextLevel != ElevatorController::c_LobyLevel)
-            m_State = GameState::ResultSetting;
+            SetState(GameState::ResultSetting);
         co_await NextFrame();
     }
 }
@@ -474,7 +509,10 @@ Routine MainGameManager::GameOverOutcome() {
 Routine MainGameManager::ClearOutcome() {
     m_AudioManager->PlaySE(2);
     std::vector<const WeaponParts*> dropped = LotDropWeaponParts();
-    m_LevelManager->UpdateProgressLevel(m_SelectLevel);
+    // The drawn parts reach the disk at once, on any floor: the system ending
+    // the app is the common end of a session, and a replayed floor unlocks
+    // nothing whose flush would carry them.
+    if (!m_LevelManager->UpdateProgressLevel(m_SelectLevel)) Store().Flush();
     co_await StartRoutine(m_ResulutUIController->Init(ResulutUIController::ResultType::Result));
     co_await StartRoutine(m_ResulutUIController->SetItem(dropped));
     m_ResulutUIController->EnableNextButton();

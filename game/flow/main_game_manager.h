@@ -102,8 +102,10 @@ public:
     bool IsNext() const { return m_IsNext; }
     WeaponController* ActiveWeaponController() const { return m_WeaponController; }
 
-    // For observers: the weapons were equipped (main, sub); a floor clear drew
-    // its parts, in draw order.
+    // For observers: the run's state changed (raised at every change, several
+    // in one frame included); the weapons were equipped (main, sub); a floor
+    // clear drew its parts, in draw order.
+    platform::Event<GameState> StateChanged;
     platform::Event<int, int> Equipped;
     platform::Event<const std::vector<const WeaponParts*>&> PartsDropped;
 
@@ -137,6 +139,8 @@ private:
     platform::Routine GameOverOutcome();
     platform::Routine ClearOutcome();
     void ReadStoredProgress();
+    void CorrectStoredProgress();
+    void SetState(GameState state);
     platform::SceneObject* GazeObject() const;
 
     TutorialCanvasController* TutorialCanvas(TutotialState tutorialState) const;

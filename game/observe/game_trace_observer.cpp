@@ -76,25 +76,22 @@ void GameTraceObserver::Subscribe(platform::Scene& scene) {
     m_Gaze = scene.FindObjectOfType<platform::GazeRaycaster>();
     ElevatorController::DoorCommanded.Subscribe<&GameTraceObserver::OnDoorCommanded>(this);
     m_Driver = scene.FindObjectOfType<MainGameManager>();
-    m_LastState = -1;
     if (MainGameManager* driver = m_Driver.Get()) {
+        driver->StateChanged.Subscribe<&GameTraceObserver::OnStateChanged>(this);
         driver->Equipped.Subscribe<&GameTraceObserver::OnEquipped>(this);
         driver->PartsDropped.Subscribe<&GameTraceObserver::OnPartsDropped>(this);
-        TraceState();
+        // The state the run begins in.
+        OnStateChanged(driver->State());
     }
 }
 
-void GameTraceObserver::RunFrame(platform::Scene&) {
-    if (m_Driver) TraceState();
-}
+void GameTraceObserver::RunFrame(platform::Scene&) {}
 
-void GameTraceObserver::TraceState() {
+void GameTraceObserver::OnStateChanged(MainGameManager::GameState state) {
     static constexpr const char* c_Names[] = {"None",     "SelectLevel", "Playing",
                                               "GameOver", "Result",      "ResultSetting"};
-    const int state = static_cast<int>(m_Driver->State());
-    if (state == m_LastState) return;
-    m_LastState = state;
-    Trace::Emit("state").Str("state", state >= 0 && state < 6 ? c_Names[state] : "None");
+    const int index = static_cast<int>(state);
+    Trace::Emit("state").Str("state", index >= 0 && index < 6 ? c_Names[index] : "None");
 }
 
 void GameTraceObserver::OnEquipped(int mainWeaponID, int subWeaponID) {
@@ -129,6 +126,7 @@ void GameTraceObserver::Unsubscribe() {
         player->Damaged.Unsubscribe<&GameTraceObserver::OnPlayerDamaged>(this);
     ElevatorController::DoorCommanded.Unsubscribe<&GameTraceObserver::OnDoorCommanded>(this);
     if (MainGameManager* driver = m_Driver.Get()) {
+        driver->StateChanged.Unsubscribe<&GameTraceObserver::OnStateChanged>(this);
         driver->Equipped.Unsubscribe<&GameTraceObserver::OnEquipped>(this);
         driver->PartsDropped.Unsubscribe<&GameTraceObserver::OnPartsDropped>(this);
     }

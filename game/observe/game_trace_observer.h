@@ -12,7 +12,7 @@
 //   player    {hp}                       PlayerController::Damaged
 //   shot      {weapon, remain}           WeaponController::ShotFired
 //   reload    {weapon, remain}           WeaponController::ReloadStarted
-//   state     {state}                    MainGameManager::State, looked at every frame
+//   state     {state}                    MainGameManager::StateChanged, every change
 //                                        ("None" when a run begins)
 //   equip     {main, sub}                MainGameManager::Equipped
 //   drop      {parts}                    MainGameManager::PartsDropped
@@ -95,7 +95,7 @@ private:
     void OnEquipped(int mainWeaponID, int subWeaponID);
     void OnPartsDropped(const std::vector<const WeaponParts*>& parts);
     void OnDoorCommanded(ElevatorController& elevator, ElevatorController::DoorType door, bool open);
-    void TraceState();
+    void OnStateChanged(MainGameManager::GameState state);
 
     void Follow(EnemyController& enemy);
     void Unfollow(EnemyController& enemy);
@@ -108,7 +108,6 @@ private:
     platform::Ref<PlayerController> m_Player;
     platform::Ref<platform::GazeRaycaster> m_Gaze;
     platform::Ref<MainGameManager> m_Driver;
-    int m_LastState = -1;
     std::vector<int> m_DropRows;
     std::string m_Path;
     std::vector<const platform::SceneObject*> m_PathObjects;

@@ -2,8 +2,10 @@
 // following the remaining hit points, the touchpad held into the battle, the
 // outcome when death and clear meet, the parts draw and what is closed before
 // the outcome.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -241,3 +243,87 @@ TEST_F(FlowBattleTest, PartsDrawWithEveryPartHeldIsEmpty) {
     auto* panel = ActiveScene().FindObjectOfType<ResulutUIController>();
     ASSERT_TRUE(RunUntil([&] { return panel->NoDropText()->ActiveInHierarchy(); }, 5.0));
 }
+
+// The parts a clear draws reach the disk with one flush right after the draw,
+// on every floor: the progress update's flush carries them when it unlocks a
+// floor, an extra one does when nothing is unlocked.
+struct ClearFlush {
+    const char* name;
+    int progress, floor, progressAfter;
+};
+
+class FlowClearFlushTest : public FlowBattleTest, public ::testing::WithParamInterface<ClearFlush> {};
+
+TEST_P(FlowClearFlushTest, DrawnPartsAreFlushedOnceAfterTheDraw) {
+    const ClearFlush& c = GetParam();
+    // Every part of this floor drops when it is a candidate.
+    const auto master = scratch / "Weapon" / "WeaponPartsMaster.json";
+    const std::string text = std::regex_replace(
+        ReadFile(master), std::regex(fmt::format(R"("drop_level": {}, "drop_rate": \d+)", c.floor)),
+        fmt::format(R"("drop_level": {}, "drop_rate": 100)", c.floor));
+    std::ofstream(master) << text;
+    Store(SaveData::ProgressLevelKey, c.progress);
+    EnterBattle(c.floor, "");
+    Forget();
+    ASSERT_TRUE(RunUntil([&] { return !Events("drop").empty(); }, 5.0));
+    StepSeconds(2.0);
+
+    const std::vector<std::string> lines = Lines({"drop", "save", "flush"});
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "flush"), 1);
+    EXPECT_EQ(lines.back(), "flush");
+    EXPECT_EQ(Stored(SaveData::ProgressLevelKey), c.progressAfter);
+    if (c.floor != 10) {
+        EXPECT_NE(Lines({"drop"}).front(), "drop parts=[]") << "the floor should drop parts";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Floors, FlowClearFlushTest,
+                         ::testing::Values(ClearFlush{"ReplayedFloor", 5, 2, 5},
+                                           ClearFlush{"HighestFloor", 2, 2, 3},
+                                           ClearFlush{"TopFloor", 10, 10, 10}),
+                         [](const ::testing::TestParamInfo<ClearFlush>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Every change of the run's state is traced as it happens: a battle that ends
+// in the frame it begins shows Playing as well as its outcome.
+struct StateRun {
+    const char* name;
+    bool scriptLoads;  // false: the floor's script is broken, the battle is lost at once
+    const char* outcome;
+};
+
+class FlowStateTraceTest : public FlowBattleTest, public ::testing::WithParamInterface<StateRun> {};
+
+TEST_P(FlowStateTraceTest, TwoChangesInOneFrameAreBothTraced) {
+    const StateRun& c = GetParam();
+    if (c.scriptLoads) {
+        WriteFloor(1, "");
+    } else {
+        WriteResource("Level/level_01", "{\"actions\": [");
+    }
+    Store(SaveData::NextLoadLevelKey, 1);
+    Start();
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return Driver().State() != State::None && Driver().State() != State::SelectLevel &&
+                   Driver().State() != State::Playing;
+        },
+        30.0));
+    Step(2);
+    const std::vector<platform::TraceRecord> states = Events("state");
+    std::vector<std::string> names;
+    for (const platform::TraceRecord& r : states)
+        names.push_back(r.Find("state")->text);
+    EXPECT_EQ(names, (std::vector<std::string>{"SelectLevel", "Playing", c.outcome}));
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[1].frame, states[2].frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, FlowStateTraceTest,
+                         ::testing::Values(StateRun{"EmptyFloorIsCleared", true, "Result"},
+                                           StateRun{"BrokenFloorIsLost", false, "GameOver"}),
+                         [](const ::testing::TestParamInfo<StateRun>& info) {
+                             return std::string(info.param.name);
+                         });

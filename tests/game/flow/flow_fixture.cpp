@@ -18,6 +18,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/data/stored_settings.h"
 #include "platform/data/text_resources.h"
@@ -112,6 +113,13 @@ ElevatorSwitchController& FlowTest::Button(int level) const {
     throw std::runtime_error(fmt::format("no floor button {}", level));
 }
 
+platform::SceneObject* FlowTest::FindObject(std::string_view pattern) const {
+    const platform::PathPattern wanted(pattern);
+    for (const auto& object : ActiveScene().Objects())
+        if (!object->IsDestroyed() && wanted.Matches(object->Path())) return object.get();
+    return nullptr;
+}
+
 bool FlowTest::IsTinted(const ElevatorSwitchController& button) {
     // Usable buttons are white and unusable ones black; the highlight adds
     // its tint on top, which lifts a white button above 1.
@@ -152,6 +160,18 @@ void FlowTest::LookAtNothing() {
 void FlowTest::Tap() {
     input.PushDown();
     input.PushUp();
+}
+
+void FlowTest::Press(std::string_view pattern) {
+    Look(pattern);
+    Step(2);
+    Tap();
+}
+
+bool FlowTest::EnterLobby() {
+    if (!RunUntilState(State::SelectLevel, 5.0)) return false;
+    Press("**/FloorButtonLB");
+    return RunUntilState(State::Playing, 30.0);
 }
 
 void FlowTest::PushSwipe(platform::InputQueue::Swipe direction) {

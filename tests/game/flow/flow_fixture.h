@@ -50,6 +50,8 @@ protected:
     PlayerController& Player() const;
     platform::Scene& ActiveScene() const { return *engine.ActiveScene(); }
     ElevatorSwitchController& Button(int level) const;
+    // The first object of the active scene whose path matches `pattern`, active or not.
+    platform::SceneObject* FindObject(std::string_view pattern) const;
     static bool IsTinted(const ElevatorSwitchController& button);
 
     void Step(int frames = 1);
@@ -61,6 +63,10 @@ protected:
     void Look(std::string_view pattern);
     void LookAtNothing();
     void Tap();
+    // Looks at the object at `pattern`, lets the gaze find it and taps.
+    void Press(std::string_view pattern);
+    // From the start of a run: chooses the lobby and steps into its visit.
+    bool EnterLobby();
     void PushSwipe(platform::InputQueue::Swipe direction);
 
     // Trace events recorded since the start (or the last Forget), by name.

@@ -1,14 +1,17 @@
 // A run's start from the stored progress (empty, handed on, damaged) and the
 // lobby branch: what the driver reads, what it writes back, and what input it
 // ignores.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "flow_fixture.h"
 #include "game/floors/level_manager.h"
 #include "game/lobby/elevator_controller.h"
 #include "game/lobby/elevator_switch_controller.h"
+#include "game/lobby/loby_controller.h"
 #include "game/save/save_data.h"
 #include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
 #include "platform/data/stored_settings.h"
 
 using Swipe = platform::InputQueue::Swipe;
@@ -81,7 +84,10 @@ struct BadStore {
 
 class FlowBadStoreTest : public FlowTest, public ::testing::WithParamInterface<BadStore> {};
 
-TEST_P(FlowBadStoreTest, ReadsTheNearestSensibleValueWithAWarning) {
+// A value out of range is read as the nearest sensible one, with one warning,
+// and written back with one flush, so that every later reader of the store
+// sees what the run uses.
+TEST_P(FlowBadStoreTest, ReadsTheNearestSensibleValueAndStoresIt) {
     const BadStore& c = GetParam();
     for (const auto& [key, value] : c.stored)
         Store(key, value);
@@ -96,6 +102,11 @@ TEST_P(FlowBadStoreTest, ReadsTheNearestSensibleValueWithAWarning) {
     for (const platform::TraceRecord& r : Events("log"))
         if (r.Find("level")->text == "warning") ++warnings;
     EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(Stored(SaveData::CurrentLevelKey, c_Lobby), c.currentLevel);
+    EXPECT_EQ(Stored(SaveData::ProgressLevelKey, 1), c.progressLevel);
+    EXPECT_EQ(Stored(SaveData::MainWeaponIDKey, 1), c.mainWeapon);
+    EXPECT_EQ(Stored(SaveData::SubWeaponIDKey, 2), c.subWeapon);
+    EXPECT_EQ(Events("flush").size(), 1u);
     // The run goes on to floor selection as usual.
     EXPECT_TRUE(RunUntilState(State::SelectLevel, 1.0));
 }
@@ -112,10 +123,63 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  1,
                  2},
+        // Weapon 3 is not created on a fresh store, weapon 4 neither.
+        BadStore{"MainNotCreated", {{SaveData::MainWeaponIDKey, 3}}, c_Lobby, 1, 1, 2},
+        BadStore{"SubNotCreated",
+                 {{SaveData::MainWeaponIDKey, 2}, {SaveData::SubWeaponIDKey, 4}},
+                 c_Lobby,
+                 1,
+                 1,
+                 2},
         BadStore{"CurrentLevel55", {{SaveData::CurrentLevelKey, 55}}, c_Lobby, 1, 1, 2},
         BadStore{"ProgressZero", {{SaveData::ProgressLevelKey, 0}}, c_Lobby, 1, 1, 2},
+        BadStore{"ProgressNegative", {{SaveData::ProgressLevelKey, -4}}, c_Lobby, 1, 1, 2},
         BadStore{"Progress12", {{SaveData::ProgressLevelKey, 12}}, c_Lobby, 10, 1, 2}),
     [](const ::testing::TestParamInfo<BadStore>& info) { return std::string(info.param.name); });
+
+// The floor script's progress check reads the corrected value: clearing floor
+// 1 after a stored 0 unlocks floor 2.
+TEST_F(FlowTest, ACorrectedProgressIsTheOneAClearUnlocksFrom) {
+    Store(SaveData::ProgressLevelKey, 0);
+    Store(SaveData::NextLoadLevelKey, 1);
+    WriteFloor(1, "");
+    Start();
+    ASSERT_TRUE(RunUntilState(State::Result, 30.0));
+    ASSERT_TRUE(RunUntil([&] { return !Events("drop").empty(); }, 5.0));
+    EXPECT_EQ(Stored(SaveData::ProgressLevelKey), 2);
+}
+
+// The weapon window reads the equipped weapons from the store: after a stored
+// weapon that is not created, it marks weapons 1 and 2, as the run equips them.
+TEST_F(FlowTest, TheWeaponWindowShowsTheCorrectedWeaponsAsEquipped) {
+    Store(SaveData::MainWeaponIDKey, 3);
+    Store(SaveData::SubWeaponIDKey, 1);
+    Start();
+    ASSERT_TRUE(EnterLobby());
+    StepSeconds(1.0);
+    auto* lobby = ActiveScene().FindObjectOfType<LobyController>();
+    const auto shown = [&](const char* name) {
+        const platform::SceneObject* object = FindObject(fmt::format("**/WeaponWindow/**/{}", name));
+        return object && object->ActiveSelf();
+    };
+    const struct {
+        const char* display;
+        bool main, sub;
+    } cases[] = {{"**/WeaponDisplay01", true, false}, {"**/WeaponDisplay02", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.display);
+        Press(c.display);
+        ASSERT_TRUE(RunUntil([&] { return lobby->IsOpenWindow(); }, 5.0));
+        EXPECT_EQ(shown("SelectedMain"), c.main);
+        EXPECT_EQ(shown("Main"), !c.main);
+        EXPECT_EQ(shown("SelectedSub"), c.sub);
+        EXPECT_EQ(shown("Sub"), !c.sub);
+        LookAtNothing();
+        lobby->CloseWeaponManageWindow();
+        ASSERT_TRUE(RunUntil([&] { return !lobby->IsOpenWindow(); }, 5.0));
+        StepSeconds(1.0);
+    }
+}
 
 // The lobby: no weapon, so swipes do nothing; its own button keeps the player
 // there; a floor button ends the visit with the doors closed, then hands the
@@ -123,11 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FlowTest, LobbyVisitIgnoresSwipesAndItsOwnButtonAndHandsOnTheChosenFloor) {
     Store(SaveData::ProgressLevelKey, 3);
     Start();
-    ASSERT_TRUE(RunUntilState(State::SelectLevel, 5.0));
-    Look("**/FloorButtonLB");
-    Step(2);
-    Tap();
-    ASSERT_TRUE(RunUntilState(State::Playing, 30.0));
+    ASSERT_TRUE(EnterLobby());
     MainGameManager& driver = Driver();
     StepSeconds(1.0);
 

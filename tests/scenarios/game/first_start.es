@@ -22,8 +22,8 @@ wait 1
 look **/FloorButton01
 tap
 waitfor save key=CurrentLevel value=1
-waitfor equip main=1 sub=2
 waitfor state state=Playing
+waitfor equip main=1 sub=2
 wait 1
 look **/BattleTutorial/**/Next
 tap

@@ -3,8 +3,8 @@
 waitfor state state=SelectLevel
 look **/FloorButton01
 tap
-waitfor equip main=1 sub=2
 waitfor state state=Playing
+waitfor equip main=1 sub=2
 wait 1
 swipe left
 waitfor equip main=2 sub=1

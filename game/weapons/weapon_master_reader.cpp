@@ -66,6 +66,13 @@ std::vector<std::string> WeaponMasterReader::CheckGradeMaster(std::string_view r
                                            line.weapon_id, weaponCount));
             continue;
         }
+        // A weapon without a range fires from its magazine; with none (-1) or
+        // an empty one it could only ever reload.
+        if (line.range == 0.0f && line.magazine_count < 1)
+            problems.push_back(fmt::format(
+                "{}: grade[{}]: weapon {} grade {} has magazine_count {} with range 0; a weapon without a "
+                "range needs a magazine of 1 or more",
+                resource, i, line.weapon_id, line.grade, line.magazine_count));
         int& count = seen[static_cast<std::size_t>(line.weapon_id - 1)];
         ++count;
         if (count <= c_GradeLinesPerWeapon && line.grade != count &&

@@ -3,9 +3,12 @@
 // The catalogue looks its records up by position, so beyond being valid JSON
 // the files must keep to a layout: every weapon_id within 1..N, and for each
 // weapon its five grade lines in grade order and its twenty parts grade by
-// grade, type by type. Lines of different weapons may interleave. The checks
-// here report every departure from that layout, each naming the file and the
-// entry, so that the game can refuse bad data before anything indexes it.
+// grade, type by type. Lines of different weapons may interleave. Every grade
+// line must also be playable: a weapon with range 0 fires from its magazine,
+// so it needs magazine_count 1 or more (-1, "no magazine", is for weapons with
+// a range, which never reload). The checks here report every departure, each
+// naming the file and the entry, so that the game can refuse bad data before
+// anything indexes it.
 #pragma once
 
 #include <string>

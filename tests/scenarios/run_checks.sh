@@ -254,6 +254,18 @@ script_messages)
     expect_rc 2
     expect_err 'look.es:1: look: "**//FloorButton01" is not a path'
     ;;
+weapon_master)
+    # A weapon line the game cannot play refuses the start, naming the file
+    # and the entry.
+    cp -r "$here/../../assets" "$work/assets"
+    for bad in '"magazine_count": -1' '"magazine_count": 0'; do
+        sed "0,/\"magazine_count\": 12/s//$bad/" "$here/../../assets/Weapon/WeaponGradeMaster.json" \
+            >"$work/assets/Weapon/WeaponGradeMaster.json"
+        ELEVATOR_SIEGE_ASSETS="$work/assets" run --frames 1
+        expect_rc 2
+        expect_err "Weapon/WeaponGradeMaster: grade[0]: weapon 1 grade 1 has magazine_count ${bad##*: } with range 0"
+    done
+    ;;
 *)
     echo "unknown case $case_name"
     exit 2

@@ -46,6 +46,10 @@ protected:
 
 TEST_F(WeaponMasterCheckTest, TheFixtureFilesPass) {
     EXPECT_EQ(Check(), "");
+    // No magazine is for weapons with a range, which never reload.
+    std::string grade = EditLine(FixtureGradeMaster(), 0, "\"magazine_count\": 11", "\"magazine_count\": -1");
+    WriteAsset(c_Grade, EditLine(grade, 0, "\"range\": 0", "\"range\": 2"));
+    EXPECT_EQ(Check(), "");
 }
 
 // The game's set-up registers the check, so the runner refuses to start.
@@ -104,6 +108,13 @@ std::vector<BadFile> BadFiles() {
          "Weapon/WeaponPartsMaster: weapon 1 has 19 parts, expected 20"},
         {"twenty-one parts", c_Parts, EditLine(parts, 20, "\"weapon_id\": 2", "\"weapon_id\": 3"),
          "Weapon/WeaponPartsMaster: weapon 3 has 21 parts, expected 20"},
+        // A weapon without a range that could only ever reload.
+        {"no magazine without a range", c_Grade,
+         EditLine(grade, 4, "\"magazine_count\": 12", "\"magazine_count\": -1"),
+         "Weapon/WeaponGradeMaster: grade[4]: weapon 2 grade 2 has magazine_count -1 with range 0"},
+        {"empty magazine without a range", c_Grade,
+         EditLine(grade, 0, "\"magazine_count\": 11", "\"magazine_count\": 0"),
+         "Weapon/WeaponGradeMaster: grade[0]: weapon 3 grade 1 has magazine_count 0 with range 0"},
         {"types out of order", c_Parts, EditLine(parts, 41, "\"type\": 2", "\"type\": 3"),
          "Weapon/WeaponPartsMaster: parts[41]: part 2 of weapon 1 is grade 1 type 3, expected grade 1 type "
          "2"},

@@ -77,13 +77,15 @@ void IgnoreBrokenPipes() {
     sigaction(SIGPIPE, &action, nullptr);
 }
 
-// A standard stream the game was started without is opened on /dev/null, so
-// that no file the game opens later (the lock, the trace) takes its number
-// and receives what is meant for that stream.
-void FillClosedStandardStreams() {
+// A standard stream the game was started without keeps its number taken, so
+// that no file the game opens later (the lock, the trace) lands on it and
+// receives what is meant for that stream. It is taken by /dev/null opened the
+// other way round, so that the stream still fails as a closed one does: a
+// trace to a closed standard output cannot be written, and says so.
+void HoldClosedStandardStreams() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
         if (null >= 0 && null != fd) {
             ::dup2(null, fd);
             ::close(null);
@@ -160,7 +162,7 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
             return App::c_ExitBadStart;
         }
     }
-    FillClosedStandardStreams();
+    HoldClosedStandardStreams();
 
     SystemLanguage::Set(options.language ? *options.language : SystemLanguage::FromEnvironment());
     if (options.seed) Random::Seed(*options.seed);

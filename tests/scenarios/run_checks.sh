@@ -132,6 +132,15 @@ trace_write_error)
     [ "$(wc -l <"$work/out")" -eq 1 ] || fail "head saw no line"
     expect_whole_settings
     rm -rf "$work/data"
+    # A closed standard output cannot be written either; no file the game
+    # opens takes its place.
+    "$exe" --data-dir "$work/data" --trace - >&- 2>"$work/err"
+    rc=$?
+    expect_rc 0
+    expect_err "cannot write the trace to standard output: Bad file descriptor"
+    [ "$(cat "$work/data/.lock")" -gt 0 ] 2>/dev/null || fail "the lock file holds more than the pid"
+    expect_whole_settings
+    rm -rf "$work/data"
     if [ -w /dev/full ]; then
         run --trace /dev/full
         expect_rc 0

@@ -56,6 +56,9 @@ public:
 
     GameState State() const { return m_State; }
 
+    // A floor button was pressed. The first press of floor selection chooses
+    // the run's floor; in the lobby the first press of a floor other than the
+    // lobby chooses the next run's. Later presses are ignored.
     void OnSelectLevel(int level);
     void OnClickNext();
     void ChangeWeapon(int mainWeaponID, int subWeaponID);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +14,8 @@
 namespace platform {
 namespace {
 
-// The process ID the holder wrote, or 0 when there is none to read yet.
-long ReadHolder(int fd) {
+// The process ID the holder wrote, or 0 when there is none to read.
+long ReadNote(int fd) {
     char text[32] = {};
     const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
     if (n <= 0) return 0;
@@ -22,6 +23,19 @@ long ReadHolder(int fd) {
     const auto [end, error] = std::from_chars(text, text + n, pid);
     if (error != std::errc() || pid <= 0 || (end != text + n && *end != '\n')) return 0;
     return pid;
+}
+
+// The holder of the lock as its note tells, or 0. The holder writes the note
+// just after it takes the lock, and the note of a holder before it may still
+// be there: a note is believed when its process lives, and read again for a
+// moment when it is missing or stale.
+long ReadHolder(int fd) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const long pid = ReadNote(fd);
+        if (pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) return pid;
+        ::usleep(5000);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -62,10 +76,12 @@ std::unique_ptr<DataFolderLock> DataFolderLock::Acquire(const std::filesystem::p
         ::close(fd);
         return nullptr;
     }
-    // Best effort: the lock holds without the note of who holds it.
+    // Best effort: the lock holds without the note of who holds it. Written
+    // before the rest of an older note is cut off, so that the file never
+    // reads empty on the way.
     const std::string pid = fmt::format("{}\n", ::getpid());
-    const bool noted = ::ftruncate(fd, 0) == 0 &&
-                       ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+    const bool noted = ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size()) &&
+                       ::ftruncate(fd, static_cast<off_t>(pid.size())) == 0;
     static_cast<void>(noted);
     return std::unique_ptr<DataFolderLock>(new DataFolderLock(folder, fd));
 }

@@ -5,9 +5,11 @@
 // it for as long as the lock object lives, which for the game is its whole
 // life; the system lets go of it however the process ends, a kill included.
 // The holder writes its process ID into the file, so that a process refused
-// the lock can say who holds it; that reading is best effort (the holder may
-// not have written it yet). The file itself stays: removing it would let a
-// third process lock a new file while the second still waits on the old one.
+// the lock can say who holds it; that reading is best effort (a holder that
+// has just taken the lock may not have written it yet, and the refused
+// process waits for it only a moment). The file itself stays: removing it
+// would let a third process lock a new file while the second still waits on
+// the old one.
 #pragma once
 
 #include <filesystem>

@@ -448,15 +448,10 @@ Routine MainGameManager::MainLoopGamePhase() {
         m_AudioManager->ChangeSnapshot(rate < c_AudioPinchInHPRate ? AudioManager::SnapshotState::Pinch
                                                                    : AudioManager::SnapshotState::Battle,
                                        c_AudioPinchInTime);
-        // A clear in the frame of a death wins: the run becomes Result
-        // without passing through GameOver.
-        const bool over = CheckGameOver();
-        const bool clear = CheckGameClear();
-        if (clear) {
-            SetState(GameState::Result);
-        } else if (over) {
-            SetState(GameState::GameOver);
-        }
+        // Tested after the death, a clear in the same frame wins; both
+        // changes are seen by whoever listens.
+        if (CheckGameOver()) SetState(GameState::GameOver);
+        if (CheckGameClear()) SetState(GameState::Result);
         co_await NextFrame();
     }
 }

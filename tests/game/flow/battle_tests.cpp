@@ -164,7 +164,7 @@ TEST_F(FlowBattleTest, DeathAndClearInOneFrameEndWithTheClear) {
     Step();
     EXPECT_EQ(Driver().State(), State::Result);
     EXPECT_TRUE(Player().IsDead());
-    EXPECT_EQ(Lines({"state"}), (std::vector<std::string>{"state state=Result"}));
+    EXPECT_EQ(Lines({"state"}), (std::vector<std::string>{"state state=GameOver", "state state=Result"}));
     ASSERT_TRUE(RunUntil([&] { return !Events("drop").empty(); }, 5.0));
     EXPECT_EQ(Stored(SaveData::ProgressLevelKey), 2);
 

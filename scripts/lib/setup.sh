@@ -5,6 +5,12 @@ ES_PACKAGES=(
   cmake ninja-build g++ clang
   nlohmann-json3-dev libglm-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The OpenXR test runtime and its checks: the loader and headers, Khronos'
+  # validation layer and hello_xr, GL through libepoxy on Mesa (EGL off screen,
+  # GLX on Xvfb), the X headers for the GLX binding, stb for the eye images.
+  pkg-config libopenxr-dev libopenxr-loader1 openxr-layer-corevalidation libopenxr-utils
+  libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libglx-mesa0 libgl1-mesa-dri
+  libx11-dev libxxf86vm-dev libstb-dev xvfb
 )
 
 es_missing_packages() {

@@ -79,9 +79,9 @@ public:
     FontSet(const FontSet&) = delete;
     FontSet& operator=(const FontSet&) = delete;
 
-    // Empty when fontconfig finds at least one of the default fonts; otherwise
-    // the error, naming the packages to install.
-    static std::string CheckInstalled();
+    // The startup check: empty when fontconfig finds at least one of the
+    // families; otherwise the error, naming the packages to install.
+    static std::string CheckInstalled(const Families& families = Families{});
 
     bool Has(FontFace face) const;
     // True when no font was found at all: everything draws as boxes.

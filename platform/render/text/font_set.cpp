@@ -112,7 +112,7 @@ std::string NoFontMessage(const FontSet::Families& families) {
 void DrawBox(int pixelSize, bool bold, GlyphImage& out) {
     const float size = static_cast<float>(pixelSize);
     const int stroke = std::max(1, static_cast<int>(std::lround(size * (bold ? 0.1f : 0.06f))));
-    const int margin = static_cast<int>(std::lround(size * 0.08f));
+    const int margin = std::max(1, static_cast<int>(std::lround(size * 0.08f)));
     out.width = std::max(2 * stroke + 1, static_cast<int>(std::lround(size * 0.5f)));
     out.height = std::max(2 * stroke + 1, static_cast<int>(std::lround(size * 0.7f)));
     out.left = margin;
@@ -203,7 +203,11 @@ FontSet::~FontSet() {
     if (m_Impl->library) FT_Done_FreeType(m_Impl->library);  // closes the faces too
 }
 
-std::string FontSet::CheckInstalled(const Families& families) {
+std::string FontSet::CheckInstalled() {
+    return CheckFamilies(Families{});
+}
+
+std::string FontSet::CheckFamilies(const Families& families) {
     for (const FaceRequest& request : Requests(families))
         if (FindFont(*request.family, request.bold)) return {};
     return NoFontMessage(families);

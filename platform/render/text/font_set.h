@@ -80,8 +80,10 @@ public:
     FontSet& operator=(const FontSet&) = delete;
 
     // The startup check: empty when fontconfig finds at least one of the
-    // families; otherwise the error, naming the packages to install.
-    static std::string CheckInstalled(const Families& families = Families{});
+    // default families; otherwise the error, naming the packages to install.
+    static std::string CheckInstalled();
+    // The same for other families.
+    static std::string CheckFamilies(const Families& families);
 
     bool Has(FontFace face) const;
     // True when no font was found at all: everything draws as boxes.

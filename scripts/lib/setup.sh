@@ -5,6 +5,7 @@ ES_PACKAGES=(
   cmake ninja-build g++ clang
   nlohmann-json3-dev libglm-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-ipafont-gothic
 )
 
 es_missing_packages() {

@@ -79,9 +79,11 @@ public:
     FontSet(const FontSet&) = delete;
     FontSet& operator=(const FontSet&) = delete;
 
-    // Empty when fontconfig finds at least one of the default fonts; otherwise
-    // the error, naming the packages to install.
+    // The startup check: empty when fontconfig finds at least one of the
+    // default families; otherwise the error, naming the packages to install.
     static std::string CheckInstalled();
+    // The same for other families.
+    static std::string CheckFamilies(const Families& families);
 
     bool Has(FontFace face) const;
     // True when no font was found at all: everything draws as boxes.

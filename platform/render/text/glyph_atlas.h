@@ -81,10 +81,10 @@ public:
     // The glyph under `key`, or null when it is not in the atlas.
     const Entry* Find(const Key& key) const;
     // Places `image` under `key` (replacing nothing: a key already present
-    // returns its entry). Grows or starts over when full; null only when the
-    // glyph is larger than the atlas can ever be. The pointer is valid until
-    // the next Add.
-    const Entry* Add(const Key& key, const GlyphImage& image);
+    // returns its entry). Grows when full, then starts over if `mayStartOver`;
+    // null when the glyph still finds no room (always when it is larger than
+    // the atlas can ever be). The pointer is valid until the next Add.
+    const Entry* Add(const Key& key, const GlyphImage& image, bool mayStartOver = true);
 
     // Empties the atlas at its present size (a new generation and epoch).
     void Clear();

@@ -9,13 +9,14 @@
 // with it beyond the rounding of the glyph bitmaps.
 //
 // Lines break at '\n' ("\r\n" counts once), and also between words when
-// wrapWidth is set (between any two CJK characters, and inside a word that is
+// wrapWidth is set (between any two CJK characters outside the closing and
+// opening marks that Japanese keeps with their neighbour, and inside a word
 // wider than a line by itself). Each line is aligned in the box horizontally
-// by its advance width; the block of lines vertically: top puts the first
-// line's ascender on the box's top, bottom the last line's descender on its
-// bottom, middle centres the block. Line spacing comes from the font's
-// metrics (FontSet::Metrics) times lineSpacing. Kerning is applied between
-// neighbours drawn by the same face at the same size.
+// by its advance width, trailing spaces left out; the block of lines
+// vertically: top puts the first line's ascender on the box's top, bottom the
+// last line's descender on its bottom, middle centres the block. Line spacing
+// comes from the font's metrics (FontSet::Metrics) times lineSpacing. Kerning
+// is applied between neighbours drawn by the same face at the same size.
 //
 // The text is decoded as UTF-8; malformed bytes become U+FFFD. Control
 // characters other than '\n' and '\t' (four spaces wide) draw nothing, and so
@@ -108,18 +109,22 @@ private:
         std::string_view text;
         bool bold = false;
     };
-    // A character at one pixel size and weight, resolved and placed.
+    // A character at one pixel size and weight: the face that draws it and
+    // its place in the atlas (in pixels, valid for one atlas generation).
     struct CachedGlyph {
         GlyphChoice choice;
         GlyphAtlas::Entry entry;
-        bool placed = false;  // false when the atlas had no room
+        bool placed = false;  // false when the atlas had no room for it
     };
+    struct Pass;
 
     TextLayoutInfo LayoutRuns(std::span<const RunView> runs, const TextStyle& style,
                               std::vector<GlyphQuad>& out);
-    bool LayoutOnce(std::span<const RunView> runs, const TextStyle& style, std::vector<GlyphQuad>& out,
-                    TextLayoutInfo& info);
-    const CachedGlyph* Glyph(char32_t c, bool bold, int pixelSize, TextLayoutInfo& info);
+    // One pass over the runs; false when the atlas started over during it
+    // (the quads made before then point at glyphs that are gone).
+    bool LayoutPass(std::span<const RunView> runs, const TextStyle& style, bool mayStartOver,
+                    std::vector<GlyphQuad>& out, TextLayoutInfo& info);
+    CachedGlyph Glyph(char32_t c, bool bold, int pixelSize, bool mayStartOver);
 
     const FontSet& m_Fonts;
     GlyphAtlas& m_Atlas;

@@ -36,6 +36,7 @@
 #include "platform/gaze/gaze_input.h"
 #include "platform/gaze/gaze_raycaster.h"
 #include "platform/physics/physics_system.h"
+#include "platform/render/headless_rendering.h"
 
 #ifndef ES_VERSION
 #define ES_VERSION "unknown"
@@ -99,6 +100,14 @@ private:
     std::vector<char> m_Buffer;
 };
 
+// Off-screen rendering for captures; the game runs without it where no GL
+// can be had. Fonts are needed only where there is something to draw them.
+void StartRendering(Engine& engine, HeadlessRendering& rendering) {
+    rendering.Start();
+    engine.AddSystem(rendering.System());
+    StartupChecks::Add("fonts", [&rendering] { return rendering.CheckFonts(); });
+}
+
 int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     SystemLanguage::Set(options.language ? *options.language : SystemLanguage::FromEnvironment());
     if (options.seed) Random::Seed(*options.seed);
@@ -144,6 +153,7 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     PhysicsSystem physics;
     AnimationSystem animation;
     AudioSystem audio;
+    HeadlessRendering rendering;
     Engine engine;
     engine.AddSystem(GazeLook::Get());
     engine.AddSystem(tracking);
@@ -153,6 +163,7 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     engine.AddSystem(animation);
     engine.AddSystem(audio);
     EngineTrace engineTrace(engine);
+    StartRendering(engine, rendering);
 
     try {
         if (setupGame) setupGame(engine);

@@ -3,8 +3,9 @@
 // runs on without drawing: one warning, and captures log errors instead of
 // writing files.
 //
-// Make it before the engine and add System() to the engine, so that the
-// context outlives every scene and its render textures.
+// Make it before the engine (so the context outlives every scene and its
+// render textures), Start() it once the log is listened to, and add System()
+// to the engine.
 #pragma once
 
 #include <memory>
@@ -23,10 +24,17 @@ public:
     HeadlessRendering(const HeadlessRendering&) = delete;
     HeadlessRendering& operator=(const HeadlessRendering&) = delete;
 
+    // Creates the context and readies the renderer; true when it can draw.
+    bool Start();
+
     bool Available() const { return m_System.IsReady(); }
     // Why rendering is off; empty when it is on.
     const std::string& Problem() const { return m_Problem; }
     RenderSystem& System() { return m_System; }
+
+    // A startup check: empty when rendering is off or a font is installed,
+    // else the error naming the font packages to install.
+    std::string CheckFonts() const;
 
 private:
     std::unique_ptr<HeadlessContext> m_Context;

@@ -38,6 +38,8 @@ public:
     struct Stats {
         int drawCalls = 0;
         long triangles = 0;
+        // Characters drawn as the box glyph because no font has them.
+        int missingGlyphs = 0;
     };
 
     // The newest render system becomes the current one.

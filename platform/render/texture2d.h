@@ -25,6 +25,9 @@ public:
     int Height() const { return m_Height; }
     PixelFormat Format() const { return m_Format; }
     const std::vector<std::uint8_t>& Pixels() const { return m_Pixels; }
+    // Replaces every pixel (rows top first); false, changing nothing, when
+    // the size is not width x height x channels.
+    bool SetPixels(std::vector<std::uint8_t> pixels);
 
     // Copies `source` (pixels of the active target, y from the top) to
     // (destX, destY) of this picture; the parts outside either are skipped.

@@ -6,6 +6,7 @@ ES_PACKAGES=(
   nlohmann-json3-dev libglm-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-ipafont-gothic
+  pkg-config libepoxy-dev libegl1 libegl-mesa0 libgl1-mesa-dri libpng-dev
 )
 
 es_missing_packages() {

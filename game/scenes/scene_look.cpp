@@ -18,15 +18,15 @@ namespace {
 
 // The head's view: a headset-like vertical field, near enough for the
 // buttons at arm's length, far enough for the corridors' ends.
-constexpr float c_FieldOfView = 70.0f;
+constexpr float c_FieldOfView = 60.0f;
 constexpr float c_Near = 0.03f;
 constexpr float c_Far = 40.0f;
 
 // The head lamp: a narrow warm beam that reaches the corridors' ends.
 constexpr Color c_LampColor{1.0f, 0.93f, 0.8f};
-constexpr float c_LampIntensity = 5.0f;
+constexpr float c_LampIntensity = 2.6f;
 constexpr float c_LampRange = 16.0f;
-constexpr float c_LampAngle = 34.0f;
+constexpr float c_LampAngle = 40.0f;
 
 constexpr int c_ReticleSide = 64;
 

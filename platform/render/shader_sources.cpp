@@ -127,10 +127,10 @@ void main() {
             l = d / max(dist, 1e-5);
             float range = max(u_LightColor[i].w, 1e-3);
             float fall = clamp(1.0 - pow(dist / range, 4.0), 0.0, 1.0);
-            attenuation = fall * fall / (1.0 + dist * dist);
+            attenuation = fall * fall / (1.0 + 0.2 * dist * dist);
             if (type == 0) {
                 float cosOuter = u_LightDirection[i].w;
-                float cosInner = mix(cosOuter, 1.0, 0.25);
+                float cosInner = mix(cosOuter, 1.0, 0.6);
                 attenuation *= smoothstep(cosOuter, cosInner, dot(-l, u_LightDirection[i].xyz));
             }
         }

@@ -52,6 +52,21 @@ struct PassView {
     Color background;
 };
 
+// A left-handed perspective (view space looks along +z) onto GL's clip
+// cube, for a frustum given by its sides on the near plane. (glm's
+// frustumLH_NO shifts an off-centre frustum the wrong way.)
+glm::mat4 Frustum(float left, float right, float bottom, float top, float nearPlane, float farPlane) {
+    glm::mat4 m(0.0f);
+    m[0][0] = 2.0f * nearPlane / (right - left);
+    m[1][1] = 2.0f * nearPlane / (top - bottom);
+    m[2][0] = -(right + left) / (right - left);
+    m[2][1] = -(top + bottom) / (top - bottom);
+    m[2][2] = (farPlane + nearPlane) / (farPlane - nearPlane);
+    m[2][3] = 1.0f;
+    m[3][2] = -2.0f * farPlane * nearPlane / (farPlane - nearPlane);
+    return m;
+}
+
 }  // namespace
 
 class RenderSystem::Impl {
@@ -448,9 +463,8 @@ bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTa
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     const float n = view.nearPlane, f = std::max(view.farPlane, view.nearPlane * 2);
-    const glm::mat4 projection =
-        glm::frustumLH_NO(n * std::tan(view.fov.angleLeft), n * std::tan(view.fov.angleRight),
-                          n * std::tan(view.fov.angleDown), n * std::tan(view.fov.angleUp), n, f);
+    const glm::mat4 projection = Frustum(n * std::tan(view.fov.angleLeft), n * std::tan(view.fov.angleRight),
+                                         n * std::tan(view.fov.angleDown), n * std::tan(view.fov.angleUp), n, f);
     const glm::mat4 pose = glm::translate(glm::mat4(1.0f), view.eye) * glm::mat4_cast(view.rotation);
     const glm::mat4 viewProjection = projection * glm::inverse(pose);
 
@@ -464,13 +478,13 @@ bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTa
     return true;
 }
 
-RenderSystem::RenderSystem() : m_Impl(std::make_unique<Impl>()) {
+RenderSystem::RenderSystem() : m_Impl(std::make_unique<Impl>()), m_Previous(g_Current) {
     g_Current = this;
 }
 
 RenderSystem::~RenderSystem() {
     Shutdown();
-    if (g_Current == this) g_Current = nullptr;
+    if (g_Current == this) g_Current = m_Previous;
 }
 
 RenderSystem* RenderSystem::Current() {

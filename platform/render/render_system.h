@@ -42,7 +42,8 @@ public:
         int missingGlyphs = 0;
     };
 
-    // The newest render system becomes the current one.
+    // The newest render system becomes the current one until it goes, when
+    // the one before it is current again.
     RenderSystem();
     ~RenderSystem() override;
     RenderSystem(const RenderSystem&) = delete;
@@ -82,6 +83,7 @@ private:
     class Impl;
     std::unique_ptr<Impl> m_Impl;
     ScreenTarget* m_Screen = nullptr;
+    RenderSystem* m_Previous = nullptr;
     Stats m_LastPass;
 };
 

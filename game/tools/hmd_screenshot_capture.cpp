@@ -18,6 +18,14 @@ namespace Omklo::HmdUtils {
 
 platform::Event<const std::string&, int, int> HmdScreenshotCapture::Saved;
 
+namespace {
+HmdScreenshotCapture::Clock g_Clock = nullptr;
+}
+
+void HmdScreenshotCapture::SetClock(Clock clock) {
+    g_Clock = clock;
+}
+
 HmdScreenshotCapture::HmdScreenshotCapture() : m_CaptureKeyCode(platform::Keyboard::KeyIndex("C").value_or(-1)) {}
 
 HmdScreenshotCapture::~HmdScreenshotCapture() = default;
@@ -57,7 +65,7 @@ void HmdScreenshotCapture::CaptureImage() {
     camera->Render();
     platform::RenderTarget::SetActive(m_RenderTexture.get());
 
-    const auto now = std::chrono::system_clock::now();
+    const auto now = g_Clock ? g_Clock() : std::chrono::system_clock::now();
     const auto sinceEpoch = now.time_since_epoch();
     const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
     const int milliseconds =

@@ -39,7 +39,8 @@ HeadlessContext::~HeadlessContext() {
     eglReleaseThread();
 }
 
-std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string& error) {
+std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string& error, bool* tooOld) {
+    if (tooOld) *tooOld = false;
     if (!HasEglLibrary()) {
         error = "no EGL library (libEGL.so.1) is installed";
         return nullptr;
@@ -88,6 +89,7 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string& error) {
         }
         error = fmt::format("EGL gives no OpenGL {}.{} core context (found: {})", GraphicsContext::c_RequiredMajor,
                             GraphicsContext::c_RequiredMinor, found);
+        if (tooOld) *tooOld = found != "none";
         return nullptr;
     }
     context->m_Context = gl;
@@ -97,6 +99,7 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string& error) {
     }
     if (std::string version = GraphicsContext::CheckCurrentVersion(); !version.empty()) {
         error = std::move(version);
+        if (tooOld) *tooOld = true;
         return nullptr;
     }
     return context;

@@ -38,8 +38,10 @@ struct MeshData {
     }
 };
 
-constexpr int c_Segments = 24;
-constexpr int c_Rings = 16;
+// Round shapes: enough facets to look round at arm's length; a battle draws
+// hundreds of them.
+constexpr int c_Segments = 18;
+constexpr int c_Rings = 12;
 
 MeshData Box() {
     MeshData m;

@@ -78,6 +78,7 @@ public:
     bool Pass(const Scene& scene, const PassView& view, RenderTarget& target, Stats& stats);
 
     bool ready = false;
+    bool reportedError = false;
     Ref<Camera> mainCamera;
     const Scene* mainCameraScene = nullptr;
 
@@ -475,6 +476,11 @@ bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTa
 
     glUseProgram(0);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    // A pass the device refused is a fault in the renderer: said once.
+    if (const GLenum glError = glGetError(); glError != GL_NO_ERROR && !reportedError) {
+        reportedError = true;
+        Log::Error(fmt::format("The device reported error 0x{:x} during a pass", glError));
+    }
     return true;
 }
 
@@ -508,6 +514,10 @@ void RenderSystem::Shutdown() {
     if (!m_Impl->ready) return;
     m_Impl->Release();
     ++g_DeviceGeneration;
+}
+
+void RenderSystem::Finish() const {
+    if (m_Impl->ready) glFinish();
 }
 
 void RenderSystem::OnSceneUnloading(Scene&) {

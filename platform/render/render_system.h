@@ -79,6 +79,10 @@ public:
     // Draw calls and triangles of the last pass.
     const Stats& LastPass() const { return m_LastPass; }
 
+    // Waits until the device has carried out everything asked of it (for
+    // measuring a pass whole).
+    void Finish() const;
+
 private:
     class Impl;
     std::unique_ptr<Impl> m_Impl;

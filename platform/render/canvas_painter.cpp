@@ -66,6 +66,12 @@ void CanvasPainter::PaintOnce(SceneGatherer& scene, const View& view) {
     std::sort(m_Order.begin(), m_Order.end(), [](const auto& a, const auto& b) {
         return a.first > b.first || (a.first == b.first && a.second < b.second);
     });
+    // Overlays tint the world but leave the panels and the reticle legible;
+    // a fade covers everything.
+    m_Layer = Layer::Screen;
+    for (const Image* overlay : scene.Overlays())
+        PaintScreen(overlay->GetColor());
+
     m_Layer = Layer::World;
     for (const auto& [distance, index] : m_Order)
         PaintCanvas(*canvases[index].object, canvases[index].alpha, view);
@@ -75,8 +81,6 @@ void CanvasPainter::PaintOnce(SceneGatherer& scene, const View& view) {
         PaintReticle(reticle, view);
 
     m_Layer = Layer::Screen;
-    for (const Image* overlay : scene.Overlays())
-        PaintScreen(overlay->GetColor());
     for (const CameraFader* fader : scene.Faders())
         PaintScreen(Faded(fader->FadeColor(), fader->Alpha()));
     m_Scene = nullptr;

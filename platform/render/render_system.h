@@ -3,9 +3,10 @@
 //
 // A pass of a camera draws, in order: the opaque shapes of every active
 // renderer (instanced, one draw call per shape), the see-through ones back to
-// front, the world-space canvases (images, texts, canvas-group alpha) back to
-// front by canvas, the gaze reticle and its selection ring over everything in
-// the world, then the screen overlays and the camera fader's fade. Lighting
+// front, the screen overlays (the damage tint), the world-space canvases
+// (images, texts, canvas-group alpha) back to front by canvas, the gaze
+// reticle and its selection ring over everything in the world, then the
+// camera fader's fade over all of it. Lighting
 // is per pixel (Lambert plus a little specular) from up to eight lights,
 // with the scene's ambient term and distance fog, and the output is sRGB.
 //

@@ -67,8 +67,8 @@ const GlyphAtlas::Entry* GlyphAtlas::Add(const Key& key, const GlyphImage& image
     while (!Place(width, height, x, y)) {
         if (Grow()) continue;
         if (!mayStartOver || m_Entries.empty()) return nullptr;
-        Log::Info(fmt::format("text: glyph atlas full at {}x{} with {} glyphs; starting over", m_Width, m_Height,
-                              m_Entries.size()));
+        Log::Info(fmt::format("text: glyph atlas full at {}x{} with {} glyphs; starting over", m_Width,
+                              m_Height, m_Entries.size()));
         Clear();
     }
 
@@ -122,7 +122,8 @@ bool GlyphAtlas::Place(int width, int height, int& outX, int& outY) {
         }
         if (!fits) continue;
         const int bottom = y + height;
-        if (bestIndex < 0 || bottom < bestBottom || (bottom == bestBottom && m_Skyline[i].width < bestWidth)) {
+        if (bestIndex < 0 || bottom < bestBottom ||
+            (bottom == bestBottom && m_Skyline[i].width < bestWidth)) {
             bestIndex = static_cast<int>(i);
             bestBottom = bottom;
             bestWidth = m_Skyline[i].width;

@@ -14,7 +14,8 @@ namespace {
 constexpr int c_MinSize = 16;
 
 int PowerOfTwoAtLeast(int size) {
-    return static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(size, c_MinSize))));
+    const int clamped = std::clamp(size, c_MinSize, GlyphAtlas::c_SizeLimit);
+    return static_cast<int>(std::bit_ceil(static_cast<unsigned>(clamped)));
 }
 
 }  // namespace

@@ -29,15 +29,17 @@ bool IsCjk(char32_t c) {
            (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
-// Japanese line breaking: closing marks and small kana never start a line,
-// opening brackets never end one.
+// Line breaking beside CJK text: closing marks, small kana and the Latin
+// punctuation that follows a word never start a line, opening brackets never
+// end one.
 bool NoBreakBefore(char32_t c) {
     static constexpr std::u32string_view c_Marks =
-        U"、。，．・：；？！ー）」』】〕〉》〙〗｝］…‥ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々ゝゞヽヾ";
+        U"、。，．・：；？！ー）」』】〕〉》〙〗｝］…‥ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々ゝゞヽヾ"
+        U".,:;!?%)]}";
     return c_Marks.find(c) != std::u32string_view::npos;
 }
 bool NoBreakAfter(char32_t c) {
-    static constexpr std::u32string_view c_Marks = U"（「『【〔〈《〘〖｛［";
+    static constexpr std::u32string_view c_Marks = U"（「『【〔〈《〘〖｛［([{";
     return c_Marks.find(c) != std::u32string_view::npos;
 }
 
@@ -115,15 +117,15 @@ struct TextLayouter::Pass {
         const bool space = IsSpace(c);
 
         if (style.wrapWidth > 0 && !space) {
-            if (IsCjk(c) && penX > 0 && !afterSpace && !NoBreakBefore(c) && !NoBreakAfter(previousChar))
+            if ((IsCjk(c) || IsCjk(previousChar)) && penX > 0 && !afterSpace && !NoBreakBefore(c) &&
+                !NoBreakAfter(previousChar))
                 MarkBreak(out.size(), penX, penX);
             while (penX > 0 && penX + kerning + advance > style.wrapWidth) {
-                if (canBreak && breakPen > 0) {
+                if (canBreak && breakPen > 0)
                     BreakAt(breakQuad, breakPen, breakWidth);
-                } else {
+                else
                     BreakAt(out.size(), penX, lineEnd);
-                    kerning = 0;
-                }
+                if (penX <= 0) kerning = 0;  // nothing to kern against at a line's start
             }
         }
 

@@ -9,9 +9,9 @@
 // with it beyond the rounding of the glyph bitmaps.
 //
 // Lines break at '\n' ("\r\n" counts once), and also between words when
-// wrapWidth is set (between any two CJK characters outside the closing and
-// opening marks that Japanese keeps with their neighbour, and inside a word
-// wider than a line by itself). Each line is aligned in the box horizontally
+// wrapWidth is set (also before and after CJK characters, except before
+// closing marks and after opening ones, which Japanese keeps with their
+// neighbour; and inside a word wider than a line by itself). Each line is aligned in the box horizontally
 // by its advance width, trailing spaces left out; the block of lines
 // vertically: top puts the first line's ascender on the box's top, bottom the
 // last line's descender on its bottom, middle centres the block. Line spacing

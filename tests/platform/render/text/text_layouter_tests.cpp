@@ -181,6 +181,11 @@ TEST_F(Layout, WrappingBreaksBetweenWordsAndBetweenJapaneseCharacters) {
     EXPECT_LE(info.bounds.Width(), style.wrapWidth);
     EXPECT_LT(quads[3].left, 4.0f) << "え starts the second line";
     EXPECT_GT(quads[4].left, 10.0f) << "。 follows it";
+
+    // Latin after Japanese may start a line; its full stop stays with it.
+    style.wrapWidth = Width("武器") + 1;
+    EXPECT_EQ(Run("武器AK.").lines, 2);
+    EXPECT_LT(quads[2].left, 4.0f) << "A starts the second line";
 }
 
 TEST_F(Layout, PixelsPerUnitSharpensGlyphsWithoutMovingThem) {

@@ -96,6 +96,6 @@ void TitleScene::Build(Scene& scene) {
 
     platform::PanelFader& logo = MakePanel(scene, "Logo", "SIEGE WORKS presents", "SIEGE WORKS presents", 48);
     platform::PanelFader& title =
-        MakePanel(scene, "Title", "<b>ELEVATOR SIEGE</b>", "<b>エレベーター・シージ</b>", 120, c_TitleColor);
+        MakePanel(scene, "Title", "ELEVATOR SIEGE", "エレベーター・シージ", 130, c_TitleColor);
     scene.CreateObject("StartSceneManager").AddComponent<StartSceneManager>().SetFaders(&logo, &title);
 }

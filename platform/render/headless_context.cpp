@@ -1,11 +1,13 @@
 #include "platform/render/headless_context.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -17,6 +19,21 @@ bool HasEglLibrary() {
     if (!library) return false;
     dlclose(library);
     return true;
+}
+
+// Mesa's driver keeps memory that it reaches only from its own globals and
+// does not free when the display is terminated; unloading it at the end of
+// the process turns that into leaks for a leak checker. The loaded driver is
+// marked to stay (RTLD_NOLOAD loads nothing new).
+void KeepDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.ends_with("_dri.so"))
+                if (void* driver = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(driver);
+            return 0;
+        },
+        nullptr);
 }
 
 bool HasClientExtension(const char* name) {
@@ -57,6 +74,7 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string& error, boo
         return nullptr;
     }
     context->m_Display = display;
+    KeepDriversLoaded();
     if (!eglBindAPI(EGL_OPENGL_API)) {
         error = "EGL cannot bind the OpenGL API";
         return nullptr;

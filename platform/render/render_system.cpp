@@ -554,7 +554,9 @@ bool RenderSystem::Render(const Camera& camera) {
 bool RenderSystem::Render(const Camera& camera, const ViewPose& pose, const ViewFov& fov, RenderTarget& target) {
     const PassView view{pose.position, pose.rotation,          fov, camera.NearClipPlane(),
                         camera.FarClipPlane(), camera.BackgroundColor()};
-    return m_Impl->Pass(camera.GetScene(), view, target, m_LastPass);
+    const bool drawn = m_Impl->Pass(camera.GetScene(), view, target, m_LastPass);
+    if (drawn) ++m_PassCount;
+    return drawn;
 }
 
 }  // namespace platform

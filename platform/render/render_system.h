@@ -77,8 +77,9 @@ public:
     // `target`, with the camera's planes and background: a headset's eye.
     bool Render(const Camera& camera, const ViewPose& pose, const ViewFov& fov, RenderTarget& target);
 
-    // Draw calls and triangles of the last pass.
+    // Draw calls and triangles of the last pass, and the passes drawn so far.
     const Stats& LastPass() const { return m_LastPass; }
+    std::uint64_t PassCount() const { return m_PassCount; }
 
     // Waits until the device has carried out everything asked of it (for
     // measuring a pass whole).
@@ -90,6 +91,7 @@ private:
     ScreenTarget* m_Screen = nullptr;
     RenderSystem* m_Previous = nullptr;
     Stats m_LastPass;
+    std::uint64_t m_PassCount = 0;
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/render/external_target.h"
 #include "platform/render/light.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/screen_target.h"
 #include "platform/render/view.h"
 #include "tests/platform/render/render_fixture.h"
 
@@ -149,6 +150,43 @@ TEST_F(RenderTest, ExternalTexturesAndExplicitViewsDrawThroughTheSamePass) {
     const float x = std::tan(std::atan2(1.0f, 3.0f)) / std::tan(0.698f) * c_Width;
     EXPECT_GT(picture.At(static_cast<int>(x), c_Height / 2).r, 200);
     EXPECT_EQ(picture.At(c_Width - 5, c_Height / 2).Sum(), 0);
+}
+
+// A window's screen stood in for by an off-screen framebuffer: with a screen
+// set, every frame draws the main camera (the tagged one, not the first) to
+// it; without one, frames draw nothing.
+class OffscreenScreen : public ScreenTarget {
+public:
+    explicit OffscreenScreen(const RenderTexture& texture)
+        : ScreenTarget(texture.Width(), texture.Height()), m_Texture(texture) {}
+    unsigned Framebuffer() const override { return m_Texture.Framebuffer(); }
+
+private:
+    const RenderTexture& m_Texture;
+};
+
+TEST_F(RenderTest, WithAScreenEveryFrameDrawsTheMainCameraAndHeadlessFramesDrawNothing) {
+    Start([&](Scene& scene) {
+        // An untagged camera made first, looking away from the box.
+        SceneObject& side = scene.CreateObject("SideCamera");
+        side.GetTransform().SetEulerAngles({0, 180, 0});
+        side.AddComponent<Camera>();
+        AddShape(scene, "Box", Shape::Box, {0, 0, 3}, {1, 1, 1}, Color::Black(), c_Glow);
+    });
+    camera->SetTargetTexture(nullptr);
+    ASSERT_EQ(Camera::Main(*engine.ActiveScene()), camera);
+    engine.AddSystem(*renderer);
+    const std::uint64_t passes = renderer->PassCount();
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(renderer->PassCount(), passes) << "a headless frame drew";
+
+    OffscreenScreen screen(target);
+    renderer->SetScreen(&screen);
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(renderer->PassCount(), passes + 1);
+    renderer->SetScreen(nullptr);
+    engine.RemoveSystem(*renderer);
+    EXPECT_GT(Picture::Read(target).At(c_Width / 2, c_Height / 2).r, 200) << "the main camera was not drawn";
 }
 
 }  // namespace

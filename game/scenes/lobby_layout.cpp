@@ -6,6 +6,7 @@
 
 #include "game/lobby/loby_controller.h"
 #include "game/lobby/pickup_weapon_controller.h"
+#include "game/scenes/weapon_catalogue.h"
 #include "game/scenes/animator_content.h"
 #include "game/ui/ui_interactive_item.h"
 #include "platform/animation/animator.h"
@@ -37,6 +38,8 @@ const Color c_MarkColor{0.15f, 0.55f, 0.25f, 1};
 const Color c_BarBackColor{0.2f, 0.2f, 0.2f, 1};
 const Color c_BarColor{0.3f, 0.8f, 1.0f, 1};
 const Color c_DisabledPartColor{0.25f, 0.25f, 0.25f, 1};
+const Color c_PlateColor{0.08f, 0.08f, 0.1f, 1};
+const Color c_PlateTextColor{0.95f, 0.85f, 0.6f, 1};
 
 platform::Renderer& AddBox(SceneObject& object, Vector3 size, Color color, const char* material) {
     return object.AddComponent<platform::Renderer>(
@@ -109,6 +112,22 @@ PickupWeaponController& BuildDisplay(platform::Scene& scene, SceneObject& displa
     controller.SetWeaponID(weaponID);
     controller.m_Renders = {&body, &gripRenderer};
     return controller;
+}
+
+// A plate on the pedestal's front with the weapon's name, in millimetres.
+void BuildNamePlate(platform::Scene& scene, SceneObject& room, const std::string& name, Vector3 position) {
+    auto& plate = scene.CreateObject("NamePlate", room);
+    plate.GetTransform().SetLocalPosition(position);
+    plate.GetTransform().SetLocalScale({0.001f, 0.001f, 0.001f});
+    plate.AddComponent<platform::RectTransform>().SetSizeDelta({360, 70});
+    plate.AddComponent<platform::Image>().SetColor(c_PlateColor);
+    auto& label = scene.CreateObject("Name", plate);
+    label.GetTransform().SetLocalPosition({0, 0, -1});
+    label.AddComponent<platform::RectTransform>().SetSizeDelta({340, 60});
+    auto& text = label.AddComponent<platform::Text>();
+    text.SetFontSize(36);
+    text.SetColor(c_PlateTextColor);
+    text.SetText(name);
 }
 
 // The support character beside the displays, facing the elevator; "Wave"
@@ -199,9 +218,11 @@ LobbyLayout::Loby LobbyLayout::Build(platform::Scene& scene, const Setup& setup)
     auto& displays = scene.CreateObject("WeaponDisplays", room);
     displays.GetTransform().SetLocalPosition({0, 0.2f, 2.6f});
     const float spacing = 0.6f;
+    const std::vector<WeaponData> names = WeaponCatalogue::WeaponDataList();
     for (int id = 1; id <= setup.weaponCount; ++id) {
         const float x = (static_cast<float>(id) - (setup.weaponCount + 1) * 0.5f) * spacing;
         Solid(scene, "Pedestal", room, {x, 0.5f, 5.1f}, {0.4f, 1.0f, 0.4f}, c_PedestalColor);
+        BuildNamePlate(scene, room, names[static_cast<std::size_t>(id - 1)].Name, {x, 0.8f, 4.895f});
         out.displays.push_back(&BuildDisplay(scene, displays, id, x));
     }
     out.supportCharacterAnimator = &BuildSupportCharacter(scene, room);

@@ -94,6 +94,10 @@ private:
         std::size_t bucket;
         MeshInstance instance;
     };
+    struct Solid {
+        float distance;
+        MeshInstance instance;
+    };
 
     void BuildInstances(const Vector3& eye);
     void DrawMeshes(const glm::mat4& viewProjection, const Vector3& eye, Stats& stats);
@@ -121,7 +125,7 @@ private:
     TextCache texts;
     CanvasPainter painter;
 
-    std::array<std::vector<MeshInstance>, c_Buckets> opaque;
+    std::array<std::vector<Solid>, c_Buckets> opaque;
     std::vector<SeeThrough> seeThrough;
     std::vector<MeshInstance> upload;
     std::vector<std::pair<float, const Light*>> lights;
@@ -255,8 +259,12 @@ void RenderSystem::Impl::BuildInstances(const Vector3& eye) {
         if (c.a < 0.999f)
             seeThrough.push_back({glm::length(Vector3(world[3]) - eye), bucket, instance});
         else
-            opaque[bucket].push_back(instance);
+            opaque[bucket].push_back({glm::length(Vector3(world[3]) - eye), instance});
     }
+    // Solid shapes nearest first, so the depth test spares the far ones'
+    // shading; see-through ones farthest first, to blend in order.
+    for (auto& bucket : opaque)
+        std::sort(bucket.begin(), bucket.end(), [](const Solid& a, const Solid& b) { return a.distance < b.distance; });
     std::sort(seeThrough.begin(), seeThrough.end(),
               [](const SeeThrough& a, const SeeThrough& b) { return a.distance > b.distance; });
 }
@@ -324,7 +332,8 @@ void RenderSystem::Impl::DrawRun(std::size_t bucket, std::size_t first, std::siz
 void RenderSystem::Impl::DrawMeshes(const glm::mat4& viewProjection, const Vector3& eye, Stats& stats) {
     upload.clear();
     for (const auto& bucket : opaque)
-        upload.insert(upload.end(), bucket.begin(), bucket.end());
+        for (const Solid& solid : bucket)
+            upload.push_back(solid.instance);
     for (const SeeThrough& s : seeThrough)
         upload.push_back(s.instance);
     if (upload.empty()) return;

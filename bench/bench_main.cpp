@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "bench/battle_rig.h"
-#include "game/tools/hmd_screenshot_capture.h"
 #include "game/floors/enemy_controller.h"
 #include "game/floors/level_data.h"
 #include "game/floors/level_manager.h"
 #include "game/flow/main_game_manager.h"
+#include "game/tools/hmd_screenshot_capture.h"
 #include "game/weapons/weapon_manager.h"
 #include "game/weapons/weapon_master_reader.h"
 #include "platform/core/component.h"

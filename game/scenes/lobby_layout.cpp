@@ -6,8 +6,8 @@
 
 #include "game/lobby/loby_controller.h"
 #include "game/lobby/pickup_weapon_controller.h"
-#include "game/scenes/weapon_catalogue.h"
 #include "game/scenes/animator_content.h"
+#include "game/scenes/weapon_catalogue.h"
 #include "game/ui/ui_interactive_item.h"
 #include "platform/animation/animator.h"
 #include "platform/core/scene.h"
@@ -61,7 +61,8 @@ struct RoomLamp {
     Vector3 position;
     float intensity;
 };
-constexpr RoomLamp c_RoomLamps[] = {{{-1.8f, 2.9f, 3.6f}, 2.4f}, {{1.8f, 2.9f, 3.6f}, 2.4f}, {{0, 2.9f, 6.6f}, 2.0f}};
+constexpr RoomLamp c_RoomLamps[] = {
+    {{-1.8f, 2.9f, 3.6f}, 2.4f}, {{1.8f, 2.9f, 3.6f}, 2.4f}, {{0, 2.9f, 6.6f}, 2.0f}};
 constexpr Color c_RoomLampColor{1.0f, 0.9f, 0.75f};
 
 // The room beyond the front door: 8 m wide, 7 m deep, 3.2 m high.

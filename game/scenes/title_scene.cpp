@@ -27,21 +27,28 @@ constexpr Color c_TitleColor{1.0f, 0.62f, 0.18f, 1};
 
 // The stage behind the title: a pair of closed elevator doors in their
 // frame, the floor indicator above them, lit from above by one warm spot.
+const Material c_StageWall{"Wall", {0.16f, 0.16f, 0.18f}, {}, 0.0f, 0.2f, SurfacePattern::Panels};
+const Material c_StageFloor{"Floor", {0.12f, 0.12f, 0.13f}, {}, 0.0f, 0.3f, SurfacePattern::Tiles};
+const Material c_StageDoor{"Door", {0.62f, 0.63f, 0.66f}, {}, 0.9f, 0.6f, SurfacePattern::Brushed};
+const Material c_StageFrame{"Frame", {0.3f, 0.3f, 0.32f}, {}, 0.8f, 0.5f, SurfacePattern::Plain};
+const Material c_StageIndicator{"Indicator", {0.05f, 0.02f, 0.02f}, {0.9f, 0.12f, 0.06f, 1}, 0.0f,
+                                0.8f,        SurfacePattern::Plain};
+
 struct Part {
     const char* name;
     Vector3 position;
     Vector3 size;
-    Material material;
+    const Material* material;
 };
 const Part c_Stage[] = {
-    {"Wall", {0, 1.6f, 3.6f}, {8, 5, 0.1f}, {"Wall", {0.16f, 0.16f, 0.18f}, {}, 0.0f, 0.2f, SurfacePattern::Panels}},
-    {"Floor", {0, -0.05f, 2}, {8, 0.1f, 6}, {"Floor", {0.12f, 0.12f, 0.13f}, {}, 0.0f, 0.3f, SurfacePattern::Tiles}},
-    {"DoorLeft", {-0.46f, 1.05f, 3.5f}, {0.9f, 2.1f, 0.05f}, {"Door", {0.62f, 0.63f, 0.66f}, {}, 0.9f, 0.6f, SurfacePattern::Brushed}},
-    {"DoorRight", {0.46f, 1.05f, 3.5f}, {0.9f, 2.1f, 0.05f}, {"Door", {0.62f, 0.63f, 0.66f}, {}, 0.9f, 0.6f, SurfacePattern::Brushed}},
-    {"FrameLeft", {-1.0f, 1.1f, 3.48f}, {0.12f, 2.3f, 0.1f}, {"Frame", {0.3f, 0.3f, 0.32f}, {}, 0.8f, 0.5f, SurfacePattern::Plain}},
-    {"FrameRight", {1.0f, 1.1f, 3.48f}, {0.12f, 2.3f, 0.1f}, {"Frame", {0.3f, 0.3f, 0.32f}, {}, 0.8f, 0.5f, SurfacePattern::Plain}},
-    {"FrameTop", {0, 2.25f, 3.48f}, {2.12f, 0.12f, 0.1f}, {"Frame", {0.3f, 0.3f, 0.32f}, {}, 0.8f, 0.5f, SurfacePattern::Plain}},
-    {"Indicator", {0, 2.55f, 3.5f}, {0.36f, 0.14f, 0.04f}, {"Indicator", {0.05f, 0.02f, 0.02f}, {0.9f, 0.12f, 0.06f, 1}, 0.0f, 0.8f, SurfacePattern::Plain}},
+    {"Wall", {0, 1.6f, 3.6f}, {8, 5, 0.1f}, &c_StageWall},
+    {"Floor", {0, -0.05f, 2}, {8, 0.1f, 6}, &c_StageFloor},
+    {"DoorLeft", {-0.46f, 1.05f, 3.5f}, {0.9f, 2.1f, 0.05f}, &c_StageDoor},
+    {"DoorRight", {0.46f, 1.05f, 3.5f}, {0.9f, 2.1f, 0.05f}, &c_StageDoor},
+    {"FrameLeft", {-1.0f, 1.1f, 3.48f}, {0.12f, 2.3f, 0.1f}, &c_StageFrame},
+    {"FrameRight", {1.0f, 1.1f, 3.48f}, {0.12f, 2.3f, 0.1f}, &c_StageFrame},
+    {"FrameTop", {0, 2.25f, 3.48f}, {2.12f, 0.12f, 0.1f}, &c_StageFrame},
+    {"Indicator", {0, 2.55f, 3.5f}, {0.36f, 0.14f, 0.04f}, &c_StageIndicator},
 };
 
 void BuildBackdrop(Scene& scene) {
@@ -49,7 +56,8 @@ void BuildBackdrop(Scene& scene) {
     for (const Part& part : c_Stage) {
         SceneObject& object = scene.CreateObject(part.name, stage);
         object.GetTransform().SetLocalPosition(part.position);
-        object.AddComponent<platform::Renderer>(platform::Shape::Box, part.size, std::vector<Material>{part.material});
+        object.AddComponent<platform::Renderer>(platform::Shape::Box, part.size,
+                                                std::vector<Material>{*part.material});
     }
     SceneObject& lamp = scene.CreateObject("Lamp", stage);
     lamp.GetTransform().SetLocalPosition({0, 3.6f, 2.2f});

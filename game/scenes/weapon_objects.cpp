@@ -179,8 +179,9 @@ platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int we
     // The clips pose the model, so the weapon object itself stays where the
     // gun container holds it.
     auto& model = scene.CreateObject("Model", weapon);
-    model.AddComponent<Renderer>(Shape::Box, look.bodySize,
-                                 std::vector<Material>{{"WeaponBody", look.colour, Color::Clear(), 0.35f, 0.65f}});
+    model.AddComponent<Renderer>(
+        Shape::Box, look.bodySize,
+        std::vector<Material>{{"WeaponBody", look.colour, Color::Clear(), 0.35f, 0.65f}});
     auto& grip = scene.CreateObject("Grip", model);
     grip.GetTransform().SetLocalPosition({0, -look.bodySize.y * 0.5f - 0.045f, -look.bodySize.z * 0.3f});
     grip.GetTransform().SetLocalEulerAngles({-15.0f, 0, 0});
@@ -196,8 +197,9 @@ platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int we
         barrel.GetTransform().SetLocalEulerAngles({90, 0, 0});
         barrelSize = {look.barrelSize.x, look.barrelSize.z, look.barrelSize.y};
     }
-    barrel.AddComponent<Renderer>(look.barrelShape, barrelSize,
-                                  std::vector<Material>{{"WeaponBarrel", c_Metal, Color::Clear(), 0.8f, 0.6f}});
+    barrel.AddComponent<Renderer>(
+        look.barrelShape, barrelSize,
+        std::vector<Material>{{"WeaponBarrel", c_Metal, Color::Clear(), 0.8f, 0.6f}});
     auto& muzzle = scene.CreateObject("Muzzle", model);
     muzzle.GetTransform().SetLocalPosition(
         {0, look.bodySize.y * 0.2f, barrelCentre + look.barrelSize.z * 0.5f});

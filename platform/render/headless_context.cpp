@@ -1,10 +1,10 @@
 #include "platform/render/headless_context.h"
 
 #include <dlfcn.h>
-#include <link.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
+#include <link.h>
 
 #include <cstring>
 #include <string_view>
@@ -30,7 +30,8 @@ void KeepDriversLoaded() {
         [](dl_phdr_info* info, std::size_t, void*) {
             const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
             if (name.ends_with("_dri.so"))
-                if (void* driver = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(driver);
+                if (void* driver = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+                    dlclose(driver);
             return 0;
         },
         nullptr);
@@ -62,12 +63,14 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string& error, boo
         error = "no EGL library (libEGL.so.1) is installed";
         return nullptr;
     }
-    if (!HasClientExtension("EGL_MESA_platform_surfaceless") || !HasClientExtension("EGL_EXT_platform_base")) {
+    if (!HasClientExtension("EGL_MESA_platform_surfaceless") ||
+        !HasClientExtension("EGL_EXT_platform_base")) {
         error = "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)";
         return nullptr;
     }
     std::unique_ptr<HeadlessContext> context(new HeadlessContext());
-    EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLDisplay display =
+        eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
         error = fmt::format("the surfaceless EGL display cannot be opened (EGL error 0x{:x})", eglGetError());
@@ -90,14 +93,14 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string& error, boo
                                         EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                         EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                         EGL_NONE};
-    EGLContext gl =
-        eglCreateContext(display, configs > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttributes);
+    EGLContext gl = eglCreateContext(display, configs > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
+                                     contextAttributes);
     if (gl == EGL_NO_CONTEXT) {
         // Say which version the driver would give instead.
         std::string found = "none";
         const EGLint anyAttributes[] = {EGL_NONE};
-        EGLContext any =
-            eglCreateContext(display, configs > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, anyAttributes);
+        EGLContext any = eglCreateContext(display, configs > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
+                                          anyAttributes);
         if (any != EGL_NO_CONTEXT) {
             if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, any)) {
                 if (const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION))) found = v;
@@ -105,8 +108,8 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string& error, boo
             }
             eglDestroyContext(display, any);
         }
-        error = fmt::format("EGL gives no OpenGL {}.{} core context (found: {})", GraphicsContext::c_RequiredMajor,
-                            GraphicsContext::c_RequiredMinor, found);
+        error = fmt::format("EGL gives no OpenGL {}.{} core context (found: {})",
+                            GraphicsContext::c_RequiredMajor, GraphicsContext::c_RequiredMinor, found);
         if (tooOld) *tooOld = found != "none";
         return nullptr;
     }
@@ -126,7 +129,8 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string& error, boo
 std::string HeadlessContext::Describe() const {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return fmt::format("EGL surfaceless, OpenGL {} on {}", version ? version : "?", renderer ? renderer : "?");
+    return fmt::format("EGL surfaceless, OpenGL {} on {}", version ? version : "?",
+                       renderer ? renderer : "?");
 }
 
 bool HeadlessContext::MakeCurrent() {

@@ -76,6 +76,7 @@ public:
     bool Initialise(std::string& error);
     void Release();
     bool Pass(const Scene& scene, const PassView& view, RenderTarget& target, Stats& stats);
+    void ForgetTexts() { texts.Clear(); }
 
     bool ready = false;
     bool reportedError = false;
@@ -131,8 +132,8 @@ private:
     std::vector<std::pair<float, const Light*>> lights;
 
     struct MeshUniforms {
-        int viewProjection, cameraPosition, ambient, lightCount, lightPosition, lightDirection, lightColor, fog,
-            fogColor;
+        int viewProjection, cameraPosition, ambient, lightCount, lightPosition, lightDirection, lightColor,
+            fog, fogColor;
     } mu{};
     struct CanvasUniforms {
         int viewProjection, picture, glyphs;
@@ -149,13 +150,11 @@ bool RenderSystem::Impl::Initialise(std::string& error) {
         Release();
         return false;
     }
-    const GLuint mp = meshProgram.Id();
-    mu = {meshProgram.Uniform("u_ViewProjection"),  meshProgram.Uniform("u_CameraPosition"),
-          meshProgram.Uniform("u_Ambient"),         meshProgram.Uniform("u_LightCount"),
-          meshProgram.Uniform("u_LightPosition"),   meshProgram.Uniform("u_LightDirection"),
-          meshProgram.Uniform("u_LightColor"),      meshProgram.Uniform("u_Fog"),
+    mu = {meshProgram.Uniform("u_ViewProjection"), meshProgram.Uniform("u_CameraPosition"),
+          meshProgram.Uniform("u_Ambient"),        meshProgram.Uniform("u_LightCount"),
+          meshProgram.Uniform("u_LightPosition"),  meshProgram.Uniform("u_LightDirection"),
+          meshProgram.Uniform("u_LightColor"),     meshProgram.Uniform("u_Fog"),
           meshProgram.Uniform("u_FogColor")};
-    (void)mp;
     cu = {canvasProgram.Uniform("u_ViewProjection"), canvasProgram.Uniform("u_Picture"),
           canvasProgram.Uniform("u_Glyphs")};
 
@@ -169,7 +168,8 @@ bool RenderSystem::Impl::Initialise(std::string& error) {
     using V = CanvasPainter::Vertex;
     const auto attribute = [](GLuint location, GLint size, std::size_t offset) {
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<const void*>(offset));
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(V),
+                              reinterpret_cast<const void*>(offset));
     };
     attribute(0, 3, offsetof(V, position));
     attribute(1, 2, offsetof(V, uv));
@@ -254,7 +254,8 @@ void RenderSystem::Impl::BuildInstances(const Vector3& eye) {
         instance.surface[2] = static_cast<float>(material.pattern);
         instance.surface[3] = 0;
 
-        const bool mirrored = (determinant < 0) != (instance.scale[0] * instance.scale[1] * instance.scale[2] < 0);
+        const bool mirrored =
+            (determinant < 0) != (instance.scale[0] * instance.scale[1] * instance.scale[2] < 0);
         const std::size_t bucket = Bucket(shape, mirrored);
         if (c.a < 0.999f)
             seeThrough.push_back({glm::length(Vector3(world[3]) - eye), bucket, instance});
@@ -264,7 +265,8 @@ void RenderSystem::Impl::BuildInstances(const Vector3& eye) {
     // Solid shapes nearest first, so the depth test spares the far ones'
     // shading; see-through ones farthest first, to blend in order.
     for (auto& bucket : opaque)
-        std::sort(bucket.begin(), bucket.end(), [](const Solid& a, const Solid& b) { return a.distance < b.distance; });
+        std::sort(bucket.begin(), bucket.end(),
+                  [](const Solid& a, const Solid& b) { return a.distance < b.distance; });
     std::sort(seeThrough.begin(), seeThrough.end(),
               [](const SeeThrough& a, const SeeThrough& b) { return a.distance > b.distance; });
 }
@@ -294,9 +296,9 @@ void RenderSystem::Impl::SetLights(const Vector3& eye) {
         const Transform& t = light.GetTransform();
         const Vector3 p = t.Position();
         const Vector3 f = glm::normalize(t.Forward());
-        const float type = light.GetType() == Light::Type::Spot ? 0.0f
+        const float type = light.GetType() == Light::Type::Spot          ? 0.0f
                            : light.GetType() == Light::Type::Directional ? 1.0f
-                                                                           : 2.0f;
+                                                                         : 2.0f;
         const auto toLinear = [](float v) { return std::pow(std::max(v, 0.0f), 2.2f); };
         const Color& c = light.GetColor();
         float* pos = position + i * 4;
@@ -403,7 +405,8 @@ void RenderSystem::Impl::UploadAtlas() {
     if (dirty.Empty()) return;
     glPixelStorei(GL_UNPACK_ROW_LENGTH, atlasWidth);
     glTexSubImage2D(GL_TEXTURE_2D, 0, dirty.x, dirty.y, dirty.width, dirty.height, GL_RED, GL_UNSIGNED_BYTE,
-                    atlas.Pixels() + static_cast<std::size_t>(dirty.y) * static_cast<std::size_t>(atlasWidth) +
+                    atlas.Pixels() +
+                        static_cast<std::size_t>(dirty.y) * static_cast<std::size_t>(atlasWidth) +
                         static_cast<std::size_t>(dirty.x));
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
@@ -473,8 +476,9 @@ bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTa
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     const float n = view.nearPlane, f = std::max(view.farPlane, view.nearPlane * 2);
-    const glm::mat4 projection = Frustum(n * std::tan(view.fov.angleLeft), n * std::tan(view.fov.angleRight),
-                                         n * std::tan(view.fov.angleDown), n * std::tan(view.fov.angleUp), n, f);
+    const glm::mat4 projection =
+        Frustum(n * std::tan(view.fov.angleLeft), n * std::tan(view.fov.angleRight),
+                n * std::tan(view.fov.angleDown), n * std::tan(view.fov.angleUp), n, f);
     const glm::mat4 pose = glm::translate(glm::mat4(1.0f), view.eye) * glm::mat4_cast(view.rotation);
     const glm::mat4 viewProjection = projection * glm::inverse(pose);
 
@@ -532,6 +536,8 @@ void RenderSystem::Finish() const {
 void RenderSystem::OnSceneUnloading(Scene&) {
     m_Impl->mainCamera = nullptr;
     m_Impl->mainCameraScene = nullptr;
+    // The scene's texts go with it; their layouts would only pile up.
+    m_Impl->ForgetTexts();
 }
 
 void RenderSystem::RunFrame(Scene& scene) {
@@ -545,7 +551,8 @@ void RenderSystem::RunFrame(Scene& scene) {
     if (!camera) return;
     const Transform& t = camera->GetTransform();
     const float aspect = static_cast<float>(m_Screen->Width()) / static_cast<float>(m_Screen->Height());
-    Render(*camera, {t.Position(), t.Rotation()}, ViewFov::Symmetric(camera->FieldOfView(), aspect), *m_Screen);
+    Render(*camera, {t.Position(), t.Rotation()}, ViewFov::Symmetric(camera->FieldOfView(), aspect),
+           *m_Screen);
 }
 
 bool RenderSystem::Render(const Camera& camera) {
@@ -557,12 +564,14 @@ bool RenderSystem::Render(const Camera& camera) {
     }
     const Transform& t = camera.GetTransform();
     const float aspect = static_cast<float>(target->Width()) / static_cast<float>(target->Height());
-    return Render(camera, {t.Position(), t.Rotation()}, ViewFov::Symmetric(camera.FieldOfView(), aspect), *target);
+    return Render(camera, {t.Position(), t.Rotation()}, ViewFov::Symmetric(camera.FieldOfView(), aspect),
+                  *target);
 }
 
-bool RenderSystem::Render(const Camera& camera, const ViewPose& pose, const ViewFov& fov, RenderTarget& target) {
-    const PassView view{pose.position, pose.rotation,          fov, camera.NearClipPlane(),
-                        camera.FarClipPlane(), camera.BackgroundColor()};
+bool RenderSystem::Render(const Camera& camera, const ViewPose& pose, const ViewFov& fov,
+                          RenderTarget& target) {
+    const PassView view{pose.position,          pose.rotation,         fov,
+                        camera.NearClipPlane(), camera.FarClipPlane(), camera.BackgroundColor()};
     const bool drawn = m_Impl->Pass(camera.GetScene(), view, target, m_LastPass);
     if (drawn) ++m_PassCount;
     return drawn;

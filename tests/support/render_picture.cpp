@@ -44,7 +44,8 @@ Picture Picture::Load(const std::string& path, int* colorType) {
     if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
     if (colorType) {
         // The colour type as stored: RGB without alpha is 2, with alpha 6.
-        *colorType = (image.format & PNG_FORMAT_FLAG_COLOR ? 2 : 0) | (image.format & PNG_FORMAT_FLAG_ALPHA ? 4 : 0);
+        *colorType =
+            (image.format & PNG_FORMAT_FLAG_COLOR ? 2 : 0) | (image.format & PNG_FORMAT_FLAG_ALPHA ? 4 : 0);
     }
     image.format = PNG_FORMAT_RGB;
     picture.m_Pixels.resize(PNG_IMAGE_SIZE(image));
@@ -67,8 +68,8 @@ int Picture::DistinctColours(int limit) const {
 Rgb Picture::At(int x, int y) const {
     x = std::clamp(x, 0, m_Width - 1);
     y = std::clamp(y, 0, m_Height - 1);
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_Width) +
-                           static_cast<std::size_t>(x)) * 3;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_Width) + static_cast<std::size_t>(x)) * 3;
     return {m_Pixels[i], m_Pixels[i + 1], m_Pixels[i + 2]};
 }
 

@@ -57,7 +57,8 @@ TEST(EnemyLook, BodyPartsAndKindsReadApartInTheLight) {
     engine.StartScene("lineup");
     const Transform& head = camera->GetTransform();
     ASSERT_TRUE(renderer->Render(*camera, {head.Position(), head.Rotation()},
-                                 ViewFov::Symmetric(camera->FieldOfView(), float(c_Width) / c_Height), target));
+                                 ViewFov::Symmetric(camera->FieldOfView(), float(c_Width) / c_Height),
+                                 target));
     const Picture picture = Picture::Read(target);
     picture.Dump("enemy_lineup");
 
@@ -73,7 +74,8 @@ TEST(EnemyLook, BodyPartsAndKindsReadApartInTheLight) {
                 stack.push_back(c);
         }
         EXPECT_NE(found, nullptr) << part;
-        const Vector3 local = glm::inverse(head.Rotation()) * (found->GetTransform().Position() - head.Position());
+        const Vector3 local =
+            glm::inverse(head.Rotation()) * (found->GetTransform().Position() - head.Position());
         const float up = std::tan(glm::radians(camera->FieldOfView()) * 0.5f);
         const int x = static_cast<int>((local.x / local.z / (up * c_Width / c_Height) + 1) * 0.5f * c_Width);
         const int y = static_cast<int>((1 - local.y / local.z / up) * 0.5f * c_Height);
@@ -94,7 +96,8 @@ TEST(EnemyLook, BodyPartsAndKindsReadApartInTheLight) {
     }
     for (std::size_t a = 0; a < torsos.size(); ++a)
         for (std::size_t b = a + 1; b < torsos.size(); ++b)
-            EXPECT_GT(Difference(torsos[a], torsos[b]), 40) << figures[a]->Name() << " and " << figures[b]->Name();
+            EXPECT_GT(Difference(torsos[a], torsos[b]), 40)
+                << figures[a]->Name() << " and " << figures[b]->Name();
 }
 
 }  // namespace

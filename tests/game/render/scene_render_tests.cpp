@@ -54,9 +54,9 @@ protected:
     Picture Draw() {
         const platform::Camera& camera = MainCamera();
         const platform::Transform& head = camera.GetTransform();
-        EXPECT_TRUE(renderer->Render(camera, {head.Position(), head.Rotation()},
-                                     platform::ViewFov::Symmetric(camera.FieldOfView(), float(c_Width) / c_Height),
-                                     target));
+        EXPECT_TRUE(renderer->Render(
+            camera, {head.Position(), head.Rotation()},
+            platform::ViewFov::Symmetric(camera.FieldOfView(), float(c_Width) / c_Height), target));
         return Picture::Read(target);
     }
     // The pixel a world point lands on.
@@ -65,7 +65,8 @@ protected:
         const Vector3 local = glm::inverse(head.Rotation()) * (world - head.Position());
         const float up = std::tan(glm::radians(MainCamera().FieldOfView()) * 0.5f);
         const float right = up * c_Width / c_Height;
-        return {(local.x / local.z / right + 1) * 0.5f * c_Width, (1 - local.y / local.z / up) * 0.5f * c_Height};
+        return {(local.x / local.z / right + 1) * 0.5f * c_Width,
+                (1 - local.y / local.z / up) * 0.5f * c_Height};
     }
     static int Brightness(const Picture& picture, Vector2 at, int radius) {
         const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
@@ -79,7 +80,8 @@ protected:
         const platform::Transform& t = object.GetTransform();
         const Vector2 a = Project(t.TransformPoint({-size.x * 0.5f, size.y * 0.5f, 0}));
         const Vector2 b = Project(t.TransformPoint({size.x * 0.5f, -size.y * 0.5f, 0}));
-        return picture.CountDiffering(static_cast<int>(std::min(a.x, b.x)), static_cast<int>(std::min(a.y, b.y)),
+        return picture.CountDiffering(static_cast<int>(std::min(a.x, b.x)),
+                                      static_cast<int>(std::min(a.y, b.y)),
                                       static_cast<int>(std::max(a.x, b.x)) + 1,
                                       static_cast<int>(std::max(a.y, b.y)) + 1, background, tolerance);
     }
@@ -162,7 +164,8 @@ TEST_F(SceneRenderTest, TheMonitorsTextAndAJapaneseTutorialPutInkInTheirRectangl
     Picture picture = Draw();
     // Against the slide's own colour, taken at its text rectangle's corner.
     const platform::Vector2 box = slideText->GetComponent<platform::RectTransform>()->SizeDelta();
-    const Vector2 corner = Project(slideText->GetTransform().TransformPoint({-box.x * 0.5f + 10, box.y * 0.5f - 10, 0}));
+    const Vector2 corner =
+        Project(slideText->GetTransform().TransformPoint({-box.x * 0.5f + 10, box.y * 0.5f - 10, 0}));
     const Rgb slide = picture.At(static_cast<int>(corner.x), static_cast<int>(corner.y));
     EXPECT_GT(InkInRect(picture, *slideText, slide, 40), 80) << "the slide's Japanese text left no mark";
     EXPECT_EQ(renderer->LastPass().missingGlyphs, 0);

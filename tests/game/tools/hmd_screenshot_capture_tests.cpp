@@ -78,7 +78,8 @@ protected:
             camera = &eye.AddComponent<Camera>();
             SceneObject& box = scene.CreateObject("Box");
             box.GetTransform().SetPosition({0.3f, 0, 3});
-            material = &box.AddComponent<Renderer>(Shape::Box, Vector3(1), std::vector<Material>{{"Box", Color::Black(), {1, 0, 0}}})
+            material = &box.AddComponent<Renderer>(Shape::Box, Vector3(1),
+                                                   std::vector<Material>{{"Box", Color::Black(), {1, 0, 0}}})
                             .GetMaterial();
             capture = &scene.CreateObject("ScreenshotCapture").AddComponent<HmdScreenshotCapture>();
         });
@@ -171,7 +172,8 @@ TEST_F(CaptureTest, AFolderThatCannotBeWrittenIsAnErrorNamingThePathAndTheGameGo
     PressC();
     // (The data folder itself may have said first that it cannot be made.)
     ASSERT_FALSE(errors.empty());
-    EXPECT_NE(errors.back().find((blocker / "data").string() + "/screenshot_"), std::string::npos) << errors.back();
+    EXPECT_NE(errors.back().find((blocker / "data").string() + "/screenshot_"), std::string::npos)
+        << errors.back();
     EXPECT_TRUE(saved.empty());
     EXPECT_TRUE(infos.empty()) << "a failed write must not claim the file was saved";
     EXPECT_EQ(Files().size(), 1u) << "something was left beside the blocker";

@@ -19,7 +19,8 @@ namespace {
 constexpr Color c_Glow{0.9f, 0.5f, 0.1f};
 
 bool Near(Rgb a, Rgb b, int tolerance = 12) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 TEST_F(RenderTest, EveryShapeDrawsWhereItProjectsAndNowhereElse) {
@@ -28,14 +29,18 @@ TEST_F(RenderTest, EveryShapeDrawsWhereItProjectsAndNowhereElse) {
         Shape shape;
         Vector3 size;
     };
-    const Case cases[] = {{Shape::Box, {0.6f, 0.4f, 0.5f}},     {Shape::Sphere, {0.5f, 0.5f, 0.5f}},
-                          {Shape::Capsule, {0.3f, 0.8f, 0.3f}}, {Shape::Cylinder, {0.4f, 0.6f, 0.4f}},
+    const Case cases[] = {{Shape::Box, {0.6f, 0.4f, 0.5f}},
+                          {Shape::Sphere, {0.5f, 0.5f, 0.5f}},
+                          {Shape::Capsule, {0.3f, 0.8f, 0.3f}},
+                          {Shape::Cylinder, {0.4f, 0.6f, 0.4f}},
                           {Shape::Quad, {0.6f, 0.4f, 1.0f}}};
     // Up and to the left of the view's centre, so a picture read upside down
     // or mirrored misses it.
     const Vector3 position{-0.5f, 0.35f, 3.0f};
     SceneObject* shape = nullptr;
-    Start([&](Scene& scene) { shape = &AddShape(scene, "Shape", Shape::Box, position, {1, 1, 1}, Color::Black(), c_Glow); });
+    Start([&](Scene& scene) {
+        shape = &AddShape(scene, "Shape", Shape::Box, position, {1, 1, 1}, Color::Black(), c_Glow);
+    });
     for (const Case& c : cases) {
         Renderer& renderer = *shape->GetComponent<Renderer>();
         renderer.SetShape(c.shape);
@@ -64,14 +69,16 @@ TEST_F(RenderTest, ClosedShapesShowOnlyTheirOutsideMirroredOrNot) {
     SceneObject* block = nullptr;
     Start([&](Scene& scene) {
         room = &AddShape(scene, "Room", Shape::Box, {0, 0, 0}, {4, 4, 4}, Color::Black(), {0.2f, 0.9f, 0.2f});
-        block = &AddShape(scene, "Block", Shape::Box, {0, 0, 1.5f}, {0.5f, 0.5f, 0.5f}, Color::Black(), c_Glow);
+        block =
+            &AddShape(scene, "Block", Shape::Box, {0, 0, 1.5f}, {0.5f, 0.5f, 0.5f}, Color::Black(), c_Glow);
     });
     for (const float mirror : {1.0f, -1.0f}) {
         room->GetTransform().SetLocalScale({mirror, 1, 1});
         block->GetTransform().SetLocalScale({mirror, 1, 1});
         const Picture picture = Draw();
         EXPECT_EQ(picture.At(5, 5).Sum(), 0) << "the inside of the room is drawn, mirror " << mirror;
-        EXPECT_GT(picture.At(c_Width / 2, c_Height / 2).r, 200) << "the block is not drawn, mirror " << mirror;
+        EXPECT_GT(picture.At(c_Width / 2, c_Height / 2).r, 200)
+            << "the block is not drawn, mirror " << mirror;
     }
 }
 
@@ -95,8 +102,9 @@ TEST_F(RenderTest, LightsShineWhereTheyPointAndFogCoversTheFarSide) {
     const Vector2 left = Project({-4 * std::tan(glm::radians(20.0f)), 0, 4});
     const Vector2 right = Project({4 * std::tan(glm::radians(20.0f)), 0, 4});
     const auto brightness = [](const Picture& p, Vector2 at) {
-        return p.Mean(static_cast<int>(at.x) - 3, static_cast<int>(at.y) - 3, static_cast<int>(at.x) + 3,
-                      static_cast<int>(at.y) + 3)
+        return p
+            .Mean(static_cast<int>(at.x) - 3, static_cast<int>(at.y) - 3, static_cast<int>(at.x) + 3,
+                  static_cast<int>(at.y) + 3)
             .Sum();
     };
     for (const float yaw : {-20.0f, 20.0f}) {
@@ -137,7 +145,9 @@ TEST_F(RenderTest, SeeThroughShapesBlendOverWhatIsBehindThem) {
 TEST_F(RenderTest, ExternalTexturesAndExplicitViewsDrawThroughTheSamePass) {
     // A headset's eye: someone else's colour and depth textures, a pose and
     // an asymmetric frustum turned towards the box.
-    Start([](Scene& scene) { AddShape(scene, "Box", Shape::Box, {1, 0, 3}, {0.5f, 0.5f, 0.5f}, Color::Black(), c_Glow); });
+    Start([](Scene& scene) {
+        AddShape(scene, "Box", Shape::Box, {1, 0, 3}, {0.5f, 0.5f, 0.5f}, Color::Black(), c_Glow);
+    });
     RenderTexture owner(c_Width, c_Height, 24);
     ASSERT_TRUE(owner.Create());
     ExternalTarget eye;

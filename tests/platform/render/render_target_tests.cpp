@@ -58,7 +58,8 @@ TEST_F(RenderTest, ReadPixelsCopiesAnyRectangleOfTheActiveTargetTopRowFirst) {
     std::vector<std::uint8_t> png;
     ASSERT_TRUE(whole.EncodeToPNG(png));
     const std::string file = testing::TempDir() + "/readback.png";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     int colorType = -1;
     const Picture loaded = Picture::Load(file, &colorType);
     EXPECT_EQ(colorType, 2);
@@ -76,7 +77,9 @@ TEST_F(RenderTest, ImpossibleTargetsAndAMissingDeviceFailWithAnErrorAndDrawNothi
     EXPECT_FALSE(empty.Create());
     EXPECT_EQ(log.errors.size(), 2u);
 
-    Start([](Scene& scene) { AddShape(scene, "Box", Shape::Box, {0, 0, 2}, {1, 1, 1}, Color::Black(), {1, 1, 1}); });
+    Start([](Scene& scene) {
+        AddShape(scene, "Box", Shape::Box, {0, 0, 2}, {1, 1, 1}, Color::Black(), {1, 1, 1});
+    });
     {
         // A render system that never found a GL: current while it lives.
         RenderSystem off;

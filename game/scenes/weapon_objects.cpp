@@ -127,6 +127,10 @@ bool WeaponObjects::IsLowEffect(int weaponID) {
     return LookOf(weaponID).isLowEffect;
 }
 
+platform::Color WeaponObjects::Colour(int weaponID) {
+    return LookOf(weaponID).colour;
+}
+
 platform::InstancePool& WeaponObjects::BuildMuzzleFlashPool(platform::Scene& scene,
                                                             platform::SceneObject& parent, int weaponID) {
     auto& poolObject = scene.CreateObject(fmt::format("MuzzleFlashPool{:02}", weaponID), parent);

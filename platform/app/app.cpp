@@ -42,6 +42,7 @@
 #include "platform/gaze/gaze_input.h"
 #include "platform/gaze/gaze_raycaster.h"
 #include "platform/physics/physics_system.h"
+#include "platform/render/headless_rendering.h"
 
 #ifndef ES_VERSION
 #define ES_VERSION "unknown"
@@ -149,6 +150,14 @@ private:
     std::vector<char> m_Buffer;
 };
 
+// Off-screen rendering for captures; the game runs without it where no GL
+// can be had. Fonts are needed only where there is something to draw them.
+void StartRendering(Engine& engine, HeadlessRendering& rendering) {
+    rendering.Start();
+    engine.AddSystem(rendering.System());
+    StartupChecks::Add("fonts", [&rendering] { return rendering.CheckFonts(); });
+}
+
 int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     IgnoreBrokenPipes();
     // Read before anything else is opened: a closed standard input must fail
@@ -220,6 +229,7 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     PhysicsSystem physics;
     AnimationSystem animation;
     AudioSystem audio;
+    HeadlessRendering rendering;
     Engine engine;
     engine.AddSystem(GazeLook::Get());
     engine.AddSystem(tracking);
@@ -229,6 +239,7 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     engine.AddSystem(animation);
     engine.AddSystem(audio);
     EngineTrace engineTrace(engine);
+    StartRendering(engine, rendering);
 
     try {
         if (setupGame) setupGame(engine);

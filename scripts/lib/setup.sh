@@ -5,11 +5,15 @@ ES_PACKAGES=(
   cmake ninja-build g++ clang
   nlohmann-json3-dev libglm-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # Drawing: GL 3.3 core through libepoxy on Mesa (EGL off screen, GLX on
+  # Xvfb), text through FreeType and fontconfig with the DejaVu and IPA Gothic
+  # fonts, PNG files through libpng.
+  pkg-config libepoxy-dev libegl-dev libgl-dev libegl1 libegl-mesa0 libglx-mesa0 libgl1-mesa-dri
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-ipafont-gothic libpng-dev
   # The OpenXR test runtime and its checks: the loader and headers, Khronos'
-  # validation layer and hello_xr, GL through libepoxy on Mesa (EGL off screen,
-  # GLX on Xvfb), the X headers for the GLX binding, stb for the eye images.
-  pkg-config libopenxr-dev libopenxr-loader1 openxr-layer-corevalidation libopenxr-utils
-  libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libglx-mesa0 libgl1-mesa-dri
+  # validation layer and hello_xr, the X headers for the GLX binding, stb for
+  # the eye images, Xvfb for the tests that need a display.
+  libopenxr-dev libopenxr-loader1 openxr-layer-corevalidation libopenxr-utils
   libx11-dev libxxf86vm-dev libstb-dev xvfb
 )
 

@@ -205,6 +205,10 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         PrintError(lockError + (options.dataDir ? " (--data-dir)" : ""));
         return App::c_ExitBadStart;
     }
+    // From here on a stop request ends the run cleanly, also one that comes
+    // while the rest of the start (the graphics device, the scenes) is under
+    // way: the loop sees it before its first frame.
+    InstallStopSignals();
 
     TraceOutput traceOutput;
     if (options.trace) {
@@ -281,7 +285,6 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         Autoplayer::Start(engine, input);
     }
 
-    InstallStopSignals();
     const char* firstScene = engine.HasScene("title") ? "title" : "main";
     if (!engine.HasScene(firstScene)) {
         PrintError("the game registered neither a \"title\" nor a \"main\" scene");

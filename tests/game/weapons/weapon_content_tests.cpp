@@ -22,15 +22,16 @@ namespace {
 constexpr const char* c_Grade = "Weapon/WeaponGradeMaster";
 constexpr const char* c_Parts = "Weapon/WeaponPartsMaster";
 
-// Floors on which a part of each grade may drop: creation parts early, so a
-// new player finds them; top-grade parts on the last floors.
+// Floors on which a part of each grade may drop: creation parts anywhere (a
+// first pass finds some on every floor), then each grade a few floors further
+// up, the top grade's on the last floors.
 struct FloorBand {
     int lowest;
     int highest;
 };
-constexpr FloorBand c_FloorBands[WeaponUtil::MaxGrade] = {{1, 4}, {1, 6}, {3, 8}, {5, 9}, {7, 10}};
-constexpr int c_LowestRate = 10;
-constexpr int c_HighestRate = 60;
+constexpr FloorBand c_FloorBands[WeaponUtil::MaxGrade] = {{1, 10}, {1, 5}, {4, 7}, {6, 9}, {8, 10}};
+constexpr int c_LowestRate = 50;
+constexpr int c_HighestRate = 80;
 constexpr int c_TopFloor = 10;
 
 class WeaponContentTest : public ::testing::Test {
@@ -212,9 +213,9 @@ TEST_F(WeaponContentTest, AFreshStartOverTheShippedCatalogue) {
     }
     EXPECT_EQ(manager->GetWeaponPartsSprite(2, 1), WeaponCatalogue::WeaponPartsSpriteList()[4]);
 
-    // A player who clears floors 1 to 4 is offered every creation part.
+    // A player who clears every floor once is offered every creation part.
     std::set<int> offered;
-    for (int level = 1; level <= 4; ++level)
+    for (int level = 1; level <= c_TopFloor; ++level)
         for (const WeaponParts* part : manager->GetLevelClearRatingList(level))
             if (part->grade == 1) offered.insert(part->weapon_id * 10 + part->type);
     EXPECT_EQ(offered.size(), static_cast<std::size_t>((m_Count - WeaponUtil::DefaultWeaponMaxID) * 4));

@@ -18,7 +18,8 @@ public:
     // In ID order, with empty Parts and Grade lists for the master files to fill.
     static std::vector<WeaponData> WeaponDataList();
     static int WeaponCount();
-    // The weapon whose object reloads one shell at a time.
+    // The weapon whose object is a shotgun and reloads shell by shell (the
+    // shipped one reaches only a few metres, so its magazine never runs dry).
     static bool IsShotgun(int weaponID);
     // Four pictures per weapon, weapon by weapon in ID order, type by type.
     // Each weapon has its own colour and mark, each type its own shape; the

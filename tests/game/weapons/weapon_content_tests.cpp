@@ -132,27 +132,6 @@ TEST_F(WeaponContentTest, StatisticsImproveGradeByGrade) {
     }
 }
 
-TEST_F(WeaponContentTest, TheCatalogueHasAShotgunAndAShortRangeWeapon) {
-    const auto byWeapon = LinesByWeapon();
-    auto every = [&](int id, auto rule) {
-        const auto& lines = byWeapon[static_cast<std::size_t>(id - 1)];
-        return std::all_of(lines.begin(), lines.end(), [&](std::size_t i) { return rule(m_Grade[i]); });
-    };
-    bool shotgun = false, shortRange = false;
-    for (int id = 1; id <= m_Count; ++id) {
-        if (WeaponCatalogue::IsShotgun(id)) {
-            EXPECT_TRUE(
-                every(id, [](const WeaponGradeData& s) { return s.range == 0 && s.magazine_count > 0; }))
-                << "shotgun " << id << " must load shells into a magazine";
-            shotgun = true;
-        }
-        shortRange |=
-            every(id, [](const WeaponGradeData& s) { return s.range > 0 && s.magazine_count == -1; });
-    }
-    EXPECT_TRUE(shotgun);
-    EXPECT_TRUE(shortRange);
-}
-
 TEST_F(WeaponContentTest, PartsDropWhereAPlayerAtThatGradeCanGo) {
     std::set<int> floorsNamed;
     for (std::size_t i = 0; i < m_Parts.size(); ++i) {

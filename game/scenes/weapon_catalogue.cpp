@@ -9,6 +9,7 @@
 #include "game/weapons/weapon_master_reader.h"
 #include "game/weapons/weapon_util.h"
 #include "platform/app/startup_checks.h"
+#include "platform/core/scene_object.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ constexpr std::array<WeaponEntry, 6> c_Weapons{{
      {110, 170, 60, 255}},
     {"Shotgun",
      "至近距離で最大の威力を誇る\nショットガン。散弾が届くのは\n数メートル先まで。引きつけて撃て。",
-     "A shotgun that hits hardest of all up close.\nIts shot carries only a few metres:\nlet them come, then fire.",
+     "A shotgun that hits hardest of all up close.\nIts shot carries only a few metres:\nlet them come, then "
+     "fire.",
      true,
      {235, 135, 40, 255}},
     {"Chainsaw",
@@ -157,6 +159,13 @@ const std::vector<platform::SpriteHandle>& WeaponCatalogue::WeaponPartsSpriteLis
         return list;
     }();
     return sprites;
+}
+
+WeaponManager& WeaponCatalogue::AddWeaponManager(platform::SceneObject& object) {
+    auto& manager = object.AddComponent<WeaponManager>();
+    manager.SetWeaponDataList(WeaponDataList());
+    manager.SetWeaponPartsSpriteList(WeaponPartsSpriteList());
+    return manager;
 }
 
 std::string WeaponCatalogue::CheckWeaponMasterData() {

@@ -9,6 +9,12 @@
 #include "game/weapons/weapon_data.h"
 #include "platform/ui/sprite.h"
 
+namespace platform {
+class SceneObject;
+}
+
+class WeaponManager;
+
 class WeaponCatalogue {
 public:
     WeaponCatalogue() = delete;
@@ -25,6 +31,10 @@ public:
     // Each weapon has its own colour and mark, each type its own shape; the
     // pictures are made once and shared.
     static const std::vector<platform::SpriteHandle>& WeaponPartsSpriteList();
+    // Adds the WeaponManager to `object`, given this weapon list and these
+    // pictures (inside a build scope, the manager reads the master files and
+    // the store when the build ends).
+    static WeaponManager& AddWeaponManager(platform::SceneObject& object);
 
     // Checks the shipped master files against this weapon list: empty when
     // the game can start, otherwise the problems, each naming file and entry.

@@ -175,9 +175,7 @@ TEST_F(WeaponContentTest, AFreshStartOverTheShippedCatalogue) {
     WeaponManager* manager = nullptr;
     {
         platform::Scene::BuildScope build(scene);
-        manager = &scene.CreateObject("WeaponManager").AddComponent<WeaponManager>();
-        manager->SetWeaponDataList(WeaponCatalogue::WeaponDataList());
-        manager->SetWeaponPartsSpriteList(WeaponCatalogue::WeaponPartsSpriteList());
+        manager = &WeaponCatalogue::AddWeaponManager(scene.CreateObject("WeaponManager"));
     }
     platform::Log::SetEchoToStderr(true);
     ASSERT_EQ(manager->GetWeaponCount(), m_Count);

@@ -536,7 +536,9 @@ int main(int argc, char** argv) {
                      c_Program);
         return 2;
     }
-    platform::Log::SetEchoToStderr(false);
+    // Information lines (a loaded script's text, a push strength) are for the
+    // trace; warnings and errors of the game go to standard error.
+    platform::Log::SetStderrLevel(platform::LogLevel::Warning);
     ShippedContent content;
     try {
         content = ShippedContent::Load();

@@ -28,7 +28,7 @@ protected:
     }
 
 private:
-    const std::vector<platform::InstancePool*> m_NoEffects;
+    std::vector<platform::InstancePool*> m_NoEffects;
 };
 
 struct Recorder {
@@ -49,8 +49,9 @@ constexpr double c_ShellSeconds = 120.0;
 
 WeaponRate WeaponRates::Measure(const WeaponGradeData& grade, int hz) {
     const double dt = 1.0 / hz;
-    platform::Engine engine;
+    // The engine goes first, while its systems still exist.
     platform::AnimationSystem animation;
+    platform::Engine engine;
     engine.AddSystem(animation);
 
     WeaponController* weapon = nullptr;

@@ -74,9 +74,7 @@ void MainScene::Build(Scene& scene) {
     audio.SetSnapshots(&mixer.Normal(), &mixer.Battle(), &mixer.Pinch());
     audio.SetSEList(SoundBank::Get().InterfaceEffectList());
     audio.SetSEOutputGroup(&mixer.GetGroup(MixerContent::Group::SE));
-    auto& weapons = systems.AddComponent<WeaponManager>();
-    weapons.SetWeaponDataList(WeaponCatalogue::WeaponDataList());
-    weapons.SetWeaponPartsSpriteList(WeaponCatalogue::WeaponPartsSpriteList());
+    auto& weapons = WeaponCatalogue::AddWeaponManager(systems);
     auto& levels = systems.AddComponent<LevelManager>();
     auto& driver = systems.AddComponent<MainGameManager>();
 

@@ -9,6 +9,7 @@
 #include "game/weapons/weapon_master_reader.h"
 #include "game/weapons/weapon_util.h"
 #include "platform/app/startup_checks.h"
+#include "platform/core/scene_object.h"
 
 namespace {
 
@@ -34,14 +35,15 @@ constexpr std::array<WeaponEntry, 6> c_Weapons{{
      false,
      {110, 170, 60, 255}},
     {"Shotgun",
-     "至近距離で絶大な威力を誇る\nショットガン。\n弾は一発ずつ装填する。",
-     "A shotgun that hits hardest up close.\nIt knocks enemies back\nand loads one shell at a time.",
+     "至近距離で最大の威力を誇る\nショットガン。散弾が届くのは\n数メートル先まで。引きつけて撃て。",
+     "A shotgun that hits hardest of all up close.\nIts shot carries only a few metres:\nlet them come, then "
+     "fire.",
      true,
      {235, 135, 40, 255}},
     {"Chainsaw",
-     "弾切れのない近接武器。\n間合いに入った敵を切り刻む。\n射程が短いので、引きつけて使おう。",
-     "A close-combat weapon that never runs dry.\nIt shreds whatever comes within reach;\nlet them get "
-     "close.",
+     "弾切れのない近接武器。\n手の届く敵を切り刻むが、\nそこは敵の手も届く距離だ。",
+     "A close-combat weapon that never runs dry.\nIt shreds whatever is within arm's reach,\nand whatever is "
+     "there can reach you.",
      false,
      {215, 50, 50, 255}},
     {"Submachine Gun",
@@ -157,6 +159,13 @@ const std::vector<platform::SpriteHandle>& WeaponCatalogue::WeaponPartsSpriteLis
         return list;
     }();
     return sprites;
+}
+
+WeaponManager& WeaponCatalogue::AddWeaponManager(platform::SceneObject& object) {
+    auto& manager = object.AddComponent<WeaponManager>();
+    manager.SetWeaponDataList(WeaponDataList());
+    manager.SetWeaponPartsSpriteList(WeaponPartsSpriteList());
+    return manager;
 }
 
 std::string WeaponCatalogue::CheckWeaponMasterData() {

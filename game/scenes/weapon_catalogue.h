@@ -9,6 +9,12 @@
 #include "game/weapons/weapon_data.h"
 #include "platform/ui/sprite.h"
 
+namespace platform {
+class SceneObject;
+}
+
+class WeaponManager;
+
 class WeaponCatalogue {
 public:
     WeaponCatalogue() = delete;
@@ -18,12 +24,17 @@ public:
     // In ID order, with empty Parts and Grade lists for the master files to fill.
     static std::vector<WeaponData> WeaponDataList();
     static int WeaponCount();
-    // The weapon whose object reloads one shell at a time.
+    // The weapon whose object is a shotgun and reloads shell by shell (the
+    // shipped one reaches only a few metres, so its magazine never runs dry).
     static bool IsShotgun(int weaponID);
     // Four pictures per weapon, weapon by weapon in ID order, type by type.
     // Each weapon has its own colour and mark, each type its own shape; the
     // pictures are made once and shared.
     static const std::vector<platform::SpriteHandle>& WeaponPartsSpriteList();
+    // Adds the WeaponManager to `object`, given this weapon list and these
+    // pictures (inside a build scope, the manager reads the master files and
+    // the store when the build ends).
+    static WeaponManager& AddWeaponManager(platform::SceneObject& object);
 
     // Checks the shipped master files against this weapon list: empty when
     // the game can start, otherwise the problems, each naming file and entry.

@@ -195,8 +195,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 // Keys of the parts that floor 1 drops on a fresh store, in candidate order:
 // the next grade of each weapon, 2 for the two weapons a player starts with.
-const std::vector<std::string> c_FloorOneParts = {"Weapon1Grade2Type1", "Weapon3Grade1Type1",
-                                                  "Weapon5Grade1Type1"};
+const std::vector<std::string> c_FloorOneParts = {"Weapon1Grade2Type1", "Weapon2Grade2Type1",
+                                                  "Weapon3Grade1Type1"};
 
 }  // namespace
 
@@ -212,7 +212,7 @@ TEST_F(FlowBattleTest, PartsDrawStopsAtThreeAndDrawsNoFurther) {
         std::regex(R"("weapon_id": 3, "grade": 1, "type": ([234]), "drop_level": \d+, "drop_rate": \d+)"),
         R"("weapon_id": 3, "grade": 1, "type": $1, "drop_level": 1, "drop_rate": 100)");
     std::ofstream(master) << text;
-    Store("Weapon5Grade1Type1", 1);
+    Store("Weapon2Grade2Type1", 1);
 
     EnterBattle(1, "");
     ASSERT_TRUE(RunUntil([&] { return !Events("drop").empty(); }, 5.0));

@@ -8,6 +8,7 @@
 #include "bench/battle_rig.h"
 #include "game/floors/enemy_controller.h"
 #include "game/flow/main_game_manager.h"
+#include "game/weapons/weapon_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
@@ -76,6 +77,20 @@ TEST(SteadyBattleFrame, FiringAtAHeadWithEnemiesWalkingInAllocatesNothing) {
     std::vector<EnemyController*> enemies;
     rig.GetEngine().ActiveScene()->FindObjectsOfType(enemies, false);
     ASSERT_EQ(enemies.size(), 12u);
+    // Measure while the magazine is being emptied, not during a reload, so
+    // that the frames measured hold shots whatever the weapon's rhythm.
+    const WeaponController* weapon = driver->ActiveWeaponController();
+    ASSERT_NE(weapon, nullptr);
+    const auto firing = [weapon] {
+        return weapon->RemainShootCount() >= 4 && weapon->RemainShootCount() < weapon->MagazineShootCount();
+    };
+    for (int i = 1; i <= 600 && !firing(); ++i) {
+        rig.Step(1);
+        if (i % BattleRig::c_RewindFrames == 0) rig.Rewind();
+    }
+    ASSERT_TRUE(firing()) << "the weapon never got to firing";
+    rig.Rewind();
+    rig.Step(2);
     const auto totalLife = [&enemies] {
         double life = 0;
         for (const EnemyController* enemy : enemies)

@@ -22,17 +22,20 @@ glm::mat4 Transform::LocalMatrix() const {
 
 void Transform::Refresh() const {
     if (m_Parent) {
-        m_WorldMatrix = m_Parent->LocalToWorld() * LocalMatrix();
-        m_WorldRotation = glm::normalize(m_Parent->Rotation() * m_LocalRotation);
+        m_Parent->Fresh();
+        m_WorldMatrix = m_Parent->m_WorldMatrix * LocalMatrix();
+        m_WorldRotation = glm::normalize(m_Parent->m_WorldRotation * m_LocalRotation);
+        m_WorldScale = m_Parent->m_WorldScale * m_LocalScale;
     } else {
         m_WorldMatrix = LocalMatrix();
         m_WorldRotation = m_LocalRotation;
+        m_WorldScale = m_LocalScale;
     }
-    m_CacheEpoch = s_Epoch;
+    m_Stale = false;
 }
 
 glm::mat4 Transform::LocalToWorld() const {
-    if (m_CacheEpoch != s_Epoch) Refresh();
+    Fresh();
     return m_WorldMatrix;
 }
 
@@ -49,8 +52,11 @@ Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
 }
 
 Vector3 Transform::Position() const {
+    // Refreshed even though only the parent's matrix is used: a transform
+    // whose pose was read must be fresh, so that its next change is counted.
+    Fresh();
     if (!m_Parent) return m_LocalPosition;
-    return Vector3(m_Parent->LocalToWorld() * glm::vec4(m_LocalPosition, 1.0f));
+    return Vector3(m_Parent->m_WorldMatrix * glm::vec4(m_LocalPosition, 1.0f));
 }
 
 void Transform::SetPosition(const Vector3& world) {
@@ -64,7 +70,7 @@ void Transform::SetPosition(const Vector3& world) {
 }
 
 Quaternion Transform::Rotation() const {
-    if (m_CacheEpoch != s_Epoch) Refresh();
+    Fresh();
     return m_WorldRotation;
 }
 
@@ -75,7 +81,8 @@ void Transform::SetRotation(const Quaternion& world) {
 }
 
 Vector3 Transform::LossyScale() const {
-    return m_Parent ? m_Parent->LossyScale() * m_LocalScale : m_LocalScale;
+    Fresh();
+    return m_WorldScale;
 }
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& up) {
@@ -115,6 +122,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         scene.RemoveRoot(*m_Object);
     }
     m_Parent = parent;
+    ++s_HierarchyEpoch;
     Changed();
     if (m_Parent) {
         m_Parent->m_Children.push_back(this);

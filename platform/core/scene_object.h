@@ -86,6 +86,14 @@ public:
     // Grows whenever any transform changes (position, rotation, scale or
     // parent), so a value derived from world poses can be kept while it stays.
     static std::uint64_t Epoch() { return s_Epoch; }
+    // Grows whenever a parent changes anywhere, so a value derived from the
+    // parent chains (which body carries a collider) can be kept while it stays.
+    static std::uint64_t HierarchyEpoch() { return s_HierarchyEpoch; }
+    // Grows whenever this transform's world pose changes: its own position,
+    // rotation or scale, its parent, or any of those of a transform above it.
+    // A value derived from this world pose alone can be kept while it stays;
+    // versions start at 1, so 0 never names a pose.
+    std::uint64_t PoseVersion() const { return m_PoseVersion; }
 
     glm::mat4 LocalMatrix() const;
     glm::mat4 LocalToWorld() const;
@@ -98,17 +106,35 @@ private:
     friend class SceneObject;
     friend class Scene;
 
-    // World matrix and rotation are cached until any transform changes: the
-    // physics and the gaze read the same poses many times within a phase, and
-    // walking up the parents for each read cost more than everything else.
-    // One counter for all transforms keeps a change from having to reach the
-    // cached children.
-    static void Changed() { ++s_Epoch; }
+    // The world matrix, rotation and scale are kept until this transform or
+    // one above it changes: the physics, the gaze and the renderer read the
+    // same poses many times a frame, most of which did not move. A change
+    // marks the transform and everything below it stale; a stale transform's
+    // children are all stale too, so marking stops at one that already is.
+    // The next read refreshes the chain from the topmost stale parent down,
+    // with exactly the arithmetic a read up the parents would do.
+    void Changed() {
+        ++s_Epoch;
+        Invalidate();
+    }
+    void Invalidate() {
+        if (m_Stale) return;
+        m_Stale = true;
+        ++m_PoseVersion;
+        for (Transform* child : m_Children)
+            child->Invalidate();
+    }
     void Refresh() const;
+    void Fresh() const {
+        if (m_Stale) Refresh();
+    }
     inline static std::uint64_t s_Epoch = 1;
-    mutable std::uint64_t m_CacheEpoch = 0;
+    inline static std::uint64_t s_HierarchyEpoch = 1;
+    std::uint64_t m_PoseVersion = 1;
+    mutable bool m_Stale = true;
     mutable glm::mat4 m_WorldMatrix{1.0f};
     mutable Quaternion m_WorldRotation{1, 0, 0, 0};
+    mutable Vector3 m_WorldScale{1, 1, 1};
 
     SceneObject* m_Object;
     Transform* m_Parent = nullptr;

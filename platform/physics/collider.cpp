@@ -19,17 +19,17 @@ void Collider::OnDisable() {
 
 Rigidbody* Collider::AttachedRigidbody() const {
     const std::uint64_t bodies = PhysicsWorld::Get().BodyEpoch();
-    const std::uint64_t transforms = Transform::Epoch();
+    const std::uint64_t transforms = Transform::HierarchyEpoch();
     if (m_BodyPathLength > 0 && m_BodyWorldEpoch == bodies) {
-        if (m_BodyTransformEpoch == transforms) return m_Body;
+        if (m_BodyHierarchyEpoch == transforms) return m_Body;
         if (SameBodyPath()) {
-            m_BodyTransformEpoch = transforms;
+            m_BodyHierarchyEpoch = transforms;
             return m_Body;
         }
     }
     m_Body = FindRigidbody();
     m_BodyWorldEpoch = bodies;
-    m_BodyTransformEpoch = transforms;
+    m_BodyHierarchyEpoch = transforms;
     return m_Body;
 }
 
@@ -57,13 +57,13 @@ bool Collider::SameBodyPath() const {
 }
 
 const Collider::Cached& Collider::CachedWorldShape() const {
-    const std::uint64_t epoch = Transform::Epoch();
-    if (m_ShapeEpoch == epoch) return m_Shape;
+    const std::uint64_t pose = GetTransform().PoseVersion();
+    if (m_ShapePose == pose) return m_Shape;
     m_Shape.shape = WorldShape();
     m_Shape.bounds = geometry::BoundsOf(m_Shape.shape);
     m_Shape.sphereCenter = (m_Shape.bounds.min + m_Shape.bounds.max) * 0.5f;
     m_Shape.sphereRadius = glm::length(m_Shape.bounds.max - m_Shape.bounds.min) * 0.5f;
-    m_ShapeEpoch = epoch;
+    m_ShapePose = pose;
     return m_Shape;
 }
 

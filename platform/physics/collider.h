@@ -47,8 +47,8 @@ public:
     // The shape in world space, from the object's transform as it is now.
     virtual geometry::WorldShape WorldShape() const = 0;
 
-    // WorldShape() and its bounds, kept until a transform or this collider
-    // changes. The bounding sphere encloses the box.
+    // WorldShape() and its bounds, kept until the object's world pose or this
+    // collider changes. The bounding sphere encloses the box.
     struct Cached {
         geometry::WorldShape shape;
         geometry::Aabb bounds;
@@ -72,7 +72,7 @@ protected:
     Frame WorldFrame() const;
 
     // Call when a value the world shape is made from changes.
-    void ShapeChanged() { m_ShapeEpoch = 0; }
+    void ShapeChanged() { m_ShapePose = 0; }
 
 private:
     friend class PhysicsWorld;
@@ -85,18 +85,19 @@ private:
     Rigidbody* FindRigidbody() const;
     bool SameBodyPath() const;
 
-    // Transform epochs start at 1, so 0 means not computed.
-    mutable std::uint64_t m_ShapeEpoch = 0;
+    // The pose version the shape was made for; 0: not made.
+    mutable std::uint64_t m_ShapePose = 0;
     mutable Cached m_Shape{};
 
     // The attached body is found again only when the bodies of the world
-    // changed or the transforms from this one up to the body (to the root
-    // when there is none) are not the ones it was found through. Deeper paths
+    // changed or, after a parent changed somewhere, the transforms from this
+    // one up to the body (to the root when there is none) are not the ones it
+    // was found through. Deeper paths
     // are not kept and are searched each time.
     static constexpr std::size_t c_MaxBodyPath = 16;
     mutable Rigidbody* m_Body = nullptr;
     mutable std::uint64_t m_BodyWorldEpoch = 0;
-    mutable std::uint64_t m_BodyTransformEpoch = 0;
+    mutable std::uint64_t m_BodyHierarchyEpoch = 0;
     mutable std::array<const Transform*, c_MaxBodyPath> m_BodyPath{};
     mutable std::size_t m_BodyPathLength = 0;  // 0: nothing kept
 };

@@ -21,30 +21,51 @@ glm::mat4 Transform::LocalMatrix() const {
 }
 
 void Transform::Refresh() const {
-    if (m_Parent) {
-        m_Parent->Fresh();
-        m_WorldMatrix = m_Parent->m_WorldMatrix * LocalMatrix();
-        m_WorldRotation = glm::normalize(m_Parent->m_WorldRotation * m_LocalRotation);
-        m_WorldScale = m_Parent->m_WorldScale * m_LocalScale;
+    if (const Transform* parent = m_Parent) {
+        parent->Fresh();
+        m_World.rotation = glm::normalize(parent->m_World.rotation * m_LocalRotation);
+        m_World.scale = parent->m_World.scale * m_LocalScale;
+        if (parent->m_World.skewed) {
+            m_World.position = Vector3(parent->Matrix() * glm::vec4(m_LocalPosition, 1.0f));
+            m_World.skewed = true;
+        } else {
+            const Vector3& s = parent->m_World.scale;
+            m_World.position = parent->m_World.position + parent->m_World.rotation * (s * m_LocalPosition);
+            // A uniform scale turns with the child; any other skews a turned one.
+            m_World.skewed = !(s.x == s.y && s.y == s.z) && m_LocalRotation != Quaternion(1, 0, 0, 0);
+        }
     } else {
-        m_WorldMatrix = LocalMatrix();
-        m_WorldRotation = m_LocalRotation;
-        m_WorldScale = m_LocalScale;
+        m_World.position = m_LocalPosition;
+        m_World.rotation = m_LocalRotation;
+        m_World.scale = m_LocalScale;
+        m_World.skewed = false;
     }
     m_Stale = false;
 }
 
+void Transform::RefreshMatrix() const {
+    if (m_World.skewed) {
+        m_WorldMatrix = m_Parent->Matrix() * LocalMatrix();
+    } else {
+        m_WorldMatrix = glm::mat4_cast(m_World.rotation);
+        m_WorldMatrix[0] *= m_World.scale.x;
+        m_WorldMatrix[1] *= m_World.scale.y;
+        m_WorldMatrix[2] *= m_World.scale.z;
+        m_WorldMatrix[3] = glm::vec4(m_World.position, 1.0f);
+    }
+    m_MatrixStale = false;
+}
+
 glm::mat4 Transform::LocalToWorld() const {
-    Fresh();
-    return m_WorldMatrix;
+    return Matrix();
 }
 
 glm::mat4 Transform::WorldToLocal() const {
-    return glm::inverse(LocalToWorld());
+    return glm::inverse(Matrix());
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-    return Vector3(LocalToWorld() * glm::vec4(local, 1.0f));
+    return Vector3(Matrix() * glm::vec4(local, 1.0f));
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
@@ -52,37 +73,32 @@ Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
 }
 
 Vector3 Transform::Position() const {
-    // Refreshed even though only the parent's matrix is used: a transform
-    // whose pose was read must be fresh, so that its next change is counted.
     Fresh();
-    if (!m_Parent) return m_LocalPosition;
-    return Vector3(m_Parent->m_WorldMatrix * glm::vec4(m_LocalPosition, 1.0f));
+    return m_World.position;
 }
 
 void Transform::SetPosition(const Vector3& world) {
-    if (!m_Parent) {
-        m_LocalPosition = world;
-        Changed();
-        return;
-    }
-    m_LocalPosition = Vector3(glm::inverse(m_Parent->LocalToWorld()) * glm::vec4(world, 1.0f));
-    Changed();
+    SetLocalPosition(m_Parent ? Vector3(glm::inverse(m_Parent->Matrix()) * glm::vec4(world, 1.0f)) : world);
 }
 
 Quaternion Transform::Rotation() const {
     Fresh();
-    return m_WorldRotation;
+    return m_World.rotation;
 }
 
 void Transform::SetRotation(const Quaternion& world) {
-    m_LocalRotation =
-        m_Parent ? glm::normalize(glm::inverse(m_Parent->Rotation()) * world) : glm::normalize(world);
-    Changed();
+    AssignLocalRotation(m_Parent ? glm::normalize(glm::inverse(m_Parent->Rotation()) * world)
+                                 : glm::normalize(world));
 }
 
 Vector3 Transform::LossyScale() const {
     Fresh();
-    return m_WorldScale;
+    return m_World.scale;
+}
+
+bool Transform::IsSkewed() const {
+    Fresh();
+    return m_World.skewed;
 }
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& up) {

@@ -47,26 +47,24 @@ public:
     Transform* Find(std::string_view name) const;
     bool IsChildOf(const Transform& ancestor) const;
 
+    // Writing the value a transform already has changes nothing (no pose
+    // version moves).
     const Vector3& LocalPosition() const { return m_LocalPosition; }
     void SetLocalPosition(const Vector3& p) {
+        if (p == m_LocalPosition) return;
         m_LocalPosition = p;
         Changed();
     }
     const Quaternion& LocalRotation() const { return m_LocalRotation; }
-    void SetLocalRotation(const Quaternion& q) {
-        m_LocalRotation = glm::normalize(q);
-        Changed();
-    }
+    void SetLocalRotation(const Quaternion& q) { AssignLocalRotation(glm::normalize(q)); }
     const Vector3& LocalScale() const { return m_LocalScale; }
     void SetLocalScale(const Vector3& s) {
+        if (s == m_LocalScale) return;
         m_LocalScale = s;
         Changed();
     }
     Vector3 LocalEulerAngles() const { return math::ToEuler(m_LocalRotation); }
-    void SetLocalEulerAngles(const Vector3& degrees) {
-        m_LocalRotation = math::FromEuler(degrees);
-        Changed();
-    }
+    void SetLocalEulerAngles(const Vector3& degrees) { AssignLocalRotation(math::FromEuler(degrees)); }
 
     Vector3 Position() const;
     void SetPosition(const Vector3& world);
@@ -74,7 +72,25 @@ public:
     void SetRotation(const Quaternion& world);
     Vector3 EulerAngles() const { return math::ToEuler(Rotation()); }
     void SetEulerAngles(const Vector3& degrees) { SetRotation(math::FromEuler(degrees)); }
+    // The product of the local scales from the root down. With a parent's
+    // non-uniform scale over a rotated child the child is skewed, which
+    // position, rotation and scale cannot describe: IsSkewed() tells, and
+    // LocalToWorld() is exact either way.
     Vector3 LossyScale() const;
+    bool IsSkewed() const;
+
+    // Position, rotation, lossy scale and skew at once, for readers of many
+    // poses a frame (shapes, drawing); valid until the transform changes.
+    struct Pose {
+        Vector3 position{0, 0, 0};
+        Quaternion rotation{1, 0, 0, 0};
+        Vector3 scale{1, 1, 1};
+        bool skewed = false;
+    };
+    const Pose& WorldPose() const {
+        Fresh();
+        return m_World;
+    }
 
     Vector3 Forward() const { return Rotation() * Vector3(0, 0, 1); }
     Vector3 Up() const { return Rotation() * Vector3(0, 1, 0); }
@@ -106,13 +122,18 @@ private:
     friend class SceneObject;
     friend class Scene;
 
-    // The world matrix, rotation and scale are kept until this transform or
-    // one above it changes: the physics, the gaze and the renderer read the
-    // same poses many times a frame, most of which did not move. A change
-    // marks the transform and everything below it stale; a stale transform's
-    // children are all stale too, so marking stops at one that already is.
-    // The next read refreshes the chain from the topmost stale parent down,
-    // with exactly the arithmetic a read up the parents would do.
+    // The world pose is kept until this transform or one above it changes:
+    // the physics, the gaze and the renderer read the same poses many times
+    // a frame, and most of them did not move. A change marks the transform
+    // and everything below it stale; the children of a stale transform are
+    // all stale too, so marking stops at one that already is. A read
+    // refreshes the transform (and first its stale parents), so a transform
+    // whose pose was read is fresh and its next change is counted.
+    //
+    // The pose is kept as position, rotation and scale, composed from the
+    // parent's in a few operations; the matrix is made only when asked for.
+    // Below a skewed transform (see IsSkewed) positions come from the
+    // parent's matrix instead, which stays exact.
     void Changed() {
         ++s_Epoch;
         Invalidate();
@@ -120,21 +141,33 @@ private:
     void Invalidate() {
         if (m_Stale) return;
         m_Stale = true;
+        m_MatrixStale = true;
         ++m_PoseVersion;
         for (Transform* child : m_Children)
             child->Invalidate();
+    }
+    void AssignLocalRotation(const Quaternion& q) {
+        if (q == m_LocalRotation) return;
+        m_LocalRotation = q;
+        Changed();
     }
     void Refresh() const;
     void Fresh() const {
         if (m_Stale) Refresh();
     }
+    void RefreshMatrix() const;
+    const glm::mat4& Matrix() const {
+        Fresh();
+        if (m_MatrixStale) RefreshMatrix();
+        return m_WorldMatrix;
+    }
     inline static std::uint64_t s_Epoch = 1;
     inline static std::uint64_t s_HierarchyEpoch = 1;
     std::uint64_t m_PoseVersion = 1;
     mutable bool m_Stale = true;
+    mutable bool m_MatrixStale = true;
+    mutable Pose m_World;
     mutable glm::mat4 m_WorldMatrix{1.0f};
-    mutable Quaternion m_WorldRotation{1, 0, 0, 0};
-    mutable Vector3 m_WorldScale{1, 1, 1};
 
     SceneObject* m_Object;
     Transform* m_Parent = nullptr;

@@ -69,10 +69,18 @@ const Collider::Cached& Collider::CachedWorldShape() const {
 
 Collider::Frame Collider::WorldFrame() const {
     const Transform& t = GetTransform();
-    const glm::mat4 m = t.LocalToWorld();
+    const Transform::Pose& pose = t.WorldPose();
     Frame f;
+    if (!pose.skewed) {
+        f.center = m_Center == Vector3(0) ? pose.position : pose.position + pose.rotation * (pose.scale * m_Center);
+        f.rotation = pose.rotation;
+        f.scale = glm::abs(pose.scale);
+        return f;
+    }
+    // Skewed: the centre through the exact matrix, the lengths of its axes.
+    const glm::mat4 m = t.LocalToWorld();
     f.center = Vector3(m * glm::vec4(m_Center, 1.0f));
-    f.rotation = t.Rotation();
+    f.rotation = pose.rotation;
     f.scale = {glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))};
     return f;
 }

@@ -380,6 +380,43 @@ TEST(Raycast, ChildShapesFollowTheirParentsTransform) {
     EXPECT_NEAR(hit.distance, 19, 1e-4f);
 }
 
+// A parent stretched along x over a child turned a quarter about z skews the
+// child: its local x runs along the world y at the parent's y scale, its
+// local y along the world x at the parent's x scale. The child's box keeps
+// the lengths of its own axes, and a grandchild's position comes from the
+// exact matrix, not from a scale that no longer lies along its axes.
+TEST(Raycast, ShapesUnderASkewingParentUseTheLengthsOfTheirOwnAxes) {
+    Scene scene("rays");
+    SceneObject& parent = scene.CreateObject("parent");
+    parent.GetTransform().SetLocalPosition({0, 0, 10});
+    parent.GetTransform().SetLocalScale({2, 1, 1});
+    SceneObject& child = scene.CreateObject("child", parent);
+    child.GetTransform().SetLocalEulerAngles({0, 0, 90});
+    auto& box = child.AddComponent<BoxCollider>();
+    box.SetSize({1, 1, 1});
+    SceneObject& grandchild = scene.CreateObject("grandchild", child);
+    grandchild.GetTransform().SetLocalPosition({1, 0, 0});
+
+    EXPECT_FALSE(parent.GetTransform().IsSkewed());
+    EXPECT_TRUE(child.GetTransform().IsSkewed());
+    const geometry::WorldShape shape = box.WorldShape();
+    EXPECT_NEAR(shape.half.x, 0.5f, 1e-5f);  // local x: along world y, scale 1
+    EXPECT_NEAR(shape.half.y, 1.0f, 1e-5f);  // local y: along world x, scale 2
+    EXPECT_NEAR(shape.half.z, 0.5f, 1e-5f);
+    // The child's x axis points along world y, one unit long.
+    const Vector3 at = grandchild.GetTransform().Position();
+    EXPECT_NEAR(at.x, 0, 1e-5f);
+    EXPECT_NEAR(at.y, 1, 1e-5f);
+    EXPECT_NEAR(at.z, 10, 1e-5f);
+    const glm::mat4 m = grandchild.GetTransform().LocalToWorld();
+    EXPECT_NEAR(glm::length(Vector3(m[3]) - at), 0, 1e-5f);
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.9f, 0, 0}, c_Forward, Physics::c_Infinity, hit));
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+    EXPECT_FALSE(Physics::Raycast({0, 0.6f, 0}, c_Forward));
+}
+
 // Body parts of an enemy, a panel behind them and a trigger in front.
 class RaycastScene : public ::testing::Test {
 protected:

@@ -1,5 +1,8 @@
 #include "platform/physics/collider.h"
 
+#include <fmt/format.h>
+
+#include "platform/core/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 
@@ -15,6 +18,29 @@ void Collider::OnEnable() {
 
 void Collider::OnDisable() {
     PhysicsWorld::Get().Remove(*this);
+}
+
+void Collider::SetIsTrigger(bool trigger) {
+    if (trigger == m_IsTrigger) return;
+    m_IsTrigger = trigger;
+    PhysicsWorld::Get().FilterChanged();
+}
+
+void Collider::SetContactLayer(int layer) {
+    if (layer < 0 || layer >= c_LayerCount) {
+        Log::Error(fmt::format("{}: contact layer {} is outside 0 to {}", GetObject().Path(), layer,
+                               c_LayerCount - 1));
+        return;
+    }
+    if (layer == m_ContactLayer) return;
+    m_ContactLayer = layer;
+    PhysicsWorld::Get().FilterChanged();
+}
+
+void Collider::SetContactMask(std::uint32_t mask) {
+    if (mask == m_ContactMask) return;
+    m_ContactMask = mask;
+    PhysicsWorld::Get().FilterChanged();
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {

@@ -17,6 +17,13 @@
 //
 // Trigger colliders are skipped by raycasts unless asked for and never take
 // part in contacts (there is no trigger call).
+//
+// The contact filter: a collider lies on one contact layer (0 to 31, 0 unless
+// set) and has a mask of the layers it may touch (all unless set). The
+// contact pass tests two colliders only when each one's mask holds the
+// other's layer, so a scene keeps the pairs it does not react to (a crowd's
+// body parts against each other and the walls) out of the narrow phase.
+// Raycasts ignore the filter.
 #pragma once
 
 #include <array>
@@ -39,7 +46,16 @@ public:
         ShapeChanged();
     }
     bool IsTrigger() const { return m_IsTrigger; }
-    void SetIsTrigger(bool trigger) { m_IsTrigger = trigger; }
+    void SetIsTrigger(bool trigger);
+
+    static constexpr int c_LayerCount = 32;
+    static constexpr std::uint32_t c_AllLayers = 0xffffffffu;
+    static constexpr std::uint32_t LayerBit(int layer) { return 1u << layer; }
+    int ContactLayer() const { return m_ContactLayer; }
+    // A layer outside 0 to 31 logs an error and changes nothing.
+    void SetContactLayer(int layer);
+    std::uint32_t ContactMask() const { return m_ContactMask; }
+    void SetContactMask(std::uint32_t mask);
 
     // The body this collider moves with, or null for a static collider.
     Rigidbody* AttachedRigidbody() const;
@@ -79,6 +95,8 @@ private:
 
     Vector3 m_Center{0, 0, 0};
     bool m_IsTrigger = false;
+    int m_ContactLayer = 0;
+    std::uint32_t m_ContactMask = c_AllLayers;
     // Whose contacts this collider counted for at the last physics step.
     SceneObject* m_LastOwner = nullptr;
 

@@ -19,6 +19,8 @@ PhysicsWorld::PhysicsWorld() {
     m_Bodies.reserve(256);
     m_Proxies.reserve(1024);
     m_Groups.reserve(512);
+    m_Sweep.reserve(512);
+    m_Kinds.reserve(64);
     // A crowd of a hundred enemies around the player touches in a few hundred
     // places; room for more than that from the start.
     m_Touching.reserve(1024);
@@ -28,11 +30,13 @@ PhysicsWorld::PhysicsWorld() {
 }
 
 void PhysicsWorld::Add(Collider& collider) {
+    ++m_ColliderEpoch;
     if (std::find(m_Colliders.begin(), m_Colliders.end(), &collider) == m_Colliders.end())
         m_Colliders.push_back(&collider);
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
+    ++m_ColliderEpoch;
     std::erase(m_Colliders, &collider);
     EndContactsOf(collider.m_LastOwner);
     EndContactsOf(&collider.GetObject());
@@ -111,34 +115,53 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
     // Integration calls no component, so the list cannot change under it.
     for (Rigidbody* body : m_Bodies)
         if (&body->GetScene() == &scene) body->Integrate(dt, m_Gravity);
-    BuildProxies(scene);
-    BuildGroups();
+    const bool gathered = GatheringStale(scene);
+    if (gathered) Gather(scene);
+    UpdateBounds();
+    if (gathered) {
+        std::sort(m_Sweep.begin(), m_Sweep.end(), [this](std::uint32_t a, std::uint32_t b) {
+            const Group& x = m_Groups[a];
+            const Group& y = m_Groups[b];
+            if (x.bounds.min.x != y.bounds.min.x) return x.bounds.min.x < y.bounds.min.x;
+            return x.order < y.order;
+        });
+    } else {
+        SortAlongX();
+    }
     FindTouching();
     FindBegins();
     Deliver();
 }
 
-void PhysicsWorld::BuildProxies(Scene& scene) {
+bool PhysicsWorld::MayMeet(const Group& a, const Group& b) {
+    return (a.hasBody || b.hasBody) && (a.masks & b.layers) != 0 && (b.masks & a.layers) != 0;
+}
+
+bool PhysicsWorld::GatheringStale(const Scene& scene) const {
+    return m_Gathered.scene != &scene || m_Gathered.colliders != m_ColliderEpoch ||
+           m_Gathered.bodies != m_BodyEpoch || m_Gathered.filters != m_FilterEpoch ||
+           m_Gathered.hierarchy != Transform::HierarchyEpoch();
+}
+
+void PhysicsWorld::Gather(Scene& scene) {
     m_Proxies.clear();
     for (std::size_t i = 0; i < m_Colliders.size(); ++i) {
         Collider* c = m_Colliders[i];
         if (c->IsTrigger() || &c->GetScene() != &scene) continue;
         Rigidbody* body = c->AttachedRigidbody();
-        const Collider::Cached& cached = c->CachedWorldShape();
         Proxy p{c,
                 body ? &body->GetObject() : &c->GetObject(),
                 body != nullptr,
                 static_cast<std::uint32_t>(i),
-                &cached.shape,
-                cached.bounds};
+                Collider::LayerBit(c->ContactLayer()),
+                c->ContactMask(),
+                nullptr,
+                {}};
         c->m_LastOwner = p.owner;
         m_Proxies.push_back(p);
     }
-}
-
-void PhysicsWorld::BuildGroups() {
     // Gather each owner's colliders; the address order only groups them; the
-    // order of the work below comes from the colliders' places and positions.
+    // order of the work comes from the colliders' places and positions.
     std::sort(m_Proxies.begin(), m_Proxies.end(), [](const Proxy& a, const Proxy& b) {
         if (a.owner != b.owner) return std::less<SceneObject*>()(a.owner, b.owner);
         return a.order < b.order;
@@ -149,24 +172,86 @@ void PhysicsWorld::BuildGroups() {
         if (!m_Groups.empty() && m_Groups.back().owner == p.owner) {
             Group& g = m_Groups.back();
             ++g.count;
-            g.bounds.min = glm::min(g.bounds.min, p.bounds.min);
-            g.bounds.max = glm::max(g.bounds.max, p.bounds.max);
+            g.layers |= p.layer;
+            g.masks |= p.mask;
         } else {
-            m_Groups.push_back({p.owner, p.hasBody, p.order, i, 1, p.bounds});
+            m_Groups.push_back({p.owner, p.hasBody, p.order, p.layer, p.mask, i, 1, {}});
         }
     }
-    std::sort(m_Groups.begin(), m_Groups.end(), [](const Group& a, const Group& b) {
-        if (a.bounds.min.x != b.bounds.min.x) return a.bounds.min.x < b.bounds.min.x;
-        return a.order < b.order;
-    });
+    SetAsideIdle();
+    m_Gathered = {&scene, m_ColliderEpoch, m_BodyEpoch, m_FilterEpoch, Transform::HierarchyEpoch()};
+}
+
+void PhysicsWorld::SetAsideIdle() {
+    m_Kinds.clear();
+    for (const Group& g : m_Groups) {
+        auto same = [&g](const OwnerKind& k) {
+            return k.hasBody == g.hasBody && k.layers == g.layers && k.masks == g.masks;
+        };
+        if (auto it = std::find_if(m_Kinds.begin(), m_Kinds.end(), same); it != m_Kinds.end()) {
+            ++it->count;
+        } else {
+            m_Kinds.push_back({g.hasBody, g.layers, g.masks, 1});
+        }
+    }
+    m_Sweep.clear();
+    for (std::uint32_t i = 0; i < m_Groups.size(); ++i) {
+        const Group& g = m_Groups[i];
+        for (const OwnerKind& k : m_Kinds) {
+            const Group other{nullptr, k.hasBody, 0, k.layers, k.masks, 0, 0, {}};
+            const bool own = k.hasBody == g.hasBody && k.layers == g.layers && k.masks == g.masks;
+            if (MayMeet(g, other) && (!own || k.count > 1)) {
+                m_Sweep.push_back(i);
+                break;
+            }
+        }
+    }
+}
+
+void PhysicsWorld::UpdateBounds() {
+    for (const std::uint32_t index : m_Sweep) {
+        Group& g = m_Groups[index];
+        for (std::uint32_t i = g.first; i < g.first + g.count; ++i) {
+            Proxy& p = m_Proxies[i];
+            const Collider::Cached& cached = p.collider->CachedWorldShape();
+            p.shape = &cached.shape;
+            p.bounds = cached.bounds;
+            if (i == g.first) {
+                g.bounds = p.bounds;
+            } else {
+                g.bounds.min = glm::min(g.bounds.min, p.bounds.min);
+                g.bounds.max = glm::max(g.bounds.max, p.bounds.max);
+            }
+        }
+    }
+}
+
+void PhysicsWorld::SortAlongX() {
+    // Insertion sort: from last step's order only owners that passed one
+    // another move, so this is close to one comparison per owner.
+    for (std::size_t i = 1; i < m_Sweep.size(); ++i) {
+        const std::uint32_t moving = m_Sweep[i];
+        const Group& g = m_Groups[moving];
+        std::size_t j = i;
+        for (; j > 0; --j) {
+            const Group& before = m_Groups[m_Sweep[j - 1]];
+            if (before.bounds.min.x < g.bounds.min.x ||
+                (before.bounds.min.x == g.bounds.min.x && before.order < g.order))
+                break;
+            m_Sweep[j] = m_Sweep[j - 1];
+        }
+        m_Sweep[j] = moving;
+    }
 }
 
 bool PhysicsWorld::GroupsTouch(const Group& a, const Group& b) const {
     for (std::uint32_t i = a.first; i < a.first + a.count; ++i) {
         const Proxy& p = m_Proxies[i];
+        if ((p.mask & b.layers) == 0 || (b.masks & p.layer) == 0) continue;
         if (!geometry::Overlaps(p.bounds, b.bounds)) continue;
         for (std::uint32_t j = b.first; j < b.first + b.count; ++j) {
             const Proxy& q = m_Proxies[j];
+            if ((p.mask & q.layer) == 0 || (q.mask & p.layer) == 0) continue;
             if (geometry::Overlaps(p.bounds, q.bounds) && geometry::ShapesTouch(*p.shape, *q.shape))
                 return true;
         }
@@ -176,13 +261,13 @@ bool PhysicsWorld::GroupsTouch(const Group& a, const Group& b) const {
 
 void PhysicsWorld::FindTouching() {
     m_Touching.clear();
-    const std::size_t n = m_Groups.size();
+    const std::size_t n = m_Sweep.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const Group& a = m_Groups[i];
-        for (std::size_t j = i + 1; j < n && m_Groups[j].bounds.min.x <= a.bounds.max.x; ++j) {
-            const Group& b = m_Groups[j];
-            if (!a.hasBody && !b.hasBody) continue;
-            if (!geometry::Overlaps(a.bounds, b.bounds) || !GroupsTouch(a, b)) continue;
+        const Group& a = m_Groups[m_Sweep[i]];
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const Group& b = m_Groups[m_Sweep[j]];
+            if (b.bounds.min.x > a.bounds.max.x) break;
+            if (!MayMeet(a, b) || !geometry::Overlaps(a.bounds, b.bounds) || !GroupsTouch(a, b)) continue;
             m_Touching.push_back({a.owner, b.owner});
         }
     }

@@ -6,13 +6,22 @@
 //
 // A step (PhysicsSystem runs one per frame, in the Physics phase):
 //   1. integrates every body of the scene (rigidbody.h);
-//   2. takes every non-trigger collider's world shape;
+//   2. brings the world shapes of the colliders that can touch anything up
+//      to date (a collider keeps its shape while its transform stays);
 //   3. finds the owners that touch (owners below): sort and sweep along x
 //      over the bounding boxes of the owners, then of their colliders, then
 //      the exact test of two shapes (sphere, capsule, box), stopping at the
 //      first pair of colliders that touches. Only owners with a body on at
-//      least one side count;
+//      least one side count, and only colliders that the contact filter lets
+//      meet (collider.h);
 //   4. reports the contacts that began.
+//
+// The owners and their colliders are gathered again only when colliders or
+// bodies come or go, a parent or a filter changes, or another scene is
+// stepped; owners that the filter and their bodies leave nothing to touch
+// are set aside then. Between gatherings the owners stay sorted along x from
+// the step before, so sorting them again moves only those that passed one
+// another.
 //
 // Contacts are between owners: a collider's owner is the object that carries
 // its body, or its own object when it has none. Two owners touch while any
@@ -59,6 +68,8 @@ public:
     // Grows each time a body is added or removed; colliders keep the body
     // they found while it stays.
     std::uint64_t BodyEpoch() const { return m_BodyEpoch; }
+    // A collider's trigger flag, contact layer or mask changed.
+    void FilterChanged() { ++m_FilterEpoch; }
 
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit,
                  bool hitTriggers) const;
@@ -80,7 +91,9 @@ private:
         Collider* collider;
         SceneObject* owner;
         bool hasBody;
-        std::uint32_t order;                // place among the colliders, for a fixed order of work
+        std::uint32_t order;  // place among the colliders, for a fixed order of work
+        std::uint32_t layer;  // the contact layer's bit
+        std::uint32_t mask;
         const geometry::WorldShape* shape;  // the collider's own, unchanged until the step ends
         geometry::Aabb bounds;
     };
@@ -88,7 +101,9 @@ private:
     struct Group {
         SceneObject* owner;
         bool hasBody;
-        std::uint32_t order;  // that of its first collider
+        std::uint32_t order;   // that of its first collider
+        std::uint32_t layers;  // of all its colliders
+        std::uint32_t masks;
         std::uint32_t first;
         std::uint32_t count;
         geometry::Aabb bounds;
@@ -109,8 +124,14 @@ private:
     };
     static Key KeyOf(const SceneObject* a, const SceneObject* b);
 
-    void BuildProxies(Scene& scene);
-    void BuildGroups();
+    // Whether two owners' colliders could meet at all: a body on one side
+    // and each side's masks holding a layer of the other.
+    static bool MayMeet(const Group& a, const Group& b);
+    bool GatheringStale(const Scene& scene) const;
+    void Gather(Scene& scene);
+    void SetAsideIdle();
+    void UpdateBounds();
+    void SortAlongX();
     bool GroupsTouch(const Group& a, const Group& b) const;
     void FindTouching();
     void FindBegins();
@@ -121,10 +142,32 @@ private:
     std::vector<Collider*> m_Colliders;
     std::vector<Rigidbody*> m_Bodies;
     std::uint64_t m_BodyEpoch = 1;
+    std::uint64_t m_ColliderEpoch = 1;
+    std::uint64_t m_FilterEpoch = 1;
     Vector3 m_Gravity{0, -9.81f, 0};
 
+    // What the owners were gathered from; any change gathers them again.
+    struct Gathered {
+        const Scene* scene = nullptr;
+        std::uint64_t colliders = 0;
+        std::uint64_t bodies = 0;
+        std::uint64_t filters = 0;
+        std::uint64_t hierarchy = 0;
+    };
+    Gathered m_Gathered;
     std::vector<Proxy> m_Proxies;
     std::vector<Group> m_Groups;
+    // The groups that may meet another, sorted along x as of the last step.
+    std::vector<std::uint32_t> m_Sweep;
+    // The different kinds of owner (body or not, layers, masks) while
+    // setting idle ones aside.
+    struct OwnerKind {
+        bool hasBody;
+        std::uint32_t layers;
+        std::uint32_t masks;
+        std::uint32_t count;
+    };
+    std::vector<OwnerKind> m_Kinds;
     std::vector<Pair> m_Touching;  // this step, in the order found
     std::vector<Key> m_Current;    // this step, sorted and unique
     std::vector<Key> m_Contacts;   // the last step, sorted and unique

@@ -20,15 +20,15 @@ glm::mat4 Transform::LocalMatrix() const {
     return m;
 }
 
-void Transform::Refresh() const {
+void Transform::RefreshPlace() const {
     if (const Transform* parent = m_Parent) {
-        parent->Fresh();
-        m_World.rotation = glm::normalize(parent->m_World.rotation * m_LocalRotation);
+        parent->FreshPlace();
         m_World.scale = parent->m_World.scale * m_LocalScale;
         if (parent->m_World.skewed) {
             m_World.position = Vector3(parent->Matrix() * glm::vec4(m_LocalPosition, 1.0f));
             m_World.skewed = true;
         } else {
+            parent->FreshRotation();
             const Vector3& s = parent->m_World.scale;
             m_World.position = parent->m_World.position + parent->m_World.rotation * (s * m_LocalPosition);
             // A uniform scale turns with the child; any other skews a turned one.
@@ -36,17 +36,28 @@ void Transform::Refresh() const {
         }
     } else {
         m_World.position = m_LocalPosition;
-        m_World.rotation = m_LocalRotation;
         m_World.scale = m_LocalScale;
         m_World.skewed = false;
     }
-    m_Stale = false;
+    m_PlaceStale = false;
+}
+
+void Transform::RefreshRotation() const {
+    if (const Transform* parent = m_Parent) {
+        parent->FreshRotation();
+        m_World.rotation = glm::normalize(parent->m_World.rotation * m_LocalRotation);
+    } else {
+        m_World.rotation = m_LocalRotation;
+    }
+    m_RotationStale = false;
 }
 
 void Transform::RefreshMatrix() const {
+    FreshPlace();
     if (m_World.skewed) {
         m_WorldMatrix = m_Parent->Matrix() * LocalMatrix();
     } else {
+        FreshRotation();
         m_WorldMatrix = glm::mat4_cast(m_World.rotation);
         m_WorldMatrix[0] *= m_World.scale.x;
         m_WorldMatrix[1] *= m_World.scale.y;
@@ -72,33 +83,13 @@ Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     return Vector3(WorldToLocal() * glm::vec4(world, 1.0f));
 }
 
-Vector3 Transform::Position() const {
-    Fresh();
-    return m_World.position;
-}
-
 void Transform::SetPosition(const Vector3& world) {
     SetLocalPosition(m_Parent ? Vector3(glm::inverse(m_Parent->Matrix()) * glm::vec4(world, 1.0f)) : world);
-}
-
-Quaternion Transform::Rotation() const {
-    Fresh();
-    return m_World.rotation;
 }
 
 void Transform::SetRotation(const Quaternion& world) {
     AssignLocalRotation(m_Parent ? glm::normalize(glm::inverse(m_Parent->Rotation()) * world)
                                  : glm::normalize(world));
-}
-
-Vector3 Transform::LossyScale() const {
-    Fresh();
-    return m_World.scale;
-}
-
-bool Transform::IsSkewed() const {
-    Fresh();
-    return m_World.skewed;
 }
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& up) {

@@ -66,9 +66,15 @@ public:
     Vector3 LocalEulerAngles() const { return math::ToEuler(m_LocalRotation); }
     void SetLocalEulerAngles(const Vector3& degrees) { AssignLocalRotation(math::FromEuler(degrees)); }
 
-    Vector3 Position() const;
+    Vector3 Position() const {
+        FreshPlace();
+        return m_World.position;
+    }
     void SetPosition(const Vector3& world);
-    Quaternion Rotation() const;
+    Quaternion Rotation() const {
+        FreshRotation();
+        return m_World.rotation;
+    }
     void SetRotation(const Quaternion& world);
     Vector3 EulerAngles() const { return math::ToEuler(Rotation()); }
     void SetEulerAngles(const Vector3& degrees) { SetRotation(math::FromEuler(degrees)); }
@@ -76,8 +82,14 @@ public:
     // non-uniform scale over a rotated child the child is skewed, which
     // position, rotation and scale cannot describe: IsSkewed() tells, and
     // LocalToWorld() is exact either way.
-    Vector3 LossyScale() const;
-    bool IsSkewed() const;
+    Vector3 LossyScale() const {
+        FreshPlace();
+        return m_World.scale;
+    }
+    bool IsSkewed() const {
+        FreshPlace();
+        return m_World.skewed;
+    }
 
     // Position, rotation, lossy scale and skew at once, for readers of many
     // poses a frame (shapes, drawing); valid until the transform changes.
@@ -88,7 +100,8 @@ public:
         bool skewed = false;
     };
     const Pose& WorldPose() const {
-        Fresh();
+        FreshPlace();
+        FreshRotation();
         return m_World;
     }
 
@@ -127,20 +140,25 @@ private:
     // a frame, and most of them did not move. A change marks the transform
     // and everything below it stale; the children of a stale transform are
     // all stale too, so marking stops at one that already is. A read
-    // refreshes the transform (and first its stale parents), so a transform
-    // whose pose was read is fresh and its next change is counted.
+    // refreshes what it reads of the transform (and first what that needs of
+    // the parents), so a transform whose pose was read is not wholly stale
+    // and its next change is counted.
     //
     // The pose is kept as position, rotation and scale, composed from the
-    // parent's in a few operations; the matrix is made only when asked for.
-    // Below a skewed transform (see IsSkewed) positions come from the
-    // parent's matrix instead, which stays exact.
+    // parent's in a few operations, in two parts: the place (position, scale,
+    // skew), which needs the parent's whole pose, and the rotation, which
+    // needs only the parent's rotation; a body part whose turn nobody asks
+    // for never composes it. The matrix is made only when asked for. Below a
+    // skewed transform (see IsSkewed) positions come from the parent's matrix
+    // instead, which stays exact.
     void Changed() {
         ++s_Epoch;
         Invalidate();
     }
     void Invalidate() {
-        if (m_Stale) return;
-        m_Stale = true;
+        if (m_PlaceStale && m_RotationStale) return;
+        m_PlaceStale = true;
+        m_RotationStale = true;
         m_MatrixStale = true;
         ++m_PoseVersion;
         for (Transform* child : m_Children)
@@ -151,20 +169,24 @@ private:
         m_LocalRotation = q;
         Changed();
     }
-    void Refresh() const;
-    void Fresh() const {
-        if (m_Stale) Refresh();
-    }
+    void RefreshPlace() const;
+    void RefreshRotation() const;
     void RefreshMatrix() const;
+    void FreshPlace() const {
+        if (m_PlaceStale) RefreshPlace();
+    }
+    void FreshRotation() const {
+        if (m_RotationStale) RefreshRotation();
+    }
     const glm::mat4& Matrix() const {
-        Fresh();
         if (m_MatrixStale) RefreshMatrix();
         return m_WorldMatrix;
     }
     inline static std::uint64_t s_Epoch = 1;
     inline static std::uint64_t s_HierarchyEpoch = 1;
     std::uint64_t m_PoseVersion = 1;
-    mutable bool m_Stale = true;
+    mutable bool m_PlaceStale = true;
+    mutable bool m_RotationStale = true;
     mutable bool m_MatrixStale = true;
     mutable Pose m_World;
     mutable glm::mat4 m_WorldMatrix{1.0f};

@@ -349,6 +349,20 @@ TEST_F(SceneTest, PoseVersionsMoveWithTheTransformAndWhatIsBelowIt) {
     ExpectNear(l.LossyScale(), {1, 1, 1});
     r.SetLocalScale({2, 3, 4});
     ExpectNear(late.GetTransform().LossyScale(), {2, 3, 4});
+
+    // Position and rotation are refreshed apart: a transform of which only
+    // the turn was read still counts the next change, and the other part
+    // follows a change made in between.
+    r.SetLocalScale({1, 1, 1});
+    ExpectNear(s.Forward(), {1, 0, 0});
+    before = versions();
+    r.SetLocalEulerAngles({0, 180, 0});
+    EXPECT_GT(versions()[2], before[2]);
+    ExpectNear(s.Forward(), {0, 0, -1});
+    ExpectNear(c.Position(), {-1, 7, 0});
+    r.SetLocalEulerAngles({0, 0, 0});
+    ExpectNear(c.Forward(), {0, 0, 1});
+    ExpectNear(c.Position(), {1, 7, 0});
 }
 
 TEST_F(SceneTest, EulerAnglesRoundTripAndLookAt) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "platform/core/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -85,12 +87,38 @@ bool Collider::SameBodyPath() const {
 const Collider::Cached& Collider::CachedWorldShape() const {
     const std::uint64_t pose = GetTransform().PoseVersion();
     if (m_ShapePose == pose) return m_Shape;
-    m_Shape.shape = WorldShape();
+    MakeShape(WorldFrame(), m_Shape.shape);
     m_Shape.bounds = geometry::BoundsOf(m_Shape.shape);
-    m_Shape.sphereCenter = (m_Shape.bounds.min + m_Shape.bounds.max) * 0.5f;
-    m_Shape.sphereRadius = glm::length(m_Shape.bounds.max - m_Shape.bounds.min) * 0.5f;
     m_ShapePose = pose;
     return m_Shape;
+}
+
+const Collider::Sphere& Collider::BoundingSphere() const {
+    const Transform& t = GetTransform();
+    const std::uint64_t version = t.PoseVersion();
+    if (m_SpherePose == version) return m_Sphere;
+    if (t.IsSkewed()) {
+        // Axis lengths are not the scale here; the box of the shape is exact.
+        const geometry::Aabb& box = CachedWorldShape().bounds;
+        m_Sphere.center = (box.min + box.max) * 0.5f;
+        m_Sphere.radius = glm::length(box.max - box.min) * 0.5f;
+    } else {
+        // The place alone: the object's turn is needed only off its origin.
+        const Vector3 scale = t.LossyScale();
+        m_Sphere.center = m_Center == Vector3(0) ? t.Position() : t.Position() + t.Rotation() * (scale * m_Center);
+        const Vector3 size = glm::abs(scale);
+        m_Sphere.radius = Reach() * std::max({size.x, size.y, size.z});
+    }
+    // Room for the rounding of the shape's own arithmetic.
+    m_Sphere.radius = m_Sphere.radius * 1.0001f + 1e-5f;
+    m_SpherePose = version;
+    return m_Sphere;
+}
+
+geometry::WorldShape Collider::WorldShape() const {
+    geometry::WorldShape shape;
+    MakeShape(WorldFrame(), shape);
+    return shape;
 }
 
 Collider::Frame Collider::WorldFrame() const {

@@ -61,17 +61,25 @@ public:
     Rigidbody* AttachedRigidbody() const;
 
     // The shape in world space, from the object's transform as it is now.
-    virtual geometry::WorldShape WorldShape() const = 0;
+    geometry::WorldShape WorldShape() const;
 
     // WorldShape() and its bounds, kept until the object's world pose or this
-    // collider changes. The bounding sphere encloses the box.
+    // collider changes.
     struct Cached {
         geometry::WorldShape shape;
         geometry::Aabb bounds;
-        Vector3 sphereCenter;
-        float sphereRadius;
     };
     const Cached& CachedWorldShape() const;
+
+    // A sphere around the world shape, kept like it. It takes only the
+    // object's world position and scale, so it costs a fraction of the shape:
+    // rays and the contact pass test it first and make the shape only where
+    // they meet it.
+    struct Sphere {
+        Vector3 center;
+        float radius;
+    };
+    const Sphere& BoundingSphere() const;
 
 protected:
     Collider();
@@ -86,9 +94,16 @@ protected:
         Vector3 scale;
     };
     Frame WorldFrame() const;
+    // Writes the shape in `frame` into `out`, every field its kind uses.
+    virtual void MakeShape(const Frame& frame, geometry::WorldShape& out) const = 0;
+    // How far the shape reaches from its centre at scale 1, in any direction.
+    virtual float Reach() const = 0;
 
     // Call when a value the world shape is made from changes.
-    void ShapeChanged() { m_ShapePose = 0; }
+    void ShapeChanged() {
+        m_ShapePose = 0;
+        m_SpherePose = 0;
+    }
 
 private:
     friend class PhysicsWorld;
@@ -103,9 +118,11 @@ private:
     Rigidbody* FindRigidbody() const;
     bool SameBodyPath() const;
 
-    // The pose version the shape was made for; 0: not made.
+    // The pose versions the shape and the sphere were made for; 0: not made.
     mutable std::uint64_t m_ShapePose = 0;
     mutable Cached m_Shape{};
+    mutable std::uint64_t m_SpherePose = 0;
+    mutable Sphere m_Sphere{};
 
     // The attached body is found again only when the bodies of the world
     // changed or, after a parent changed somewhere, the transforms from this

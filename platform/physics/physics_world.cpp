@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/component.h"
 #include "platform/core/scene.h"
@@ -24,6 +25,8 @@ PhysicsWorld::PhysicsWorld() {
     // A crowd of a hundred enemies around the player touches in a few hundred
     // places; room for more than that from the start.
     m_Touching.reserve(1024);
+    m_TouchingGroups.reserve(1024);
+    m_ExactMinX.reserve(512);
     m_Current.reserve(1024);
     m_Contacts.reserve(1024);
     m_Begins.reserve(256);
@@ -72,9 +75,9 @@ namespace {
 // False only when the ray surely misses the collider's bounding sphere within
 // maxDistance; the margin keeps rounding from rejecting a grazing hit that the
 // exact test would find.
-bool MayHit(const geometry::Ray& ray, const Collider::Cached& cached, float maxDistance) {
-    const Vector3 m = cached.sphereCenter - ray.origin;
-    const float r = cached.sphereRadius * 1.01f + 1e-3f;
+bool MayHit(const geometry::Ray& ray, const Collider::Sphere& sphere, float maxDistance) {
+    const Vector3 m = sphere.center - ray.origin;
+    const float r = sphere.radius * 1.01f + 1e-3f;
     const float along = glm::dot(m, ray.direction);
     if (along + r < 0 || along - r > maxDistance) return false;
     const Vector3 across = m - ray.direction * along;
@@ -94,9 +97,8 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     geometry::RayHit candidate;
     for (Collider* c : m_Colliders) {
         if (c->IsTrigger() && !hitTriggers) continue;
-        const Collider::Cached& cached = c->CachedWorldShape();
-        if (!MayHit(ray, cached, best.distance)) continue;
-        if (!geometry::RaycastShape(ray, cached.shape, best.distance, candidate)) continue;
+        if (!MayHit(ray, c->BoundingSphere(), best.distance)) continue;
+        if (!geometry::RaycastShape(ray, c->CachedWorldShape().shape, best.distance, candidate)) continue;
         if (nearest && candidate.distance >= best.distance) continue;
         nearest = c;
         best = candidate;
@@ -117,6 +119,7 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
         if (&body->GetScene() == &scene) body->Integrate(dt, m_Gravity);
     const bool gathered = GatheringStale(scene);
     if (gathered) Gather(scene);
+    m_Gathered.hierarchy = Transform::HierarchyEpoch();
     UpdateBounds();
     if (gathered) {
         std::sort(m_Sweep.begin(), m_Sweep.end(), [this](std::uint32_t a, std::uint32_t b) {
@@ -138,9 +141,19 @@ bool PhysicsWorld::MayMeet(const Group& a, const Group& b) {
 }
 
 bool PhysicsWorld::GatheringStale(const Scene& scene) const {
-    return m_Gathered.scene != &scene || m_Gathered.colliders != m_ColliderEpoch ||
-           m_Gathered.bodies != m_BodyEpoch || m_Gathered.filters != m_FilterEpoch ||
-           m_Gathered.hierarchy != Transform::HierarchyEpoch();
+    if (m_Gathered.scene != &scene || m_Gathered.colliders != m_ColliderEpoch ||
+        m_Gathered.bodies != m_BodyEpoch || m_Gathered.filters != m_FilterEpoch)
+        return true;
+    return m_Gathered.hierarchy != Transform::HierarchyEpoch() && !OwnersStayed();
+}
+
+bool PhysicsWorld::OwnersStayed() const {
+    // Pooled effects change parents all the time; most never carry a collider.
+    for (const Proxy& p : m_Proxies) {
+        const Rigidbody* body = p.collider->AttachedRigidbody();
+        if ((body ? &body->GetObject() : &p.collider->GetObject()) != p.owner) return false;
+    }
+    return true;
 }
 
 void PhysicsWorld::Gather(Scene& scene) {
@@ -155,7 +168,6 @@ void PhysicsWorld::Gather(Scene& scene) {
                 static_cast<std::uint32_t>(i),
                 Collider::LayerBit(c->ContactLayer()),
                 c->ContactMask(),
-                nullptr,
                 {}};
         c->m_LastOwner = p.owner;
         m_Proxies.push_back(p);
@@ -213,9 +225,8 @@ void PhysicsWorld::UpdateBounds() {
         Group& g = m_Groups[index];
         for (std::uint32_t i = g.first; i < g.first + g.count; ++i) {
             Proxy& p = m_Proxies[i];
-            const Collider::Cached& cached = p.collider->CachedWorldShape();
-            p.shape = &cached.shape;
-            p.bounds = cached.bounds;
+            const Collider::Sphere& sphere = p.collider->BoundingSphere();
+            p.bounds = {sphere.center - Vector3(sphere.radius), sphere.center + Vector3(sphere.radius)};
             if (i == g.first) {
                 g.bounds = p.bounds;
             } else {
@@ -252,15 +263,17 @@ bool PhysicsWorld::GroupsTouch(const Group& a, const Group& b) const {
         for (std::uint32_t j = b.first; j < b.first + b.count; ++j) {
             const Proxy& q = m_Proxies[j];
             if ((p.mask & q.layer) == 0 || (q.mask & p.layer) == 0) continue;
-            if (geometry::Overlaps(p.bounds, q.bounds) && geometry::ShapesTouch(*p.shape, *q.shape))
-                return true;
+            if (!geometry::Overlaps(p.bounds, q.bounds)) continue;
+            const Collider::Cached& x = p.collider->CachedWorldShape();
+            const Collider::Cached& y = q.collider->CachedWorldShape();
+            if (geometry::Overlaps(x.bounds, y.bounds) && geometry::ShapesTouch(x.shape, y.shape)) return true;
         }
     }
     return false;
 }
 
 void PhysicsWorld::FindTouching() {
-    m_Touching.clear();
+    m_TouchingGroups.clear();
     const std::size_t n = m_Sweep.size();
     for (std::size_t i = 0; i < n; ++i) {
         const Group& a = m_Groups[m_Sweep[i]];
@@ -268,13 +281,45 @@ void PhysicsWorld::FindTouching() {
             const Group& b = m_Groups[m_Sweep[j]];
             if (b.bounds.min.x > a.bounds.max.x) break;
             if (!MayMeet(a, b) || !geometry::Overlaps(a.bounds, b.bounds) || !GroupsTouch(a, b)) continue;
-            m_Touching.push_back({a.owner, b.owner});
+            m_TouchingGroups.emplace_back(m_Sweep[i], m_Sweep[j]);
         }
     }
+    OrderTouching();
     m_Current.clear();
     for (const Pair& p : m_Touching)
         m_Current.push_back(KeyOf(p.first, p.second));
     std::sort(m_Current.begin(), m_Current.end());
+}
+
+float PhysicsWorld::ExactMinX(const Group& g) const {
+    float x = INFINITY;
+    for (std::uint32_t i = g.first; i < g.first + g.count; ++i)
+        x = std::min(x, m_Proxies[i].collider->CachedWorldShape().bounds.min.x);
+    return x;
+}
+
+void PhysicsWorld::OrderTouching() {
+    // Told in the order of a sweep over the exact shapes: by where the first
+    // owner begins along x, then the second, each pair in that order; the
+    // colliders' places break ties.
+    m_ExactMinX.resize(m_Groups.size());
+    for (const auto& [a, b] : m_TouchingGroups) {
+        m_ExactMinX[a] = ExactMinX(m_Groups[a]);
+        m_ExactMinX[b] = ExactMinX(m_Groups[b]);
+    }
+    const auto before = [this](std::uint32_t a, std::uint32_t b) {
+        if (m_ExactMinX[a] != m_ExactMinX[b]) return m_ExactMinX[a] < m_ExactMinX[b];
+        return m_Groups[a].order < m_Groups[b].order;
+    };
+    for (auto& [a, b] : m_TouchingGroups)
+        if (before(b, a)) std::swap(a, b);
+    std::sort(m_TouchingGroups.begin(), m_TouchingGroups.end(), [&before](const auto& x, const auto& y) {
+        if (x.first != y.first) return before(x.first, y.first);
+        return before(x.second, y.second);
+    });
+    m_Touching.clear();
+    for (const auto& [a, b] : m_TouchingGroups)
+        m_Touching.push_back({m_Groups[a].owner, m_Groups[b].owner});
 }
 
 void PhysicsWorld::FindBegins() {

@@ -6,22 +6,23 @@
 //
 // A step (PhysicsSystem runs one per frame, in the Physics phase):
 //   1. integrates every body of the scene (rigidbody.h);
-//   2. brings the world shapes of the colliders that can touch anything up
-//      to date (a collider keeps its shape while its transform stays);
-//   3. finds the owners that touch (owners below): sort and sweep along x
-//      over the bounding boxes of the owners, then of their colliders, then
-//      the exact test of two shapes (sphere, capsule, box), stopping at the
-//      first pair of colliders that touches. Only owners with a body on at
+//   2. finds the owners that touch (owners below): sort and sweep along x
+//      over boxes around the owners, made from their colliders' bounding
+//      spheres (collider.h); then, for two owners whose boxes meet, each
+//      pair of their colliders whose spheres meet gets its exact shapes
+//      (sphere, capsule, box), their bounding boxes and the exact test,
+//      stopping at the first pair that touches. Only owners with a body on at
 //      least one side count, and only colliders that the contact filter lets
-//      meet (collider.h);
-//   4. reports the contacts that began.
+//      meet (collider.h). Shapes are made only for colliders that come that
+//      far, so a crowd walking in far from the player costs a sphere each;
+//   3. reports the contacts that began.
 //
 // The owners and their colliders are gathered again only when colliders or
-// bodies come or go, a parent or a filter changes, or another scene is
-// stepped; owners that the filter and their bodies leave nothing to touch
-// are set aside then. Between gatherings the owners stay sorted along x from
-// the step before, so sorting them again moves only those that passed one
-// another.
+// bodies come or go, a filter changes, another scene is stepped, or a parent
+// change has given a collider another body; owners that the filter and their
+// bodies leave nothing to touch are set aside then. Between gatherings the
+// owners stay sorted along x from the step before, so sorting them again
+// moves only those that passed one another.
 //
 // Contacts are between owners: a collider's owner is the object that carries
 // its body, or its own object when it has none. Two owners touch while any
@@ -42,6 +43,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -94,8 +96,7 @@ private:
         std::uint32_t order;  // place among the colliders, for a fixed order of work
         std::uint32_t layer;  // the contact layer's bit
         std::uint32_t mask;
-        const geometry::WorldShape* shape;  // the collider's own, unchanged until the step ends
-        geometry::Aabb bounds;
+        geometry::Aabb bounds;  // around the bounding sphere, this step
     };
     // The colliders of one owner, m_Proxies[first, first + count).
     struct Group {
@@ -106,7 +107,7 @@ private:
         std::uint32_t masks;
         std::uint32_t first;
         std::uint32_t count;
-        geometry::Aabb bounds;
+        geometry::Aabb bounds;  // around its colliders' spheres, this step
     };
     // A pair of owners, `first` as found; its key orders the two by address.
     struct Pair {
@@ -128,12 +129,16 @@ private:
     // and each side's masks holding a layer of the other.
     static bool MayMeet(const Group& a, const Group& b);
     bool GatheringStale(const Scene& scene) const;
+    bool OwnersStayed() const;
     void Gather(Scene& scene);
     void SetAsideIdle();
     void UpdateBounds();
     void SortAlongX();
     bool GroupsTouch(const Group& a, const Group& b) const;
     void FindTouching();
+    // Where the owner's exact shapes begin along x: the order they are told in.
+    float ExactMinX(const Group& g) const;
+    void OrderTouching();
     void FindBegins();
     void Deliver();
     static void Notify(SceneObject& self, SceneObject& other);
@@ -168,7 +173,9 @@ private:
         std::uint32_t count;
     };
     std::vector<OwnerKind> m_Kinds;
-    std::vector<Pair> m_Touching;  // this step, in the order found
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_TouchingGroups;  // this step
+    std::vector<float> m_ExactMinX;  // by group, for those in m_TouchingGroups
+    std::vector<Pair> m_Touching;    // this step, in the order they are told
     std::vector<Key> m_Current;    // this step, sorted and unique
     std::vector<Key> m_Contacts;   // the last step, sorted and unique
     std::vector<Pair> m_Begins;

@@ -359,13 +359,14 @@ TEST_F(ContactTest, KeptOwnersFollowMovesReparentingAndNewColliders) {
     Step();
     EXPECT_EQ(calls, (Calls{"B <- Player", "Player <- B", "B <- A", "A <- B", "Player <- A", "A <- Player"}));
 
-    // A's collider moves under B's body: A has nothing left to touch with.
+    // A collider that arrives under A, away from the player, then moves
+    // under B and onto the player in a later step: it touches for B.
     calls.clear();
     a.GetTransform().SetPosition({5, 1, 0});
     b.GetTransform().SetPosition({5, 1, 0});
-    Step();
     SceneObject& part = scene.CreateObject("Part", a);
     part.AddComponent<SphereCollider>().SetRadius(0.2f);
+    Step();
     part.GetTransform().SetParent(&b.GetTransform());
     part.GetTransform().SetPosition({0, 1, 0});
     Step();

@@ -333,6 +333,19 @@ std::vector<RayCase> Cases() {
          true,
          2,
          {0, 0, -1}},
+        // The centre offset turns and scales with the object: local +x is
+        // world -z after a quarter turn, twice as long.
+        {"BoxOffCentreTurnedScaled",
+         [](Scene& s) {
+             auto& box = Place(s, {0, 0, 10}, {0, 90, 0}, {2, 2, 2}).AddComponent<BoxCollider>();
+             box.SetCenter({1, 0, 0});
+         },
+         {0, 0, 0},
+         c_Forward,
+         inf,
+         true,
+         7,
+         {0, 0, -1}},
     };
 }
 

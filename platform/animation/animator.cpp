@@ -80,7 +80,7 @@ void Animator::Rebind() {
     const auto& layers = m_Controller->Layers();
     m_Layers.resize(layers.size());
     for (std::size_t i = 0; i < layers.size(); ++i)
-        m_Layers[i] = LayerPlayback{layers[i].defaultState, 0.0, true};
+        m_Layers[i] = LayerPlayback{layers[i].defaultState, 0.0, true, 0};
 }
 
 void Animator::OnEnable() {
@@ -194,24 +194,23 @@ bool Animator::ConditionsHold(const AnimatorController::Transition& t) const {
 bool Animator::EvaluateTransition(const AnimatorController::Layer& layer, LayerPlayback& playback) {
     const auto& current = layer.states[static_cast<std::size_t>(playback.state)];
     const double n = Normalised(current, playback.time);
-    // Two passes: every any-state transition is tried before the state's own.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const auto& t : layer.transitions) {
-            if (pass == 0) {
-                if (t.from != AnimatorController::c_AnyState) continue;
-                if (t.to == playback.state && !t.canTransitionToSelf) continue;
-            } else if (t.from != playback.state) {
-                continue;
-            }
-            if (t.hasExitTime && n < t.exitTime) continue;
-            if (!ConditionsHold(t)) continue;
-            for (const auto& c : t.conditions)
-                if (c.mode == AnimatorController::ConditionMode::Trigger)
-                    m_Values[static_cast<std::size_t>(c.parameter)] = 0;
-            playback = LayerPlayback{t.to, 0.0, true};
-            return true;
-        }
+    // Every any-state transition is tried before the state's own.
+    const auto fires = [&](const AnimatorController::Transition& t) {
+        if (t.hasExitTime && n < t.exitTime) return false;
+        if (!ConditionsHold(t)) return false;
+        for (const auto& c : t.conditions)
+            if (c.mode == AnimatorController::ConditionMode::Trigger)
+                m_Values[static_cast<std::size_t>(c.parameter)] = 0;
+        playback = LayerPlayback{t.to, 0.0, true, 0};
+        return true;
+    };
+    for (const int index : layer.anyStateTransitions) {
+        const auto& t = layer.transitions[static_cast<std::size_t>(index)];
+        if (t.to == playback.state && !t.canTransitionToSelf) continue;
+        if (fires(t)) return true;
     }
+    for (const int index : current.transitionsFrom)
+        if (fires(layer.transitions[static_cast<std::size_t>(index)])) return true;
     return false;
 }
 
@@ -263,13 +262,14 @@ void Animator::ApplyPose() {
     bool posed = false;
     const auto& layers = m_Controller->Layers();
     for (std::size_t i = 0; i < layers.size(); ++i) {
-        const auto& state = layers[i].states[static_cast<std::size_t>(m_Layers[i].state)];
+        LayerPlayback& playback = m_Layers[i];
+        const auto& state = layers[i].states[static_cast<std::size_t>(playback.state)];
         if (state.curve.Empty()) continue;
-        const double n = Normalised(state, m_Layers[i].time);
+        const double n = Normalised(state, playback.time);
         const double at = state.loop ? Wrapped(n) : std::min(n, 1.0);
         Vector3 p;
         Quaternion q;
-        state.curve.Sample(static_cast<float>(at), p, q);
+        state.curve.Sample(static_cast<float>(at), p, q, playback.curveCursor);
         offset += p;
         turn = turn * q;
         posed = true;
@@ -294,9 +294,10 @@ void Animator::DeliverRootMotion(const AnimatorController::State& state, double 
     Transform& transform = GetTransform();
     const Quaternion rotation = transform.Rotation();
     m_RootPosition = transform.Position() + rotation * (state.rootVelocity * static_cast<float>(played));
+    // No turn is the identity exactly, without the sine and cosine.
+    const float turn = state.angularVelocity * static_cast<float>(played);
     m_RootRotation = glm::normalize(
-        rotation *
-        glm::angleAxis(glm::radians(state.angularVelocity * static_cast<float>(played)), Vector3(0, 1, 0)));
+        turn == 0.0f ? rotation : rotation * glm::angleAxis(glm::radians(turn), Vector3(0, 1, 0)));
     if (m_ApplyRootMotion) {
         transform.SetPosition(m_RootPosition);
         transform.SetRotation(m_RootRotation);

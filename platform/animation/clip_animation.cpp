@@ -208,7 +208,7 @@ void ClipAnimation::ApplyPose() {
         if (s->m_Weight <= 0 || s->Clip().Curve().Empty()) continue;
         Vector3 p;
         Quaternion q;
-        s->Clip().Curve().Sample(std::clamp(s->NormalizedTime(), 0.0f, 1.0f), p, q);
+        s->Clip().Curve().Sample(std::clamp(s->NormalizedTime(), 0.0f, 1.0f), p, q, s->m_CurveCursor);
         const float w = s->m_Weight * scale;
         offset += p * w;
         turn = turn * math::Slerp(math::Identity(), q, w);

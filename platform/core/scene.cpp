@@ -32,7 +32,7 @@ void Transform::RefreshPlace() const {
             const Vector3& s = parent->m_World.scale;
             m_World.position = parent->m_World.position + parent->m_World.rotation * (s * m_LocalPosition);
             // A uniform scale turns with the child; any other skews a turned one.
-            m_World.skewed = !(s.x == s.y && s.y == s.z) && m_LocalRotation != Quaternion(1, 0, 0, 0);
+            m_World.skewed = m_LocalTurned && !(s.x == s.y && s.y == s.z);
         }
     } else {
         m_World.position = m_LocalPosition;
@@ -190,12 +190,6 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
 
 // ---- Component -------------------------------------------------------------
 
-Transform& Component::GetTransform() const {
-    return m_Object->GetTransform();
-}
-Scene& Component::GetScene() const {
-    return m_Object->GetScene();
-}
 
 void Component::SetEnabled(bool enabled) {
     if (m_Enabled == enabled) return;

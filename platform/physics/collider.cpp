@@ -84,19 +84,17 @@ bool Collider::SameBodyPath() const {
     return m_Body || !t;
 }
 
-const Collider::Cached& Collider::CachedWorldShape() const {
+const Collider::Cached& Collider::MakeCachedShape() const {
     const std::uint64_t pose = GetTransform().PoseVersion();
-    if (m_ShapePose == pose) return m_Shape;
     MakeShape(WorldFrame(), m_Shape.shape);
     m_Shape.bounds = geometry::BoundsOf(m_Shape.shape);
     m_ShapePose = pose;
     return m_Shape;
 }
 
-const Collider::Sphere& Collider::BoundingSphere() const {
+const Collider::Sphere& Collider::MakeBoundingSphere() const {
     const Transform& t = GetTransform();
     const std::uint64_t version = t.PoseVersion();
-    if (m_SpherePose == version) return m_Sphere;
     if (t.IsSkewed()) {
         // Axis lengths are not the scale here; the box of the shape is exact.
         const geometry::Aabb& box = CachedWorldShape().bounds;
@@ -105,9 +103,10 @@ const Collider::Sphere& Collider::BoundingSphere() const {
     } else {
         // The place alone: the object's turn is needed only off its origin.
         const Vector3 scale = t.LossyScale();
-        m_Sphere.center = m_Center == Vector3(0) ? t.Position() : t.Position() + t.Rotation() * (scale * m_Center);
+        m_Sphere.center = m_CenterOffset ? t.Position() + t.Rotation() * (scale * m_Center) : t.Position();
         const Vector3 size = glm::abs(scale);
-        m_Sphere.radius = Reach() * std::max({size.x, size.y, size.z});
+        if (m_Reach < 0) m_Reach = Reach();
+        m_Sphere.radius = m_Reach * std::max({size.x, size.y, size.z});
     }
     // Room for the rounding of the shape's own arithmetic.
     m_Sphere.radius = m_Sphere.radius * 1.0001f + 1e-5f;

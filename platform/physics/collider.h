@@ -43,6 +43,7 @@ public:
     const Vector3& Center() const { return m_Center; }
     void SetCenter(const Vector3& center) {
         m_Center = center;
+        m_CenterOffset = center != Vector3(0);
         ShapeChanged();
     }
     bool IsTrigger() const { return m_IsTrigger; }
@@ -69,7 +70,9 @@ public:
         geometry::WorldShape shape;
         geometry::Aabb bounds;
     };
-    const Cached& CachedWorldShape() const;
+    const Cached& CachedWorldShape() const {
+        return m_ShapePose == GetTransform().PoseVersion() ? m_Shape : MakeCachedShape();
+    }
 
     // A sphere around the world shape, kept like it. It takes only the
     // object's world position and scale, so it costs a fraction of the shape:
@@ -79,7 +82,9 @@ public:
         Vector3 center;
         float radius;
     };
-    const Sphere& BoundingSphere() const;
+    const Sphere& BoundingSphere() const {
+        return m_SpherePose == GetTransform().PoseVersion() ? m_Sphere : MakeBoundingSphere();
+    }
 
 protected:
     Collider();
@@ -103,18 +108,22 @@ protected:
     void ShapeChanged() {
         m_ShapePose = 0;
         m_SpherePose = 0;
+        m_Reach = -1;
     }
 
 private:
     friend class PhysicsWorld;
 
     Vector3 m_Center{0, 0, 0};
+    bool m_CenterOffset = false;  // the centre is off the object's origin
     bool m_IsTrigger = false;
     int m_ContactLayer = 0;
     std::uint32_t m_ContactMask = c_AllLayers;
     // Whose contacts this collider counted for at the last physics step.
     SceneObject* m_LastOwner = nullptr;
 
+    const Cached& MakeCachedShape() const;
+    const Sphere& MakeBoundingSphere() const;
     Rigidbody* FindRigidbody() const;
     bool SameBodyPath() const;
 
@@ -123,6 +132,7 @@ private:
     mutable Cached m_Shape{};
     mutable std::uint64_t m_SpherePose = 0;
     mutable Sphere m_Sphere{};
+    mutable float m_Reach = -1;  // Reach(), once asked; -1: not yet
 
     // The attached body is found again only when the bodies of the world
     // changed or, after a parent changed somewhere, the transforms from this

@@ -123,6 +123,9 @@ public:
     // A value derived from this world pose alone can be kept while it stays;
     // versions start at 1, so 0 never names a pose.
     std::uint64_t PoseVersion() const { return m_PoseVersion; }
+    // Grows whenever this transform's own position, rotation, scale or parent
+    // changes, but not with the transforms above it.
+    std::uint64_t LocalVersion() const { return m_LocalVersion; }
 
     glm::mat4 LocalMatrix() const;
     glm::mat4 LocalToWorld() const;
@@ -153,6 +156,7 @@ private:
     // instead, which stays exact.
     void Changed() {
         ++s_Epoch;
+        ++m_LocalVersion;
         Invalidate();
     }
     void Invalidate() {
@@ -186,6 +190,7 @@ private:
     inline static std::uint64_t s_Epoch = 1;
     inline static std::uint64_t s_HierarchyEpoch = 1;
     std::uint64_t m_PoseVersion = 1;
+    std::uint64_t m_LocalVersion = 1;
     mutable bool m_PlaceStale = true;
     mutable bool m_RotationStale = true;
     mutable bool m_MatrixStale = true;

@@ -114,6 +114,22 @@ const Collider::Sphere& Collider::MakeBoundingSphere() const {
     return m_Sphere;
 }
 
+float Collider::ReachFromOrigin() const {
+    if (m_Reach < 0) m_Reach = Reach();
+    return m_CenterOffset ? glm::length(m_Center) + m_Reach : m_Reach;
+}
+
+float Collider::ReachFromParent() const {
+    const Transform& t = GetTransform();
+    const std::uint64_t key = t.LocalVersion() + m_ShapeVersion;
+    if (key != m_ParentReachKey) {
+        const Vector3 scale = glm::abs(t.LocalScale());
+        m_ParentReach = glm::length(t.LocalPosition()) + std::max({scale.x, scale.y, scale.z}) * ReachFromOrigin();
+        m_ParentReachKey = key;
+    }
+    return m_ParentReach;
+}
+
 geometry::WorldShape Collider::WorldShape() const {
     geometry::WorldShape shape;
     MakeShape(WorldFrame(), shape);

@@ -109,6 +109,7 @@ protected:
         m_ShapePose = 0;
         m_SpherePose = 0;
         m_Reach = -1;
+        ++m_ShapeVersion;
     }
 
 private:
@@ -122,6 +123,11 @@ private:
     // Whose contacts this collider counted for at the last physics step.
     SceneObject* m_LastOwner = nullptr;
 
+    // How far the shape reaches from the object's origin, at scale 1, and
+    // from the parent's origin in the parent's space, however the object is
+    // turned; the second is kept while the object's local values stay.
+    float ReachFromOrigin() const;
+    float ReachFromParent() const;
     const Cached& MakeCachedShape() const;
     const Sphere& MakeBoundingSphere() const;
     Rigidbody* FindRigidbody() const;
@@ -133,6 +139,9 @@ private:
     mutable std::uint64_t m_SpherePose = 0;
     mutable Sphere m_Sphere{};
     mutable float m_Reach = -1;  // Reach(), once asked; -1: not yet
+    std::uint64_t m_ShapeVersion = 1;  // grows with every ShapeChanged
+    mutable std::uint64_t m_ParentReachKey = 0;
+    mutable float m_ParentReach = 0;
 
     // The attached body is found again only when the bodies of the world
     // changed or, after a parent changed somewhere, the transforms from this

@@ -18,15 +18,15 @@ PhysicsWorld& PhysicsWorld::Get() {
 PhysicsWorld::PhysicsWorld() {
     m_Colliders.reserve(1024);
     m_Bodies.reserve(256);
+    m_Entries.reserve(1024);
     m_Proxies.reserve(1024);
     m_Groups.reserve(512);
     m_Sweep.reserve(512);
-    m_Kinds.reserve(64);
+    m_Kinds.reserve(16);
     // A crowd of a hundred enemies around the player touches in a few hundred
     // places; room for more than that from the start.
     m_Touching.reserve(1024);
     m_TouchingGroups.reserve(1024);
-    m_ExactMinX.reserve(512);
     m_Current.reserve(1024);
     m_Contacts.reserve(1024);
     m_Begins.reserve(256);
@@ -72,9 +72,9 @@ bool PhysicsWorld::AreTouching(const SceneObject& a, const SceneObject& b) const
 
 namespace {
 
-// False only when the ray surely misses the collider's bounding sphere within
-// maxDistance; the margin keeps rounding from rejecting a grazing hit that the
-// exact test would find.
+// False only when the ray surely misses the sphere within maxDistance; the
+// margin keeps rounding from rejecting a grazing hit that the exact test
+// would find.
 bool MayHit(const geometry::Ray& ray, const Collider::Sphere& sphere, float maxDistance) {
     const Vector3 m = sphere.center - ray.origin;
     const float r = sphere.radius * 1.01f + 1e-3f;
@@ -84,29 +84,52 @@ bool MayHit(const geometry::Ray& ray, const Collider::Sphere& sphere, float maxD
     return glm::dot(across, across) <= r * r;
 }
 
+geometry::Aabb BoxOf(const Collider::Sphere& s) {
+    return {s.center - Vector3(s.radius), s.center + Vector3(s.radius)};
+}
+
+inline float LargestOf(const Vector3& scale) {
+    const float x = std::abs(scale.x);
+    const float y = std::abs(scale.y);
+    const float z = std::abs(scale.z);
+    const float xy = x > y ? x : y;
+    return xy > z ? xy : z;
+}
+
 }  // namespace
 
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                           RaycastHit& hit, bool hitTriggers) const {
+                           RaycastHit& hit, bool hitTriggers) {
     const float length = glm::length(direction);
     if (!(length > 0) || !(maxDistance >= 0)) return false;
+    EnsureGathered();
     const geometry::Ray ray{origin, direction / length};
-    Collider* nearest = nullptr;
+    const Proxy* nearest = nullptr;
     geometry::RayHit best;
     best.distance = maxDistance;
     geometry::RayHit candidate;
-    for (Collider* c : m_Colliders) {
-        if (c->IsTrigger() && !hitTriggers) continue;
-        if (!MayHit(ray, c->BoundingSphere(), best.distance)) continue;
-        if (!geometry::RaycastShape(ray, c->CachedWorldShape().shape, best.distance, candidate)) continue;
-        if (nearest && candidate.distance >= best.distance) continue;
-        nearest = c;
-        best = candidate;
+    // The nearest entry, equal distances to the collider enabled first: the
+    // owners may come in any order.
+    for (Group& g : m_Groups) {
+        if (const Collider::Sphere* reach = Reach(g); reach && !MayHit(ray, *reach, best.distance)) continue;
+        for (std::uint32_t i = g.first; i < g.first + g.count; ++i) {
+            const Proxy& p = m_Proxies[i];
+            const Collider& c = *p.collider;
+            if (c.IsTrigger() && !hitTriggers) continue;
+            if (!MayHit(ray, c.BoundingSphere(), best.distance)) continue;
+            if (!geometry::RaycastShape(ray, c.CachedWorldShape().shape, best.distance, candidate)) continue;
+            if (nearest && (candidate.distance > best.distance ||
+                            (candidate.distance == best.distance && p.order > nearest->order)))
+                continue;
+            nearest = &p;
+            best = candidate;
+        }
     }
     if (!nearest) return false;
-    hit.collider = nearest;
-    hit.object = &nearest->GetObject();
-    hit.rigidbody = nearest->AttachedRigidbody();
+    Collider* collider = nearest->collider;
+    hit.collider = collider;
+    hit.object = &collider->GetObject();
+    hit.rigidbody = collider->AttachedRigidbody();
     hit.distance = best.distance;
     hit.normal = best.normal;
     hit.point = ray.origin + ray.direction * best.distance;
@@ -114,14 +137,15 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
 }
 
 void PhysicsWorld::Step(Scene& scene, float dt) {
+    ++m_StepCount;
     // Integration calls no component, so the list cannot change under it.
     for (Rigidbody* body : m_Bodies)
         if (&body->GetScene() == &scene) body->Integrate(dt, m_Gravity);
-    const bool gathered = GatheringStale(scene);
-    if (gathered) Gather(scene);
-    m_Gathered.hierarchy = Transform::HierarchyEpoch();
+    EnsureGathered();
+    const bool listed = m_SweepScene != &scene;
+    if (listed) BuildSweep(scene);
     UpdateBounds();
-    if (gathered) {
+    if (listed) {
         std::sort(m_Sweep.begin(), m_Sweep.end(), [this](std::uint32_t a, std::uint32_t b) {
             const Group& x = m_Groups[a];
             const Group& y = m_Groups[b];
@@ -140,98 +164,168 @@ bool PhysicsWorld::MayMeet(const Group& a, const Group& b) {
     return (a.hasBody || b.hasBody) && (a.masks & b.layers) != 0 && (b.masks & a.layers) != 0;
 }
 
-bool PhysicsWorld::GatheringStale(const Scene& scene) const {
-    if (m_Gathered.scene != &scene || m_Gathered.colliders != m_ColliderEpoch ||
-        m_Gathered.bodies != m_BodyEpoch || m_Gathered.filters != m_FilterEpoch)
-        return true;
-    return m_Gathered.hierarchy != Transform::HierarchyEpoch() && !OwnersStayed();
+bool PhysicsWorld::EnsureGathered() {
+    const bool stale = m_Gathered.colliders != m_ColliderEpoch || m_Gathered.bodies != m_BodyEpoch ||
+                       m_Gathered.filters != m_FilterEpoch ||
+                       (m_Gathered.hierarchy != Transform::HierarchyEpoch() && !OwnersStayed());
+    if (stale) Gather();
+    m_Gathered.hierarchy = Transform::HierarchyEpoch();
+    return stale;
 }
 
 bool PhysicsWorld::OwnersStayed() const {
     // Pooled effects change parents all the time; most never carry a collider.
-    for (const Proxy& p : m_Proxies) {
-        const Rigidbody* body = p.collider->AttachedRigidbody();
-        if ((body ? &body->GetObject() : &p.collider->GetObject()) != p.owner) return false;
+    for (const Group& g : m_Groups) {
+        for (std::uint32_t i = g.first; i < g.first + g.count; ++i) {
+            const Collider& c = *m_Proxies[i].collider;
+            const Rigidbody* body = c.AttachedRigidbody();
+            if ((body ? &body->GetObject() : &c.GetObject()) != g.owner) return false;
+        }
     }
     return true;
 }
 
-void PhysicsWorld::Gather(Scene& scene) {
-    m_Proxies.clear();
+void PhysicsWorld::Gather() {
+    // By owner: the address order only groups them; the order of the work
+    // comes from the colliders' places and positions.
+    std::vector<Entry>& entries = m_Entries;
+    entries.clear();
     for (std::size_t i = 0; i < m_Colliders.size(); ++i) {
         Collider* c = m_Colliders[i];
-        if (c->IsTrigger() || &c->GetScene() != &scene) continue;
         Rigidbody* body = c->AttachedRigidbody();
-        Proxy p{c,
-                body ? &body->GetObject() : &c->GetObject(),
-                body != nullptr,
-                static_cast<std::uint32_t>(i),
-                Collider::LayerBit(c->ContactLayer()),
-                c->ContactMask(),
-                {}};
-        c->m_LastOwner = p.owner;
-        m_Proxies.push_back(p);
+        const bool contacts = !c->IsTrigger();
+        entries.push_back({body ? &body->GetObject() : &c->GetObject(),
+                           body != nullptr,
+                           {c, &c->GetTransform(), static_cast<std::uint32_t>(i),
+                            contacts ? Collider::LayerBit(c->ContactLayer()) : 0u, contacts ? c->ContactMask() : 0u}});
     }
-    // Gather each owner's colliders; the address order only groups them; the
-    // order of the work comes from the colliders' places and positions.
-    std::sort(m_Proxies.begin(), m_Proxies.end(), [](const Proxy& a, const Proxy& b) {
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.owner != b.owner) return std::less<SceneObject*>()(a.owner, b.owner);
-        return a.order < b.order;
+        return a.proxy.order < b.proxy.order;
     });
+    m_Proxies.clear();
     m_Groups.clear();
-    for (std::uint32_t i = 0; i < m_Proxies.size(); ++i) {
-        const Proxy& p = m_Proxies[i];
-        if (!m_Groups.empty() && m_Groups.back().owner == p.owner) {
+    for (const Entry& e : entries) {
+        const auto index = static_cast<std::uint32_t>(m_Proxies.size());
+        m_Proxies.push_back(e.proxy);
+        if (!m_Groups.empty() && m_Groups.back().owner == e.owner) {
             Group& g = m_Groups.back();
             ++g.count;
-            g.layers |= p.layer;
-            g.masks |= p.mask;
+            g.layers |= e.proxy.layer;
+            g.masks |= e.proxy.mask;
         } else {
-            m_Groups.push_back({p.owner, p.hasBody, p.order, p.layer, p.mask, i, 1, {}});
+            Group g{e.owner, &e.owner->GetScene(), e.hasBody, e.proxy.order, e.proxy.layer, e.proxy.mask, index, 1};
+            m_Groups.push_back(g);
         }
     }
-    SetAsideIdle();
-    m_Gathered = {&scene, m_ColliderEpoch, m_BodyEpoch, m_FilterEpoch, Transform::HierarchyEpoch()};
+    m_SweepScene = nullptr;
+    m_Gathered = {m_ColliderEpoch, m_BodyEpoch, m_FilterEpoch, Transform::HierarchyEpoch()};
 }
 
-void PhysicsWorld::SetAsideIdle() {
-    m_Kinds.clear();
-    for (const Group& g : m_Groups) {
-        auto same = [&g](const OwnerKind& k) {
-            return k.hasBody == g.hasBody && k.layers == g.layers && k.masks == g.masks;
-        };
-        if (auto it = std::find_if(m_Kinds.begin(), m_Kinds.end(), same); it != m_Kinds.end()) {
-            ++it->count;
-        } else {
-            m_Kinds.push_back({g.hasBody, g.layers, g.masks, 1});
+void PhysicsWorld::BuildSweep(Scene& scene) {
+    for (OwnerKind& k : m_Kinds)
+        k.count = 0;
+    std::size_t kinds = 0;
+    for (Group& g : m_Groups) {
+        for (std::uint32_t i = g.first; i < g.first + g.count; ++i) {
+            Collider& c = *m_Proxies[i].collider;
+            if (g.scene == &scene) c.m_LastOwner = c.IsTrigger() ? nullptr : g.owner;
+        }
+        if (g.scene != &scene) continue;
+        std::size_t k = 0;
+        while (k < kinds && !(m_Kinds[k].hasBody == g.hasBody && m_Kinds[k].layers == g.layers &&
+                              m_Kinds[k].masks == g.masks))
+            ++k;
+        if (k == kinds) {
+            if (kinds == m_Kinds.size()) m_Kinds.emplace_back();
+            m_Kinds[k].hasBody = g.hasBody;
+            m_Kinds[k].layers = g.layers;
+            m_Kinds[k].masks = g.masks;
+            m_Kinds[k].count = 0;
+            ++kinds;
+        }
+        ++m_Kinds[k].count;
+        g.kind = static_cast<std::uint32_t>(k);
+    }
+    m_Kinds.resize(kinds);
+    for (std::size_t k = 0; k < kinds; ++k) {
+        OwnerKind& kind = m_Kinds[k];
+        kind.meets.clear();
+        kind.active.clear();
+        const Group probe{nullptr, nullptr, kind.hasBody, 0, kind.layers, kind.masks, 0, 0};
+        for (std::size_t other = 0; other < kinds; ++other) {
+            const OwnerKind& o = m_Kinds[other];
+            const Group them{nullptr, nullptr, o.hasBody, 0, o.layers, o.masks, 0, 0};
+            // An owner never meets itself: its own kind counts with a second one.
+            if (MayMeet(probe, them) && (other != k || kind.count > 1))
+                kind.meets.push_back(static_cast<std::uint32_t>(other));
         }
     }
     m_Sweep.clear();
-    for (std::uint32_t i = 0; i < m_Groups.size(); ++i) {
-        const Group& g = m_Groups[i];
-        for (const OwnerKind& k : m_Kinds) {
-            const Group other{nullptr, k.hasBody, 0, k.layers, k.masks, 0, 0, {}};
-            const bool own = k.hasBody == g.hasBody && k.layers == g.layers && k.masks == g.masks;
-            if (MayMeet(g, other) && (!own || k.count > 1)) {
-                m_Sweep.push_back(i);
-                break;
-            }
-        }
+    for (std::uint32_t i = 0; i < m_Groups.size(); ++i)
+        if (m_Groups[i].scene == &scene && !m_Kinds[m_Groups[i].kind].meets.empty()) m_Sweep.push_back(i);
+    m_SweepScene = &scene;
+}
+
+const Collider::Sphere* PhysicsWorld::Reach(Group& g) {
+    // Worth it for a moving owner of several colliders; one collider's own
+    // sphere is tighter and costs the same.
+    if (!g.hasBody || g.count < 2) return nullptr;
+    const Transform& top = g.owner->GetTransform();
+    std::uint64_t key = top.PoseVersion();
+    for (std::uint32_t i = g.first; i < g.first + g.count; ++i) {
+        const Proxy& p = m_Proxies[i];
+        key += p.transform->PoseVersion() + p.collider->m_ShapeVersion;
     }
+    if (key == g.reachKey) return g.reachKnown ? &g.reach : nullptr;
+    g.reachKey = key;
+    g.reachKnown = !top.IsSkewed();
+    if (!g.reachKnown) return nullptr;
+    // A transform takes a point no further from its parent's origin than its
+    // offset plus the point's distance times its largest scale, however it
+    // is turned.
+    // Colliders side by side under one parent share the way up from it.
+    float reach = 0;
+    for (std::uint32_t i = g.first; i < g.first + g.count;) {
+        const Transform* parent = nullptr;
+        float r = 0;
+        for (; i < g.first + g.count; ++i) {
+            const Proxy& p = m_Proxies[i];
+            if (p.transform == &top) {
+                reach = std::max(reach, p.collider->ReachFromOrigin());
+                continue;
+            }
+            if (parent && p.transform->Parent() != parent) break;
+            parent = p.transform->Parent();
+            r = std::max(r, p.collider->ReachFromParent());
+        }
+        for (const Transform* t = parent; t && t != &top; t = t->Parent())
+            r = glm::length(t->LocalPosition()) + LargestOf(t->LocalScale()) * r;
+        reach = std::max(reach, r);
+    }
+    g.reach.center = top.Position();
+    g.reach.radius = reach * LargestOf(top.LossyScale()) * 1.0001f + 1e-5f;
+    return &g.reach;
 }
 
 void PhysicsWorld::UpdateBounds() {
     for (const std::uint32_t index : m_Sweep) {
         Group& g = m_Groups[index];
+        if (const Collider::Sphere* reach = Reach(g)) {
+            g.bounds = BoxOf(*reach);
+            continue;
+        }
+        bool first = true;
         for (std::uint32_t i = g.first; i < g.first + g.count; ++i) {
-            Proxy& p = m_Proxies[i];
-            const Collider::Sphere& sphere = p.collider->BoundingSphere();
-            p.bounds = {sphere.center - Vector3(sphere.radius), sphere.center + Vector3(sphere.radius)};
-            if (i == g.first) {
-                g.bounds = p.bounds;
+            const Proxy& p = m_Proxies[i];
+            if (p.mask == 0) continue;  // a trigger
+            const geometry::Aabb box = BoxOf(p.collider->BoundingSphere());
+            if (first) {
+                g.bounds = box;
+                first = false;
             } else {
-                g.bounds.min = glm::min(g.bounds.min, p.bounds.min);
-                g.bounds.max = glm::max(g.bounds.max, p.bounds.max);
+                g.bounds.min = glm::min(g.bounds.min, box.min);
+                g.bounds.max = glm::max(g.bounds.max, box.max);
             }
         }
     }
@@ -255,15 +349,34 @@ void PhysicsWorld::SortAlongX() {
     }
 }
 
+float PhysicsWorld::ExactMinX(Group& g) {
+    if (g.exactStep != m_StepCount) {
+        float x = INFINITY;
+        for (std::uint32_t i = g.first; i < g.first + g.count; ++i)
+            if (m_Proxies[i].mask != 0) x = std::min(x, m_Proxies[i].collider->CachedWorldShape().bounds.min.x);
+        g.exactMinX = x;
+        g.exactStep = m_StepCount;
+    }
+    return g.exactMinX;
+}
+
+bool PhysicsWorld::Before(Group& a, Group& b) {
+    const float x = ExactMinX(a);
+    const float y = ExactMinX(b);
+    if (x != y) return x < y;
+    return a.order < b.order;
+}
+
 bool PhysicsWorld::GroupsTouch(const Group& a, const Group& b) const {
     for (std::uint32_t i = a.first; i < a.first + a.count; ++i) {
         const Proxy& p = m_Proxies[i];
         if ((p.mask & b.layers) == 0 || (b.masks & p.layer) == 0) continue;
-        if (!geometry::Overlaps(p.bounds, b.bounds)) continue;
+        const geometry::Aabb box = BoxOf(p.collider->BoundingSphere());
+        if (!geometry::Overlaps(box, b.bounds)) continue;
         for (std::uint32_t j = b.first; j < b.first + b.count; ++j) {
             const Proxy& q = m_Proxies[j];
             if ((p.mask & q.layer) == 0 || (q.mask & p.layer) == 0) continue;
-            if (!geometry::Overlaps(p.bounds, q.bounds)) continue;
+            if (!geometry::Overlaps(box, BoxOf(q.collider->BoundingSphere()))) continue;
             const Collider::Cached& x = p.collider->CachedWorldShape();
             const Collider::Cached& y = q.collider->CachedWorldShape();
             if (geometry::Overlaps(x.bounds, y.bounds) && geometry::ShapesTouch(x.shape, y.shape)) return true;
@@ -272,17 +385,36 @@ bool PhysicsWorld::GroupsTouch(const Group& a, const Group& b) const {
     return false;
 }
 
+void PhysicsWorld::Candidate(std::uint32_t a, std::uint32_t b) {
+    // Tested the way round a sweep over the exact shapes meets them, so the
+    // exact test sees its two shapes in the same order every time.
+    if (Before(m_Groups[b], m_Groups[a])) std::swap(a, b);
+    if (GroupsTouch(m_Groups[a], m_Groups[b])) m_TouchingGroups.emplace_back(a, b);
+}
+
 void PhysicsWorld::FindTouching() {
     m_TouchingGroups.clear();
-    const std::size_t n = m_Sweep.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const Group& a = m_Groups[m_Sweep[i]];
-        for (std::size_t j = i + 1; j < n; ++j) {
-            const Group& b = m_Groups[m_Sweep[j]];
-            if (b.bounds.min.x > a.bounds.max.x) break;
-            if (!MayMeet(a, b) || !geometry::Overlaps(a.bounds, b.bounds) || !GroupsTouch(a, b)) continue;
-            m_TouchingGroups.emplace_back(m_Sweep[i], m_Sweep[j]);
+    for (OwnerKind& k : m_Kinds)
+        k.active.clear();
+    // Along x: each owner meets the owners of the kinds it may touch whose
+    // boxes the sweep has not yet left behind.
+    for (const std::uint32_t index : m_Sweep) {
+        const Group& g = m_Groups[index];
+        const OwnerKind& kind = m_Kinds[g.kind];
+        for (const std::uint32_t other : kind.meets) {
+            std::vector<std::uint32_t>& active = m_Kinds[other].active;
+            for (std::size_t i = 0; i < active.size();) {
+                const Group& h = m_Groups[active[i]];
+                if (h.bounds.max.x < g.bounds.min.x) {
+                    active[i] = active.back();
+                    active.pop_back();
+                    continue;
+                }
+                if (MayMeet(g, h) && geometry::Overlaps(g.bounds, h.bounds)) Candidate(active[i], index);
+                ++i;
+            }
         }
+        m_Kinds[g.kind].active.push_back(index);
     }
     OrderTouching();
     m_Current.clear();
@@ -291,31 +423,12 @@ void PhysicsWorld::FindTouching() {
     std::sort(m_Current.begin(), m_Current.end());
 }
 
-float PhysicsWorld::ExactMinX(const Group& g) const {
-    float x = INFINITY;
-    for (std::uint32_t i = g.first; i < g.first + g.count; ++i)
-        x = std::min(x, m_Proxies[i].collider->CachedWorldShape().bounds.min.x);
-    return x;
-}
-
 void PhysicsWorld::OrderTouching() {
     // Told in the order of a sweep over the exact shapes: by where the first
-    // owner begins along x, then the second, each pair in that order; the
-    // colliders' places break ties.
-    m_ExactMinX.resize(m_Groups.size());
-    for (const auto& [a, b] : m_TouchingGroups) {
-        m_ExactMinX[a] = ExactMinX(m_Groups[a]);
-        m_ExactMinX[b] = ExactMinX(m_Groups[b]);
-    }
-    const auto before = [this](std::uint32_t a, std::uint32_t b) {
-        if (m_ExactMinX[a] != m_ExactMinX[b]) return m_ExactMinX[a] < m_ExactMinX[b];
-        return m_Groups[a].order < m_Groups[b].order;
-    };
-    for (auto& [a, b] : m_TouchingGroups)
-        if (before(b, a)) std::swap(a, b);
-    std::sort(m_TouchingGroups.begin(), m_TouchingGroups.end(), [&before](const auto& x, const auto& y) {
-        if (x.first != y.first) return before(x.first, y.first);
-        return before(x.second, y.second);
+    // owner begins along x, then the second; the colliders' places break ties.
+    std::sort(m_TouchingGroups.begin(), m_TouchingGroups.end(), [this](const auto& x, const auto& y) {
+        if (x.first != y.first) return Before(m_Groups[x.first], m_Groups[y.first]);
+        return Before(m_Groups[x.second], m_Groups[y.second]);
     });
     m_Touching.clear();
     for (const auto& [a, b] : m_TouchingGroups)

@@ -4,25 +4,32 @@
 // Colliders and bodies add themselves when they become active and enabled and
 // remove themselves when they stop, so the world never walks the scene.
 //
+// Colliders are kept gathered by owner (owners below), gathered again only
+// when colliders or bodies come or go, a filter changes, or a parent change
+// has given a collider another body. An owner that moves with a body of
+// several colliders has a reach: a sphere around its object's origin that
+// holds all its colliders, worked out from the local offsets and scales on
+// the way up from each collider and not from their poses. Rays and the
+// contact pass test the reach first, a collider's own bounding sphere next
+// (collider.h) and its exact shape last, so the parts of a body far from
+// the ray or from anything it could touch are never posed.
+//
 // A step (PhysicsSystem runs one per frame, in the Physics phase):
 //   1. integrates every body of the scene (rigidbody.h);
-//   2. finds the owners that touch (owners below): sort and sweep along x
-//      over boxes around the owners, made from their colliders' bounding
-//      spheres (collider.h); then, for two owners whose boxes meet, each
-//      pair of their colliders whose spheres meet gets its exact shapes
-//      (sphere, capsule, box), their bounding boxes and the exact test,
-//      stopping at the first pair that touches. Only owners with a body on at
-//      least one side count, and only colliders that the contact filter lets
-//      meet (collider.h). Shapes are made only for colliders that come that
-//      far, so a crowd walking in far from the player costs a sphere each;
+//   2. finds the owners that touch: a sweep along x over boxes around the
+//      owners (their reach, or their colliders' spheres), each owner met
+//      only with kinds of owner its filter lets it touch; then, for two
+//      owners whose boxes meet, each pair of their colliders whose spheres
+//      meet gets its exact shapes (sphere, capsule, box), their bounding
+//      boxes and the exact test, stopping at the first pair that touches.
+//      Only owners with a body on at least one side count, and only
+//      colliders that the contact filter lets meet (collider.h);
 //   3. reports the contacts that began.
 //
-// The owners and their colliders are gathered again only when colliders or
-// bodies come or go, a filter changes, another scene is stepped, or a parent
-// change has given a collider another body; owners that the filter and their
-// bodies leave nothing to touch are set aside then. Between gatherings the
-// owners stay sorted along x from the step before, so sorting them again
-// moves only those that passed one another.
+// The owners of the scene that the filter and their bodies leave something
+// to touch are listed once per gathering; between steps they stay sorted
+// along x from the step before, so sorting them again moves only those that
+// passed one another.
 //
 // Contacts are between owners: a collider's owner is the object that carries
 // its body, or its own object when it has none. Two owners touch while any
@@ -47,14 +54,15 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/collision_geometry.h"
 #include "platform/physics/raycast_hit.h"
 
 namespace platform {
 
-class Collider;
 class Rigidbody;
 class Scene;
+class Transform;
 class SceneObject;
 
 class PhysicsWorld {
@@ -74,7 +82,7 @@ public:
     void FilterChanged() { ++m_FilterEpoch; }
 
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit,
-                 bool hitTriggers) const;
+                 bool hitTriggers);
 
     // One step of `dt` seconds for the bodies and colliders of `scene`.
     void Step(Scene& scene, float dt);
@@ -91,23 +99,30 @@ private:
 
     struct Proxy {
         Collider* collider;
-        SceneObject* owner;
-        bool hasBody;
+        const Transform* transform;  // the collider's
         std::uint32_t order;  // place among the colliders, for a fixed order of work
-        std::uint32_t layer;  // the contact layer's bit
-        std::uint32_t mask;
-        geometry::Aabb bounds;  // around the bounding sphere, this step
+        std::uint32_t layer;  // the contact layer's bit; 0 for a trigger
+        std::uint32_t mask;   // 0 for a trigger
     };
     // The colliders of one owner, m_Proxies[first, first + count).
     struct Group {
         SceneObject* owner;
+        const Scene* scene;
         bool hasBody;
         std::uint32_t order;   // that of its first collider
-        std::uint32_t layers;  // of all its colliders
+        std::uint32_t layers;  // of all its colliders that take part in contacts
         std::uint32_t masks;
         std::uint32_t first;
         std::uint32_t count;
-        geometry::Aabb bounds;  // around its colliders' spheres, this step
+        std::uint32_t kind = 0;  // in m_Kinds, while in the sweep
+        geometry::Aabb bounds{};  // around its reach or its colliders' spheres, this step
+        // The reach, kept while the poses and shapes it was made from stay.
+        std::uint64_t reachKey = 0;
+        bool reachKnown = false;  // false: test the colliders' own spheres
+        Collider::Sphere reach{};
+        // Where its exact shapes begin along x, as of step exactStep.
+        std::uint64_t exactStep = 0;
+        float exactMinX = 0;
     };
     // A pair of owners, `first` as found; its key orders the two by address.
     struct Pair {
@@ -128,16 +143,22 @@ private:
     // Whether two owners' colliders could meet at all: a body on one side
     // and each side's masks holding a layer of the other.
     static bool MayMeet(const Group& a, const Group& b);
-    bool GatheringStale(const Scene& scene) const;
+    // Gathers again when something the owners depend on changed.
+    bool EnsureGathered();
     bool OwnersStayed() const;
-    void Gather(Scene& scene);
-    void SetAsideIdle();
+    void Gather();
+    // Lists the scene's owners that may touch, by kind.
+    void BuildSweep(Scene& scene);
+    // The owner's reach, when it has one; null otherwise.
+    const Collider::Sphere* Reach(Group& g);
     void UpdateBounds();
     void SortAlongX();
+    float ExactMinX(Group& g);
+    // a before b: the order of a sweep over the exact shapes.
+    bool Before(Group& a, Group& b);
     bool GroupsTouch(const Group& a, const Group& b) const;
     void FindTouching();
-    // Where the owner's exact shapes begin along x: the order they are told in.
-    float ExactMinX(const Group& g) const;
+    void Candidate(std::uint32_t a, std::uint32_t b);
     void OrderTouching();
     void FindBegins();
     void Deliver();
@@ -153,29 +174,40 @@ private:
 
     // What the owners were gathered from; any change gathers them again.
     struct Gathered {
-        const Scene* scene = nullptr;
         std::uint64_t colliders = 0;
         std::uint64_t bodies = 0;
         std::uint64_t filters = 0;
         std::uint64_t hierarchy = 0;
     };
     Gathered m_Gathered;
+    // A collider and its owner, while gathering.
+    struct Entry {
+        SceneObject* owner;
+        bool hasBody;
+        Proxy proxy;
+    };
+    std::vector<Entry> m_Entries;
     std::vector<Proxy> m_Proxies;
     std::vector<Group> m_Groups;
-    // The groups that may meet another, sorted along x as of the last step.
+    std::uint64_t m_StepCount = 0;
+
+    // The scene the sweep lists were made for; null: make them again.
+    const Scene* m_SweepScene = nullptr;
+    // The scene's groups that may meet another, sorted along x as of the last step.
     std::vector<std::uint32_t> m_Sweep;
-    // The different kinds of owner (body or not, layers, masks) while
-    // setting idle ones aside.
+    // The kinds of owner in the sweep (body or not, layers, masks): an owner
+    // meets only owners of the kinds its kind meets.
     struct OwnerKind {
         bool hasBody;
         std::uint32_t layers;
         std::uint32_t masks;
         std::uint32_t count;
+        std::vector<std::uint32_t> meets;   // kinds
+        std::vector<std::uint32_t> active;  // groups whose box the sweep has not passed yet
     };
     std::vector<OwnerKind> m_Kinds;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_TouchingGroups;  // this step
-    std::vector<float> m_ExactMinX;  // by group, for those in m_TouchingGroups
-    std::vector<Pair> m_Touching;    // this step, in the order they are told
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_TouchingGroups;  // this step, in telling order
+    std::vector<Pair> m_Touching;  // this step, in the order they are told
     std::vector<Key> m_Current;    // this step, sorted and unique
     std::vector<Key> m_Contacts;   // the last step, sorted and unique
     std::vector<Pair> m_Begins;

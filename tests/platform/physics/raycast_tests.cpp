@@ -430,6 +430,48 @@ TEST(Raycast, ShapesUnderASkewingParentUseTheLengthsOfTheirOwnAxes) {
     EXPECT_FALSE(Physics::Raycast({0, 0.6f, 0}, c_Forward));
 }
 
+// Rays test a body's reach before its parts; the reach comes from the local
+// offsets and scales on the way up, so a part at the far end of a turned,
+// stretched chain must still be found right up to its edge, and the reach
+// must follow a change of a scale deep down or of the shape itself.
+TEST(Raycast, ABodysFarPartIsFoundUpToItsEdgeWhereverItsChainTakesIt) {
+    Scene scene("rays");
+    SceneObject& root = scene.CreateObject("root");
+    root.AddComponent<Rigidbody>();
+    root.GetTransform().SetLocalPosition({0, 0, 10});
+    root.GetTransform().SetLocalEulerAngles({0, 30, 0});
+    root.AddComponent<SphereCollider>().SetRadius(0.1f);
+    SceneObject& arm = scene.CreateObject("arm", root);
+    arm.GetTransform().SetLocalPosition({0, 1, 0});
+    arm.GetTransform().SetLocalEulerAngles({0, 0, -60});
+    arm.GetTransform().SetLocalScale({1, 3, 1});
+    SceneObject& hand = scene.CreateObject("hand", arm);
+    hand.GetTransform().SetLocalPosition({0, 1, 0});
+    auto& ball = hand.AddComponent<SphereCollider>();
+    ball.SetRadius(0.25f);
+    ball.SetCenter({0, 0.5f, 0});
+
+    // Rays along +z just inside and just outside the ball's left and right edges.
+    const auto expectEdges = [&] {
+        const geometry::WorldShape shape = ball.WorldShape();
+        for (const float side : {-1.0f, 1.0f}) {
+            const Vector3 inside{shape.center.x + side * shape.radius * 0.98f, shape.center.y, 0};
+            const Vector3 outside{shape.center.x + side * shape.radius * 1.02f, shape.center.y, 0};
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast(inside, c_Forward, Physics::c_Infinity, hit)) << side;
+            EXPECT_EQ(hit.collider, &ball);
+            EXPECT_FALSE(Physics::Raycast(outside, c_Forward)) << side;
+        }
+    };
+    expectEdges();
+    hand.GetTransform().SetLocalScale({2, 2, 2});
+    expectEdges();
+    ball.SetRadius(0.4f);
+    expectEdges();
+    arm.GetTransform().SetLocalPosition({0, 2, 0});
+    expectEdges();
+}
+
 // Body parts of an enemy, a panel behind them and a trigger in front.
 class RaycastScene : public ::testing::Test {
 protected:

@@ -25,7 +25,9 @@ LiveList<Animator>& Live() {
 // after ten frames of 0.1 s) are read as the whole number they mean, so "played
 // through" and events at 1 land on the frame they should.
 double Snap(double n) {
-    const double r = std::round(n);
+    // The nearest whole number; a half, which never snaps, may go either way.
+    if (!(std::abs(n) < 1e15)) return n;
+    const double r = static_cast<double>(static_cast<std::int64_t>(n < 0 ? n - 0.5 : n + 0.5));
     return std::abs(n - r) < 1e-6 ? r : n;
 }
 
@@ -270,8 +272,8 @@ void Animator::ApplyPose() {
         Vector3 p;
         Quaternion q;
         state.curve.Sample(static_cast<float>(at), p, q, playback.curveCursor);
-        offset += p;
-        turn = turn * q;
+        offset = posed ? offset + p : p;
+        turn = posed ? turn * q : q;
         posed = true;
     }
     // A state without a curve leaves the target alone, once it is back at rest.

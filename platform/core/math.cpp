@@ -5,10 +5,6 @@
 
 namespace platform::math {
 
-Quaternion Identity() {
-    return Quaternion(1, 0, 0, 0);
-}
-
 Quaternion FromEuler(const Vector3& degrees) {
     const Vector3 r = glm::radians(degrees);
     const Quaternion qx = glm::angleAxis(r.x, Vector3(1, 0, 0));

@@ -43,7 +43,9 @@ inline Vector3 Right() {
     return {1, 0, 0};
 }
 
-Quaternion Identity();
+inline Quaternion Identity() {
+    return Quaternion(1, 0, 0, 0);
+}
 Quaternion FromEuler(const Vector3& degrees);
 // Euler angles in degrees, each in [0, 360).
 Vector3 ToEuler(const Quaternion& q);

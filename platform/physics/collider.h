@@ -110,6 +110,7 @@ protected:
         m_SpherePose = 0;
         m_Reach = -1;
         ++m_ShapeVersion;
+        ++s_ShapeEpoch;
     }
 
 private:
@@ -139,7 +140,8 @@ private:
     mutable std::uint64_t m_SpherePose = 0;
     mutable Sphere m_Sphere{};
     mutable float m_Reach = -1;  // Reach(), once asked; -1: not yet
-    std::uint64_t m_ShapeVersion = 1;  // grows with every ShapeChanged
+    std::uint64_t m_ShapeVersion = 1;       // grows with every ShapeChanged
+    inline static std::uint64_t s_ShapeEpoch = 1;  // grows with any collider's
     mutable std::uint64_t m_ParentReachKey = 0;
     mutable float m_ParentReach = 0;
 

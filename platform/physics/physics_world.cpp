@@ -272,11 +272,11 @@ const Collider::Sphere* PhysicsWorld::Reach(Group& g) {
     // sphere is tighter and costs the same.
     if (!g.hasBody || g.count < 2) return nullptr;
     const Transform& top = g.owner->GetTransform();
-    std::uint64_t key = top.PoseVersion();
-    for (std::uint32_t i = g.first; i < g.first + g.count; ++i) {
-        const Proxy& p = m_Proxies[i];
-        key += p.transform->PoseVersion() + p.collider->m_ShapeVersion;
-    }
+    // Any change below the owner moves a collider's pose version; a shape
+    // change anywhere is rare enough to count for all.
+    std::uint64_t key = top.PoseVersion() + Collider::s_ShapeEpoch;
+    for (std::uint32_t i = g.first; i < g.first + g.count; ++i)
+        key += m_Proxies[i].transform->PoseVersion();
     if (key == g.reachKey) return g.reachKnown ? &g.reach : nullptr;
     g.reachKey = key;
     g.reachKnown = !top.IsSkewed();

@@ -195,10 +195,9 @@ bool Animator::ConditionsHold(const AnimatorController::Transition& t) const {
 
 bool Animator::EvaluateTransition(const AnimatorController::Layer& layer, LayerPlayback& playback) {
     const auto& current = layer.states[static_cast<std::size_t>(playback.state)];
-    const double n = Normalised(current, playback.time);
     // Every any-state transition is tried before the state's own.
     const auto fires = [&](const AnimatorController::Transition& t) {
-        if (t.hasExitTime && n < t.exitTime) return false;
+        if (t.hasExitTime && Normalised(current, playback.time) < t.exitTime) return false;
         if (!ConditionsHold(t)) return false;
         for (const auto& c : t.conditions)
             if (c.mode == AnimatorController::ConditionMode::Trigger)

@@ -119,14 +119,11 @@ float Collider::ReachFromOrigin() const {
     return m_CenterOffset ? glm::length(m_Center) + m_Reach : m_Reach;
 }
 
-float Collider::ReachFromParent() const {
+float Collider::MakeParentReach() const {
     const Transform& t = GetTransform();
-    const std::uint64_t key = t.LocalVersion() + m_ShapeVersion;
-    if (key != m_ParentReachKey) {
-        const Vector3 scale = glm::abs(t.LocalScale());
-        m_ParentReach = glm::length(t.LocalPosition()) + std::max({scale.x, scale.y, scale.z}) * ReachFromOrigin();
-        m_ParentReachKey = key;
-    }
+    const Vector3 scale = glm::abs(t.LocalScale());
+    m_ParentReach = glm::length(t.LocalPosition()) + std::max({scale.x, scale.y, scale.z}) * ReachFromOrigin();
+    m_ParentReachKey = t.LocalVersion() + m_ShapeVersion;
     return m_ParentReach;
 }
 

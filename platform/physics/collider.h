@@ -128,7 +128,11 @@ private:
     // from the parent's origin in the parent's space, however the object is
     // turned; the second is kept while the object's local values stay.
     float ReachFromOrigin() const;
-    float ReachFromParent() const;
+    float ReachFromParent() const {
+        return m_ParentReachKey == GetTransform().LocalVersion() + m_ShapeVersion ? m_ParentReach
+                                                                                   : MakeParentReach();
+    }
+    float MakeParentReach() const;
     const Cached& MakeCachedShape() const;
     const Sphere& MakeBoundingSphere() const;
     Rigidbody* FindRigidbody() const;

@@ -19,6 +19,7 @@ PhysicsWorld::PhysicsWorld() {
     m_Colliders.reserve(1024);
     m_Bodies.reserve(256);
     m_Entries.reserve(1024);
+    m_Runs.reserve(512);
     m_Proxies.reserve(1024);
     m_Groups.reserve(512);
     m_Sweep.reserve(512);
@@ -165,9 +166,12 @@ bool PhysicsWorld::MayMeet(const Group& a, const Group& b) {
 }
 
 bool PhysicsWorld::EnsureGathered() {
-    const bool stale = m_Gathered.colliders != m_ColliderEpoch || m_Gathered.bodies != m_BodyEpoch ||
-                       m_Gathered.filters != m_FilterEpoch ||
-                       (m_Gathered.hierarchy != Transform::HierarchyEpoch() && !OwnersStayed());
+    bool stale = m_Gathered.colliders != m_ColliderEpoch || m_Gathered.bodies != m_BodyEpoch ||
+                 m_Gathered.filters != m_FilterEpoch;
+    if (!stale && m_Gathered.hierarchy != Transform::HierarchyEpoch()) {
+        stale = !OwnersStayed();
+        if (!stale) FindRuns();
+    }
     if (stale) Gather();
     m_Gathered.hierarchy = Transform::HierarchyEpoch();
     return stale;
@@ -218,8 +222,32 @@ void PhysicsWorld::Gather() {
             m_Groups.push_back(g);
         }
     }
+    FindRuns();
     m_SweepScene = nullptr;
     m_Gathered = {m_ColliderEpoch, m_BodyEpoch, m_FilterEpoch, Transform::HierarchyEpoch()};
+}
+
+void PhysicsWorld::FindRuns() {
+    m_Runs.clear();
+    for (Group& g : m_Groups) {
+        g.runFirst = static_cast<std::uint32_t>(m_Runs.size());
+        g.reachKey = 0;
+        // Worth it for a moving owner of several colliders; one collider's
+        // own sphere is tighter and costs the same.
+        if (g.hasBody && g.count >= 2) {
+            const Transform* top = &g.owner->GetTransform();
+            for (std::uint32_t i = g.first; i < g.first + g.count; ++i) {
+                const Transform* t = m_Proxies[i].transform;
+                const Transform* parent = t == top ? nullptr : t->Parent();
+                if (m_Runs.size() > g.runFirst && m_Runs.back().parent == parent) {
+                    ++m_Runs.back().count;
+                } else {
+                    m_Runs.push_back({parent, i, 1});
+                }
+            }
+        }
+        g.runCount = static_cast<std::uint32_t>(m_Runs.size()) - g.runFirst;
+    }
 }
 
 void PhysicsWorld::BuildSweep(Scene& scene) {
@@ -268,9 +296,7 @@ void PhysicsWorld::BuildSweep(Scene& scene) {
 }
 
 const Collider::Sphere* PhysicsWorld::Reach(Group& g) {
-    // Worth it for a moving owner of several colliders; one collider's own
-    // sphere is tighter and costs the same.
-    if (!g.hasBody || g.count < 2) return nullptr;
+    if (g.runCount == 0) return nullptr;
     const Transform& top = g.owner->GetTransform();
     // Any change below the owner moves a collider's pose version; a shape
     // change anywhere is rare enough to count for all.
@@ -283,23 +309,16 @@ const Collider::Sphere* PhysicsWorld::Reach(Group& g) {
     if (!g.reachKnown) return nullptr;
     // A transform takes a point no further from its parent's origin than its
     // offset plus the point's distance times its largest scale, however it
-    // is turned.
-    // Colliders side by side under one parent share the way up from it.
+    // is turned; colliders side by side under one parent share the way up.
     float reach = 0;
-    for (std::uint32_t i = g.first; i < g.first + g.count;) {
-        const Transform* parent = nullptr;
+    for (std::uint32_t k = g.runFirst; k < g.runFirst + g.runCount; ++k) {
+        const Run& run = m_Runs[k];
         float r = 0;
-        for (; i < g.first + g.count; ++i) {
-            const Proxy& p = m_Proxies[i];
-            if (p.transform == &top) {
-                reach = std::max(reach, p.collider->ReachFromOrigin());
-                continue;
-            }
-            if (parent && p.transform->Parent() != parent) break;
-            parent = p.transform->Parent();
-            r = std::max(r, p.collider->ReachFromParent());
+        for (std::uint32_t i = run.first; i < run.first + run.count; ++i) {
+            const Collider& c = *m_Proxies[i].collider;
+            r = std::max(r, run.parent ? c.ReachFromParent() : c.ReachFromOrigin());
         }
-        for (const Transform* t = parent; t && t != &top; t = t->Parent())
+        for (const Transform* t = run.parent; t && t != &top; t = t->Parent())
             r = glm::length(t->LocalPosition()) + LargestOf(t->LocalScale()) * r;
         reach = std::max(reach, r);
     }
@@ -410,7 +429,8 @@ void PhysicsWorld::FindTouching() {
                     active.pop_back();
                     continue;
                 }
-                if (MayMeet(g, h) && geometry::Overlaps(g.bounds, h.bounds)) Candidate(active[i], index);
+                // Their kinds meet, so the two owners may.
+                if (geometry::Overlaps(g.bounds, h.bounds)) Candidate(active[i], index);
                 ++i;
             }
         }

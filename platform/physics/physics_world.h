@@ -116,7 +116,10 @@ private:
         std::uint32_t count;
         std::uint32_t kind = 0;  // in m_Kinds, while in the sweep
         geometry::Aabb bounds{};  // around its reach or its colliders' spheres, this step
-        // The reach, kept while the poses and shapes it was made from stay.
+        // The reach, kept while the poses and shapes it was made from stay,
+        // from m_Runs[runFirst, runFirst + runCount).
+        std::uint32_t runFirst = 0;
+        std::uint32_t runCount = 0;
         std::uint64_t reachKey = 0;
         bool reachKnown = false;  // false: test the colliders' own spheres
         Collider::Sphere reach{};
@@ -147,6 +150,7 @@ private:
     bool EnsureGathered();
     bool OwnersStayed() const;
     void Gather();
+    void FindRuns();
     // Lists the scene's owners that may touch, by kind.
     void BuildSweep(Scene& scene);
     // The owner's reach, when it has one; null otherwise.
@@ -189,6 +193,14 @@ private:
     std::vector<Entry> m_Entries;
     std::vector<Proxy> m_Proxies;
     std::vector<Group> m_Groups;
+    // Colliders side by side under one parent (null: on the owner itself),
+    // m_Proxies[first, first + count), for an owner's reach.
+    struct Run {
+        const Transform* parent;
+        std::uint32_t first;
+        std::uint32_t count;
+    };
+    std::vector<Run> m_Runs;
     std::uint64_t m_StepCount = 0;
 
     // The scene the sweep lists were made for; null: make them again.

@@ -110,6 +110,12 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     return false;
 }
 
+void Transform::ChainChanged() {
+    ++m_ChainVersion;
+    for (Transform* child : m_Children)
+        child->ChainChanged();
+}
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == m_Parent) return;
     if (parent && parent->IsChildOf(*this)) {
@@ -130,6 +136,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     m_Parent = parent;
     ++s_HierarchyEpoch;
+    ChainChanged();
     Changed();
     if (m_Parent) {
         m_Parent->m_Children.push_back(this);

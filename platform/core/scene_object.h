@@ -118,6 +118,10 @@ public:
     // Grows whenever a parent changes anywhere, so a value derived from the
     // parent chains (which body carries a collider) can be kept while it stays.
     static std::uint64_t HierarchyEpoch() { return s_HierarchyEpoch; }
+    // Grows whenever this transform or one above it is given another parent:
+    // a value derived from the chain of parents above it can be kept while
+    // it stays.
+    std::uint64_t ChainVersion() const { return m_ChainVersion; }
     // Grows whenever this transform's world pose changes: its own position,
     // rotation or scale, its parent, or any of those of a transform above it.
     // A value derived from this world pose alone can be kept while it stays;
@@ -191,6 +195,8 @@ private:
     inline static std::uint64_t s_HierarchyEpoch = 1;
     std::uint64_t m_PoseVersion = 1;
     std::uint64_t m_LocalVersion = 1;
+    std::uint64_t m_ChainVersion = 1;
+    void ChainChanged();
     mutable bool m_PlaceStale = true;
     mutable bool m_RotationStale = true;
     mutable bool m_MatrixStale = true;

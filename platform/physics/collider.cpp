@@ -47,41 +47,20 @@ void Collider::SetContactMask(std::uint32_t mask) {
 
 Rigidbody* Collider::AttachedRigidbody() const {
     const std::uint64_t bodies = PhysicsWorld::Get().BodyEpoch();
-    const std::uint64_t transforms = Transform::HierarchyEpoch();
-    if (m_BodyPathLength > 0 && m_BodyWorldEpoch == bodies) {
-        if (m_BodyHierarchyEpoch == transforms) return m_Body;
-        if (SameBodyPath()) {
-            m_BodyHierarchyEpoch = transforms;
-            return m_Body;
-        }
+    const std::uint64_t chain = GetTransform().ChainVersion();
+    if (m_BodyWorldEpoch != bodies || m_BodyChainVersion != chain) {
+        m_Body = FindRigidbody();
+        m_BodyWorldEpoch = bodies;
+        m_BodyChainVersion = chain;
     }
-    m_Body = FindRigidbody();
-    m_BodyWorldEpoch = bodies;
-    m_BodyHierarchyEpoch = transforms;
     return m_Body;
 }
 
 Rigidbody* Collider::FindRigidbody() const {
-    m_BodyPathLength = 0;
-    std::size_t length = 0;
-    for (const Transform* t = &GetTransform(); t; t = t->Parent()) {
-        if (length < c_MaxBodyPath) m_BodyPath[length] = t;
-        ++length;
-        if (Rigidbody* body = t->GetObject().GetComponent<Rigidbody>(); body && body->IsActiveAndEnabled()) {
-            if (length <= c_MaxBodyPath) m_BodyPathLength = length;
+    for (const Transform* t = &GetTransform(); t; t = t->Parent())
+        if (Rigidbody* body = t->GetObject().GetComponent<Rigidbody>(); body && body->IsActiveAndEnabled())
             return body;
-        }
-    }
-    if (length <= c_MaxBodyPath) m_BodyPathLength = length;
     return nullptr;
-}
-
-bool Collider::SameBodyPath() const {
-    const Transform* t = &GetTransform();
-    for (std::size_t i = 0; i < m_BodyPathLength; ++i, t = t->Parent())
-        if (t != m_BodyPath[i]) return false;
-    // Without a body the path went up to the root, which must still be one.
-    return m_Body || !t;
 }
 
 const Collider::Cached& Collider::MakeCachedShape() const {

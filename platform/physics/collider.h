@@ -26,7 +26,6 @@
 // Raycasts ignore the filter.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "platform/core/component.h"
@@ -136,7 +135,6 @@ private:
     const Cached& MakeCachedShape() const;
     const Sphere& MakeBoundingSphere() const;
     Rigidbody* FindRigidbody() const;
-    bool SameBodyPath() const;
 
     // The pose versions the shape and the sphere were made for; 0: not made.
     mutable std::uint64_t m_ShapePose = 0;
@@ -149,17 +147,11 @@ private:
     mutable std::uint64_t m_ParentReachKey = 0;
     mutable float m_ParentReach = 0;
 
-    // The attached body is found again only when the bodies of the world
-    // changed or, after a parent changed somewhere, the transforms from this
-    // one up to the body (to the root when there is none) are not the ones it
-    // was found through. Deeper paths
-    // are not kept and are searched each time.
-    static constexpr std::size_t c_MaxBodyPath = 16;
+    // The attached body is found again only when the bodies of the world or
+    // the chain of parents above this collider's object changed.
     mutable Rigidbody* m_Body = nullptr;
     mutable std::uint64_t m_BodyWorldEpoch = 0;
-    mutable std::uint64_t m_BodyHierarchyEpoch = 0;
-    mutable std::array<const Transform*, c_MaxBodyPath> m_BodyPath{};
-    mutable std::size_t m_BodyPathLength = 0;  // 0: nothing kept
+    mutable std::uint64_t m_BodyChainVersion = 0;
 };
 
 }  // namespace platform

@@ -169,21 +169,26 @@ bool PhysicsWorld::EnsureGathered() {
     bool stale = m_Gathered.colliders != m_ColliderEpoch || m_Gathered.bodies != m_BodyEpoch ||
                  m_Gathered.filters != m_FilterEpoch;
     if (!stale && m_Gathered.hierarchy != Transform::HierarchyEpoch()) {
-        stale = !OwnersStayed();
-        if (!stale) FindRuns();
+        bool moved = false;
+        stale = !OwnersStayed(moved);
+        if (!stale && moved) FindRuns();
     }
     if (stale) Gather();
     m_Gathered.hierarchy = Transform::HierarchyEpoch();
     return stale;
 }
 
-bool PhysicsWorld::OwnersStayed() const {
-    // Pooled effects change parents all the time; most never carry a collider.
+bool PhysicsWorld::OwnersStayed(bool& moved) {
+    // Pooled effects change parents all the time; most never carry a
+    // collider, and only a collider whose chain changed can have another body.
     for (const Group& g : m_Groups) {
         for (std::uint32_t i = g.first; i < g.first + g.count; ++i) {
-            const Collider& c = *m_Proxies[i].collider;
-            const Rigidbody* body = c.AttachedRigidbody();
-            if ((body ? &body->GetObject() : &c.GetObject()) != g.owner) return false;
+            Proxy& p = m_Proxies[i];
+            if (p.transform->ChainVersion() == p.chain) continue;
+            const Rigidbody* body = p.collider->AttachedRigidbody();
+            if ((body ? &body->GetObject() : &p.collider->GetObject()) != g.owner) return false;
+            p.chain = p.transform->ChainVersion();
+            moved = true;
         }
     }
     return true;
@@ -200,7 +205,7 @@ void PhysicsWorld::Gather() {
         const bool contacts = !c->IsTrigger();
         entries.push_back({body ? &body->GetObject() : &c->GetObject(),
                            body != nullptr,
-                           {c, &c->GetTransform(), static_cast<std::uint32_t>(i),
+                           {c, &c->GetTransform(), c->GetTransform().ChainVersion(), static_cast<std::uint32_t>(i),
                             contacts ? Collider::LayerBit(c->ContactLayer()) : 0u, contacts ? c->ContactMask() : 0u}});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {

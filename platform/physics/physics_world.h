@@ -100,6 +100,7 @@ private:
     struct Proxy {
         Collider* collider;
         const Transform* transform;  // the collider's
+        std::uint64_t chain;         // the transform's chain version when gathered
         std::uint32_t order;  // place among the colliders, for a fixed order of work
         std::uint32_t layer;  // the contact layer's bit; 0 for a trigger
         std::uint32_t mask;   // 0 for a trigger
@@ -148,7 +149,9 @@ private:
     static bool MayMeet(const Group& a, const Group& b);
     // Gathers again when something the owners depend on changed.
     bool EnsureGathered();
-    bool OwnersStayed() const;
+    // Whether every collider still has its owner; `moved` tells whether a
+    // collider's chain of parents changed at all.
+    bool OwnersStayed(bool& moved);
     void Gather();
     void FindRuns();
     // Lists the scene's owners that may touch, by kind.

@@ -337,7 +337,12 @@ TEST_F(SceneTest, PoseVersionsMoveWithTheTransformAndWhatIsBelowIt) {
     // The root is left marked; a transform read since joins it, then the root
     // moves again without having been read.
     ExpectNear(l.Position(), {0, 0, 0});
+    const std::uint64_t childChain = c.ChainVersion();
+    SceneObject& below = engine->ActiveScene()->CreateObject("B", *loose);
+    const std::uint64_t belowChain = below.GetTransform().ChainVersion();
     l.SetParent(&r, false);
+    EXPECT_GT(below.GetTransform().ChainVersion(), belowChain) << "a parent's new parent is news below it";
+    EXPECT_EQ(c.ChainVersion(), childChain) << "a sibling's new parent is not";
     r.SetLocalPosition({0, 7, 0});
     ExpectNear(l.Position(), {0, 7, 0});
     SceneObject& late = engine->ActiveScene()->CreateObject("N", *loose);

@@ -111,19 +111,33 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     geometry::RayHit candidate;
     // The nearest entry, equal distances to the collider enabled first: the
     // owners may come in any order.
+    const auto tryCollider = [&](const Proxy& p) {
+        const Collider& c = *p.collider;
+        if (c.IsTrigger() && !hitTriggers) return;
+        if (!MayHit(ray, c.BoundingSphere(), best.distance)) return;
+        if (!geometry::RaycastShape(ray, c.CachedWorldShape().shape, best.distance, candidate)) return;
+        if (nearest && (candidate.distance > best.distance ||
+                        (candidate.distance == best.distance && p.order > nearest->order)))
+            return;
+        nearest = &p;
+        best = candidate;
+    };
     for (Group& g : m_Groups) {
-        if (const Collider::Sphere* reach = Reach(g); reach && !MayHit(ray, *reach, best.distance)) continue;
-        for (std::uint32_t i = g.first; i < g.first + g.count; ++i) {
-            const Proxy& p = m_Proxies[i];
-            const Collider& c = *p.collider;
-            if (c.IsTrigger() && !hitTriggers) continue;
-            if (!MayHit(ray, c.BoundingSphere(), best.distance)) continue;
-            if (!geometry::RaycastShape(ray, c.CachedWorldShape().shape, best.distance, candidate)) continue;
-            if (nearest && (candidate.distance > best.distance ||
-                            (candidate.distance == best.distance && p.order > nearest->order)))
-                continue;
-            nearest = &p;
-            best = candidate;
+        const Collider::Sphere* reach = Reach(g);
+        if (!reach) {
+            for (std::uint32_t i = g.first; i < g.first + g.count; ++i)
+                tryCollider(m_Proxies[i]);
+            continue;
+        }
+        // The owner's reach, then each collider's own part of it, before the
+        // collider is posed.
+        if (!MayHit(ray, *reach, best.distance)) continue;
+        for (std::uint32_t k = g.runFirst; k < g.runFirst + g.runCount; ++k) {
+            const Run& run = m_Runs[k];
+            for (std::uint32_t i = run.first; i < run.first + run.count; ++i) {
+                const Proxy& p = m_Proxies[i];
+                if (MayHit(ray, {reach->center, ReachOf(run, *p.collider)}, best.distance)) tryCollider(p);
+            }
         }
     }
     if (!nearest) return false;
@@ -314,21 +328,27 @@ const Collider::Sphere* PhysicsWorld::Reach(Group& g) {
     if (!g.reachKnown) return nullptr;
     // A transform takes a point no further from its parent's origin than its
     // offset plus the point's distance times its largest scale, however it
-    // is turned; colliders side by side under one parent share the way up.
+    // is turned; colliders side by side under one parent share the way up,
+    // which keeps the form offset + factor * (reach from the parent). The
+    // margin is room for the rounding of the shapes' own arithmetic.
+    const float scale = LargestOf(top.LossyScale()) * 1.0001f;
     float reach = 0;
     for (std::uint32_t k = g.runFirst; k < g.runFirst + g.runCount; ++k) {
-        const Run& run = m_Runs[k];
-        float r = 0;
-        for (std::uint32_t i = run.first; i < run.first + run.count; ++i) {
-            const Collider& c = *m_Proxies[i].collider;
-            r = std::max(r, run.parent ? c.ReachFromParent() : c.ReachFromOrigin());
+        Run& run = m_Runs[k];
+        float offset = 0;
+        float factor = 1;
+        for (const Transform* t = run.parent; t && t != &top; t = t->Parent()) {
+            const float s = LargestOf(t->LocalScale());
+            offset = glm::length(t->LocalPosition()) + s * offset;
+            factor *= s;
         }
-        for (const Transform* t = run.parent; t && t != &top; t = t->Parent())
-            r = glm::length(t->LocalPosition()) + LargestOf(t->LocalScale()) * r;
-        reach = std::max(reach, r);
+        run.offset = offset * scale + 1e-5f;
+        run.factor = factor * scale;
+        for (std::uint32_t i = run.first; i < run.first + run.count; ++i)
+            reach = std::max(reach, ReachOf(run, *m_Proxies[i].collider));
     }
     g.reach.center = top.Position();
-    g.reach.radius = reach * LargestOf(top.LossyScale()) * 1.0001f + 1e-5f;
+    g.reach.radius = reach;
     return &g.reach;
 }
 

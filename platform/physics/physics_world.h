@@ -202,7 +202,17 @@ private:
         const Transform* parent;
         std::uint32_t first;
         std::uint32_t count;
+        // With the owner's reach: a collider of the run whose own reach from
+        // the parent (from the owner's origin when the parent is null) is r
+        // lies within offset + factor * r of the reach's centre.
+        float offset = 0;
+        float factor = 0;
     };
+    // How far a collider of a run reaches from its owner's origin, as of the
+    // owner's last reach.
+    static float ReachOf(const Run& run, const Collider& c) {
+        return run.offset + run.factor * (run.parent ? c.ReachFromParent() : c.ReachFromOrigin());
+    }
     std::vector<Run> m_Runs;
     std::uint64_t m_StepCount = 0;
 

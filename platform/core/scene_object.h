@@ -130,6 +130,9 @@ public:
     // Grows whenever this transform's own position, rotation, scale or parent
     // changes, but not with the transforms above it.
     std::uint64_t LocalVersion() const { return m_LocalVersion; }
+    // Grows whenever a direct child's own position, rotation, scale or
+    // parent changes.
+    std::uint64_t ChildrenVersion() const { return m_ChildrenVersion; }
 
     glm::mat4 LocalMatrix() const;
     glm::mat4 LocalToWorld() const;
@@ -161,6 +164,7 @@ private:
     void Changed() {
         ++s_Epoch;
         ++m_LocalVersion;
+        if (m_Parent) ++m_Parent->m_ChildrenVersion;
         Invalidate();
     }
     void Invalidate() {
@@ -196,6 +200,7 @@ private:
     std::uint64_t m_PoseVersion = 1;
     std::uint64_t m_LocalVersion = 1;
     std::uint64_t m_ChainVersion = 1;
+    std::uint64_t m_ChildrenVersion = 1;
     void ChainChanged();
     mutable bool m_PlaceStale = true;
     mutable bool m_RotationStale = true;

@@ -250,7 +250,6 @@ void PhysicsWorld::FindRuns() {
     m_Runs.clear();
     for (Group& g : m_Groups) {
         g.runFirst = static_cast<std::uint32_t>(m_Runs.size());
-        g.reachKey = 0;
         // Worth it for a moving owner of several colliders; one collider's
         // own sphere is tighter and costs the same.
         if (g.hasBody && g.count >= 2) {
@@ -314,27 +313,29 @@ void PhysicsWorld::BuildSweep(Scene& scene) {
     m_SweepScene = &scene;
 }
 
-const Collider::Sphere* PhysicsWorld::Reach(Group& g) {
-    if (g.runCount == 0) return nullptr;
+const Collider::Sphere* PhysicsWorld::MakeReach(Group& g) {
     const Transform& top = g.owner->GetTransform();
-    // Any change below the owner moves a collider's pose version; a shape
-    // change anywhere is rare enough to count for all.
-    std::uint64_t key = top.PoseVersion() + Collider::s_ShapeEpoch;
-    for (std::uint32_t i = g.first; i < g.first + g.count; ++i)
-        key += m_Proxies[i].transform->PoseVersion();
-    if (key == g.reachKey) return g.reachKnown ? &g.reach : nullptr;
-    g.reachKey = key;
-    g.reachKnown = !top.IsSkewed();
-    if (!g.reachKnown) return nullptr;
+    if (top.IsSkewed()) return nullptr;
     // A transform takes a point no further from its parent's origin than its
     // offset plus the point's distance times its largest scale, however it
     // is turned; colliders side by side under one parent share the way up,
-    // which keeps the form offset + factor * (reach from the parent). The
-    // margin is room for the rounding of the shapes' own arithmetic.
+    // which keeps the form offset + factor * (reach from the parent). Only
+    // that way up is worked out every time; what lies below the parents
+    // changes seldom. The margin is room for the rounding of the shapes' own
+    // arithmetic.
     const float scale = LargestOf(top.LossyScale()) * 1.0001f;
     float reach = 0;
     for (std::uint32_t k = g.runFirst; k < g.runFirst + g.runCount; ++k) {
         Run& run = m_Runs[k];
+        const std::uint64_t below = (run.parent ? run.parent->ChildrenVersion() : 0) + Collider::s_ShapeEpoch;
+        if (run.farthestKey != below) {
+            run.farthest = 0;
+            for (std::uint32_t i = run.first; i < run.first + run.count; ++i) {
+                const Collider& c = *m_Proxies[i].collider;
+                run.farthest = std::max(run.farthest, run.parent ? c.ReachFromParent() : c.ReachFromOrigin());
+            }
+            run.farthestKey = below;
+        }
         float offset = 0;
         float factor = 1;
         for (const Transform* t = run.parent; t && t != &top; t = t->Parent()) {
@@ -344,8 +345,7 @@ const Collider::Sphere* PhysicsWorld::Reach(Group& g) {
         }
         run.offset = offset * scale + 1e-5f;
         run.factor = factor * scale;
-        for (std::uint32_t i = run.first; i < run.first + run.count; ++i)
-            reach = std::max(reach, ReachOf(run, *m_Proxies[i].collider));
+        reach = std::max(reach, run.offset + run.factor * run.farthest);
     }
     g.reach.center = top.Position();
     g.reach.radius = reach;

@@ -117,12 +117,9 @@ private:
         std::uint32_t count;
         std::uint32_t kind = 0;  // in m_Kinds, while in the sweep
         geometry::Aabb bounds{};  // around its reach or its colliders' spheres, this step
-        // The reach, kept while the poses and shapes it was made from stay,
-        // from m_Runs[runFirst, runFirst + runCount).
+        // The reach, from m_Runs[runFirst, runFirst + runCount).
         std::uint32_t runFirst = 0;
         std::uint32_t runCount = 0;
-        std::uint64_t reachKey = 0;
-        bool reachKnown = false;  // false: test the colliders' own spheres
         Collider::Sphere reach{};
         // Where its exact shapes begin along x, as of step exactStep.
         std::uint64_t exactStep = 0;
@@ -157,7 +154,8 @@ private:
     // Lists the scene's owners that may touch, by kind.
     void BuildSweep(Scene& scene);
     // The owner's reach, when it has one; null otherwise.
-    const Collider::Sphere* Reach(Group& g);
+    const Collider::Sphere* Reach(Group& g) { return g.runCount ? MakeReach(g) : nullptr; }
+    const Collider::Sphere* MakeReach(Group& g);
     void UpdateBounds();
     void SortAlongX();
     float ExactMinX(Group& g);
@@ -207,6 +205,10 @@ private:
         // lies within offset + factor * r of the reach's centre.
         float offset = 0;
         float factor = 0;
+        // The largest such r, kept while the parent's children and every
+        // shape stay as they were.
+        std::uint64_t farthestKey = 0;
+        float farthest = 0;
     };
     // How far a collider of a run reaches from its owner's origin, as of the
     // owner's last reach.

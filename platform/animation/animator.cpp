@@ -310,10 +310,11 @@ void Animator::DeliverRootMotion(const AnimatorController::State& state, double 
 
 void Animator::Advance(float deltaSeconds) {
     if (!m_Controller || !IsActiveAndEnabled()) return;
-    // Held for the frame: an event handler could replace the controller.
-    const std::shared_ptr<const AnimatorController> controller = m_Controller;
+    // Held from the first event on: its handler could replace the controller
+    // (which shows as a new generation, and ends this frame's playback).
+    std::shared_ptr<const AnimatorController> hold;
     const std::uint32_t generation = m_Generation;
-    const auto& layers = controller->Layers();
+    const auto& layers = m_Controller->Layers();
     const AnimatorController::State* rootState = nullptr;
     double rootFrom = 0, rootTo = 0;
     for (std::size_t i = 0; i < layers.size(); ++i) {
@@ -328,6 +329,7 @@ void Animator::Advance(float deltaSeconds) {
             rootFrom = from;
             rootTo = playback.time;
         }
+        if (!state.events.empty() && !hold) hold = m_Controller;
         if (!FireEvents(state, from, playback.time, entered)) return;
     }
     if (generation != m_Generation) return;

@@ -250,6 +250,7 @@ void PhysicsWorld::FindRuns() {
     m_Runs.clear();
     for (Group& g : m_Groups) {
         g.runFirst = static_cast<std::uint32_t>(m_Runs.size());
+        g.reachKey = 0;
         // Worth it for a moving owner of several colliders; one collider's
         // own sphere is tighter and costs the same.
         if (g.hasBody && g.count >= 2) {
@@ -315,7 +316,15 @@ void PhysicsWorld::BuildSweep(Scene& scene) {
 
 const Collider::Sphere* PhysicsWorld::MakeReach(Group& g) {
     const Transform& top = g.owner->GetTransform();
-    if (top.IsSkewed()) return nullptr;
+    // A run's parent moves with everything on its way up; what lies below it
+    // shows in its children's count.
+    std::uint64_t key = top.PoseVersion() + Collider::s_ShapeEpoch;
+    for (std::uint32_t k = g.runFirst; k < g.runFirst + g.runCount; ++k)
+        if (const Transform* parent = m_Runs[k].parent) key += parent->PoseVersion() + parent->ChildrenVersion();
+    if (key == g.reachKey) return g.reachKnown ? &g.reach : nullptr;
+    g.reachKey = key;
+    g.reachKnown = !top.IsSkewed();
+    if (!g.reachKnown) return nullptr;
     // A transform takes a point no further from its parent's origin than its
     // offset plus the point's distance times its largest scale, however it
     // is turned; colliders side by side under one parent share the way up,

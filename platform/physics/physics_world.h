@@ -117,9 +117,12 @@ private:
         std::uint32_t count;
         std::uint32_t kind = 0;  // in m_Kinds, while in the sweep
         geometry::Aabb bounds{};  // around its reach or its colliders' spheres, this step
-        // The reach, from m_Runs[runFirst, runFirst + runCount).
+        // The reach, from m_Runs[runFirst, runFirst + runCount), kept while
+        // the poses of the runs' parents and their children stay.
         std::uint32_t runFirst = 0;
         std::uint32_t runCount = 0;
+        std::uint64_t reachKey = 0;
+        bool reachKnown = false;  // false: the owner is skewed
         Collider::Sphere reach{};
         // Where its exact shapes begin along x, as of step exactStep.
         std::uint64_t exactStep = 0;

@@ -22,6 +22,7 @@ PhysicsWorld::PhysicsWorld() {
     m_Runs.reserve(512);
     m_Proxies.reserve(1024);
     m_Groups.reserve(512);
+    m_Live.reserve(512);
     m_Sweep.reserve(512);
     m_Kinds.reserve(16);
     // A crowd of a hundred enemies around the player touches in a few hundred
@@ -270,15 +271,14 @@ void PhysicsWorld::FindRuns() {
 }
 
 void PhysicsWorld::BuildSweep(Scene& scene) {
-    for (OwnerKind& k : m_Kinds)
-        k.count = 0;
     std::size_t kinds = 0;
-    for (Group& g : m_Groups) {
+    for (std::uint32_t index = 0; index < m_Groups.size(); ++index) {
+        Group& g = m_Groups[index];
+        if (g.scene != &scene) continue;
         for (std::uint32_t i = g.first; i < g.first + g.count; ++i) {
             Collider& c = *m_Proxies[i].collider;
-            if (g.scene == &scene) c.m_LastOwner = c.IsTrigger() ? nullptr : g.owner;
+            c.m_LastOwner = c.IsTrigger() ? nullptr : g.owner;
         }
-        if (g.scene != &scene) continue;
         std::size_t k = 0;
         while (k < kinds && !(m_Kinds[k].hasBody == g.hasBody && m_Kinds[k].layers == g.layers &&
                               m_Kinds[k].masks == g.masks))
@@ -288,29 +288,50 @@ void PhysicsWorld::BuildSweep(Scene& scene) {
             m_Kinds[k].hasBody = g.hasBody;
             m_Kinds[k].layers = g.layers;
             m_Kinds[k].masks = g.masks;
-            m_Kinds[k].count = 0;
+            m_Kinds[k].members.clear();
             ++kinds;
         }
-        ++m_Kinds[k].count;
+        m_Kinds[k].members.push_back(index);
         g.kind = static_cast<std::uint32_t>(k);
     }
     m_Kinds.resize(kinds);
-    for (std::size_t k = 0; k < kinds; ++k) {
-        OwnerKind& kind = m_Kinds[k];
-        kind.meets.clear();
+    for (OwnerKind& kind : m_Kinds) {
+        kind.swept.clear();
+        kind.paired.clear();
         kind.active.clear();
-        const Group probe{nullptr, nullptr, kind.hasBody, 0, kind.layers, kind.masks, 0, 0};
-        for (std::size_t other = 0; other < kinds; ++other) {
-            const OwnerKind& o = m_Kinds[other];
-            const Group them{nullptr, nullptr, o.hasBody, 0, o.layers, o.masks, 0, 0};
-            // An owner never meets itself: its own kind counts with a second one.
-            if (MayMeet(probe, them) && (other != k || kind.count > 1))
-                kind.meets.push_back(static_cast<std::uint32_t>(other));
+    }
+    const auto meet = [this](std::size_t a, std::size_t b) {
+        const OwnerKind& x = m_Kinds[a];
+        const OwnerKind& y = m_Kinds[b];
+        const Group gx{nullptr, nullptr, x.hasBody, 0, x.layers, x.masks, 0, 0};
+        const Group gy{nullptr, nullptr, y.hasBody, 0, y.layers, y.masks, 0, 0};
+        // An owner never meets itself: its own kind counts with a second one.
+        return MayMeet(gx, gy) && (a != b || x.members.size() > 1);
+    };
+    for (std::size_t a = 0; a < kinds; ++a) {
+        for (std::size_t b = a; b < kinds; ++b) {
+            if (!meet(a, b)) continue;
+            if (a != b && std::min(m_Kinds[a].members.size(), m_Kinds[b].members.size()) <= c_FewOwners) {
+                m_Kinds[a].paired.push_back(static_cast<std::uint32_t>(b));
+            } else {
+                m_Kinds[a].swept.push_back(static_cast<std::uint32_t>(b));
+                if (a != b) m_Kinds[b].swept.push_back(static_cast<std::uint32_t>(a));
+            }
         }
     }
+    m_Live.clear();
     m_Sweep.clear();
-    for (std::uint32_t i = 0; i < m_Groups.size(); ++i)
-        if (m_Groups[i].scene == &scene && !m_Kinds[m_Groups[i].kind].meets.empty()) m_Sweep.push_back(i);
+    for (std::size_t k = 0; k < kinds; ++k) {
+        const OwnerKind& kind = m_Kinds[k];
+        bool paired = !kind.paired.empty();
+        for (std::size_t other = 0; other < k && !paired; ++other)
+            paired = std::find(m_Kinds[other].paired.begin(), m_Kinds[other].paired.end(), k) !=
+                     m_Kinds[other].paired.end();
+        for (const std::uint32_t index : kind.members) {
+            if (paired || !kind.swept.empty()) m_Live.push_back(index);
+            if (!kind.swept.empty()) m_Sweep.push_back(index);
+        }
+    }
     m_SweepScene = &scene;
 }
 
@@ -362,7 +383,7 @@ const Collider::Sphere* PhysicsWorld::MakeReach(Group& g) {
 }
 
 void PhysicsWorld::UpdateBounds() {
-    for (const std::uint32_t index : m_Sweep) {
+    for (const std::uint32_t index : m_Live) {
         Group& g = m_Groups[index];
         if (const Collider::Sphere* reach = Reach(g)) {
             g.bounds = BoxOf(*reach);
@@ -447,14 +468,20 @@ void PhysicsWorld::Candidate(std::uint32_t a, std::uint32_t b) {
 
 void PhysicsWorld::FindTouching() {
     m_TouchingGroups.clear();
+    // Kinds met as pairs: every owner of one with every owner of the other.
+    for (const OwnerKind& kind : m_Kinds)
+        for (const std::uint32_t other : kind.paired)
+            for (const std::uint32_t a : kind.members)
+                for (const std::uint32_t b : m_Kinds[other].members)
+                    if (geometry::Overlaps(m_Groups[a].bounds, m_Groups[b].bounds)) Candidate(a, b);
+    // The sweep along x: each owner meets the owners of the kinds it sweeps
+    // with whose boxes the sweep has not yet left behind.
     for (OwnerKind& k : m_Kinds)
         k.active.clear();
-    // Along x: each owner meets the owners of the kinds it may touch whose
-    // boxes the sweep has not yet left behind.
     for (const std::uint32_t index : m_Sweep) {
         const Group& g = m_Groups[index];
         const OwnerKind& kind = m_Kinds[g.kind];
-        for (const std::uint32_t other : kind.meets) {
+        for (const std::uint32_t other : kind.swept) {
             std::vector<std::uint32_t>& active = m_Kinds[other].active;
             for (std::size_t i = 0; i < active.size();) {
                 const Group& h = m_Groups[active[i]];

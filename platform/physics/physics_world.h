@@ -16,20 +16,22 @@
 //
 // A step (PhysicsSystem runs one per frame, in the Physics phase):
 //   1. integrates every body of the scene (rigidbody.h);
-//   2. finds the owners that touch: a sweep along x over boxes around the
-//      owners (their reach, or their colliders' spheres), each owner met
-//      only with kinds of owner its filter lets it touch; then, for two
-//      owners whose boxes meet, each pair of their colliders whose spheres
-//      meet gets its exact shapes (sphere, capsule, box), their bounding
-//      boxes and the exact test, stopping at the first pair that touches.
-//      Only owners with a body on at least one side count, and only
-//      colliders that the contact filter lets meet (collider.h);
+//   2. finds the owners that touch, from boxes around the owners (their
+//      reach, or their colliders' spheres): an owner is met only with the
+//      kinds of owner (body or not, layers, masks) its own kind may touch,
+//      owner by owner where one of the two kinds has only a few owners (the
+//      player against a crowd), else by a sweep along x. For two owners whose
+//      boxes meet, each pair of their colliders whose spheres meet gets its
+//      exact shapes (sphere, capsule, box), their bounding boxes and the
+//      exact test, stopping at the first pair that touches. Only owners with
+//      a body on at least one side count, and only colliders that the
+//      contact filter lets meet (collider.h);
 //   3. reports the contacts that began.
 //
 // The owners of the scene that the filter and their bodies leave something
-// to touch are listed once per gathering; between steps they stay sorted
-// along x from the step before, so sorting them again moves only those that
-// passed one another.
+// to touch are listed once per gathering; between steps those in the sweep
+// stay sorted along x from the step before, so sorting them again moves
+// only those that passed one another.
 //
 // Contacts are between owners: a collider's owner is the object that carries
 // its body, or its own object when it has none. Two owners touch while any
@@ -223,17 +225,23 @@ private:
 
     // The scene the sweep lists were made for; null: make them again.
     const Scene* m_SweepScene = nullptr;
-    // The scene's groups that may meet another, sorted along x as of the last step.
+    // The scene's groups that may meet another.
+    std::vector<std::uint32_t> m_Live;
+    // Those met through the sweep, sorted along x as of the last step.
     std::vector<std::uint32_t> m_Sweep;
-    // The kinds of owner in the sweep (body or not, layers, masks): an owner
-    // meets only owners of the kinds its kind meets.
+    // The kinds of owner (body or not, layers, masks): an owner meets only
+    // owners of the kinds its kind meets. Two kinds of which one has only a
+    // few owners (the player) are met owner by owner, as pairs; a kind with
+    // itself, or two large kinds, through the sweep.
+    static constexpr std::uint32_t c_FewOwners = 4;
     struct OwnerKind {
         bool hasBody;
         std::uint32_t layers;
         std::uint32_t masks;
-        std::uint32_t count;
-        std::vector<std::uint32_t> meets;   // kinds
-        std::vector<std::uint32_t> active;  // groups whose box the sweep has not passed yet
+        std::vector<std::uint32_t> members;  // groups
+        std::vector<std::uint32_t> swept;    // kinds met in the sweep
+        std::vector<std::uint32_t> paired;   // kinds met as pairs, each pair listed on one side
+        std::vector<std::uint32_t> active;   // groups whose box the sweep has not passed yet
     };
     std::vector<OwnerKind> m_Kinds;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_TouchingGroups;  // this step, in telling order

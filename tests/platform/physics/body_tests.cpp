@@ -374,6 +374,25 @@ TEST_F(ContactTest, KeptOwnersFollowMovesReparentingAndNewColliders) {
     EXPECT_FALSE(PhysicsWorld::Get().AreTouching(a, *player));
 }
 
+// The sweep keeps last step's order and leaves owners behind as it passes
+// them: owners that changed places must be sorted again first, or one is
+// left behind before the owner it now touches comes by.
+TEST_F(ContactTest, OwnersThatChangedPlacesAreSortedBeforeTheSweep) {
+    Scene& scene = *engine.ActiveScene();
+    enemy->SetActive(false);
+    player->SetActive(false);
+    SceneObject& a = MakeBall(scene, "A", {-10, 1, 0});
+    SceneObject& b = MakeBall(scene, "B", {0, 1, 0});
+    SceneObject& c = MakeBall(scene, "C", {10, 1, 0});
+    Step();
+    ASSERT_TRUE(calls.empty());
+    a.GetTransform().SetPosition({0, 1, 0});
+    b.GetTransform().SetPosition({5, 1, 0});
+    c.GetTransform().SetPosition({0.2f, 1, 0});
+    Step();
+    EXPECT_EQ(calls, (Calls{"A <- C", "C <- A"}));
+}
+
 // ---- a battle-sized scene ----------------------------------------------------
 
 // Walks forward until it is within a metre of the origin, like an enemy that

@@ -156,7 +156,7 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
     ++m_StepCount;
     // Integration calls no component, so the list cannot change under it.
     for (Rigidbody* body : m_Bodies)
-        if (&body->GetScene() == &scene) body->Integrate(dt, m_Gravity);
+        if (!body->AtRest() && &body->GetScene() == &scene) body->Integrate(dt, m_Gravity);
     EnsureGathered();
     const bool listed = m_SweepScene != &scene;
     if (listed) BuildSweep(scene);

@@ -28,6 +28,7 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     if (m_IsKinematic) return;
+    m_Resting = false;
     switch (mode) {
         case ForceMode::Force:
             m_Force += force;
@@ -55,6 +56,7 @@ void Rigidbody::Integrate(float dt, const Vector3& gravity) {
     if (!pushed && glm::dot(m_Velocity, m_Velocity) < c_RestSpeed * c_RestSpeed) m_Velocity = Vector3(0);
     m_Force = Vector3(0);
     m_Impulse = Vector3(0);
+    m_Resting = m_Velocity == Vector3(0) && !m_UseGravity;
     if (m_Velocity != Vector3(0) && dt > 0) {
         Transform& t = GetTransform();
         t.SetPosition(t.Position() + m_Velocity * dt);

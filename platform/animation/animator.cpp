@@ -58,6 +58,10 @@ const std::vector<Animator*>& Animator::ActiveAnimators() {
     return Live().Items();
 }
 
+std::uint64_t Animator::ActiveAnimatorsVersion() {
+    return Live().Version();
+}
+
 std::uint32_t Animator::StringToHash(std::string_view name) {
     return NameHash(name);
 }

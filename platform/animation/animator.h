@@ -124,6 +124,8 @@ public:
     void Advance(float deltaSeconds);
     // The animators that are active and enabled, for the animation system.
     static const std::vector<Animator*>& ActiveAnimators();
+    // Grows whenever an animator becomes active or stops being active.
+    static std::uint64_t ActiveAnimatorsVersion();
 
 protected:
     void OnEnable() override;

@@ -35,6 +35,10 @@ const std::vector<ClipAnimation*>& ClipAnimation::ActiveClipAnimations() {
     return Live().Items();
 }
 
+std::uint64_t ClipAnimation::ActiveClipAnimationsVersion() {
+    return Live().Version();
+}
+
 AnimationState& ClipAnimation::AddClip(std::shared_ptr<const AnimationClip> clip) {
     if (!clip) throw DataError("ClipAnimation::AddClip: no clip given");
     if (GetState(clip->Name()))

@@ -77,7 +77,7 @@ namespace {
 // False only when the ray surely misses the sphere within maxDistance; the
 // margin keeps rounding from rejecting a grazing hit that the exact test
 // would find.
-bool MayHit(const geometry::Ray& ray, const Collider::Sphere& sphere, float maxDistance) {
+inline bool MayHit(const geometry::Ray& ray, const Collider::Sphere& sphere, float maxDistance) {
     const Vector3 m = sphere.center - ray.origin;
     const float r = sphere.radius * 1.01f + 1e-3f;
     const float along = glm::dot(m, ray.direction);
@@ -86,7 +86,7 @@ bool MayHit(const geometry::Ray& ray, const Collider::Sphere& sphere, float maxD
     return glm::dot(across, across) <= r * r;
 }
 
-geometry::Aabb BoxOf(const Collider::Sphere& s) {
+inline geometry::Aabb BoxOf(const Collider::Sphere& s) {
     return {s.center - Vector3(s.radius), s.center + Vector3(s.radius)};
 }
 
@@ -335,14 +335,17 @@ void PhysicsWorld::BuildSweep(Scene& scene) {
     m_SweepScene = &scene;
 }
 
-const Collider::Sphere* PhysicsWorld::MakeReach(Group& g) {
-    const Transform& top = g.owner->GetTransform();
+std::uint64_t PhysicsWorld::ReachKey(const Group& g) const {
     // A run's parent moves with everything on its way up; what lies below it
     // shows in its children's count.
-    std::uint64_t key = top.PoseVersion() + Collider::s_ShapeEpoch;
+    std::uint64_t key = g.owner->GetTransform().PoseVersion() + Collider::s_ShapeEpoch;
     for (std::uint32_t k = g.runFirst; k < g.runFirst + g.runCount; ++k)
         if (const Transform* parent = m_Runs[k].parent) key += parent->PoseVersion() + parent->ChildrenVersion();
-    if (key == g.reachKey) return g.reachKnown ? &g.reach : nullptr;
+    return key;
+}
+
+const Collider::Sphere* PhysicsWorld::MakeReach(Group& g, std::uint64_t key) {
+    const Transform& top = g.owner->GetTransform();
     g.reachKey = key;
     g.reachKnown = !top.IsSkewed();
     if (!g.reachKnown) return nullptr;

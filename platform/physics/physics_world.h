@@ -159,8 +159,14 @@ private:
     // Lists the scene's owners that may touch, by kind.
     void BuildSweep(Scene& scene);
     // The owner's reach, when it has one; null otherwise.
-    const Collider::Sphere* Reach(Group& g) { return g.runCount ? MakeReach(g) : nullptr; }
-    const Collider::Sphere* MakeReach(Group& g);
+    const Collider::Sphere* Reach(Group& g) {
+        if (g.runCount == 0) return nullptr;
+        const std::uint64_t key = ReachKey(g);
+        if (key != g.reachKey) return MakeReach(g, key);
+        return g.reachKnown ? &g.reach : nullptr;
+    }
+    std::uint64_t ReachKey(const Group& g) const;
+    const Collider::Sphere* MakeReach(Group& g, std::uint64_t key);
     void UpdateBounds();
     void SortAlongX();
     float ExactMinX(Group& g);

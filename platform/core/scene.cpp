@@ -32,7 +32,7 @@ void Transform::RefreshPlace() const {
             const Vector3& s = parent->m_World.scale;
             m_World.position = parent->m_World.position + parent->m_World.rotation * (s * m_LocalPosition);
             // A uniform scale turns with the child; any other skews a turned one.
-            m_World.skewed = m_LocalTurned && !(s.x == s.y && s.y == s.z);
+            m_World.skewed = !(s.x == s.y && s.y == s.z) && m_LocalRotation != Quaternion(1, 0, 0, 0);
         }
     } else {
         m_World.position = m_LocalPosition;

@@ -179,7 +179,6 @@ private:
     void AssignLocalRotation(const Quaternion& q) {
         if (q == m_LocalRotation) return;
         m_LocalRotation = q;
-        m_LocalTurned = q != Quaternion(1, 0, 0, 0);
         Changed();
     }
     void RefreshPlace() const;
@@ -206,7 +205,6 @@ private:
     mutable bool m_RotationStale = true;
     mutable bool m_MatrixStale = true;
     mutable Pose m_World;
-    bool m_LocalTurned = false;  // the local rotation is not the identity
     mutable glm::mat4 m_WorldMatrix{1.0f};
 
     SceneObject* m_Object;

@@ -78,12 +78,4 @@ float LerpAngle(float from, float to, float t) {
     return from + DeltaAngle(from, to) * Clamp01(t);
 }
 
-float Clamp01(float v) {
-    return std::clamp(v, 0.0f, 1.0f);
-}
-
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
-    return a + (b - a) * t;
-}
-
 }  // namespace platform::math

@@ -12,8 +12,14 @@
 // largest of the object's three axis scales; a capsule's radius with the
 // larger of the two scales across its axis and its height with the scale
 // along it; a box with each axis scale. A parent with non-uniform scale over a
-// rotated child shears the child: the shapes then use the child's rotation and
-// the lengths of its axes, which is close but not exact.
+// rotated child skews the child (Transform::IsSkewed): the shapes then use the
+// child's rotation and the lengths of its axes, which is close but not exact.
+//
+// A collider keeps its world shape, and a bounding sphere around it, until
+// its object's world pose (Transform::PoseVersion) or the collider changes:
+// a static collider is built once. The sphere needs only the object's world
+// position and scale (and its turn when the centre is off the origin), so it
+// costs a fraction of the shape; rays and the contact pass test it first.
 //
 // Trigger colliders are skipped by raycasts unless asked for and never take
 // part in contacts (there is no trigger call).

@@ -5,6 +5,7 @@ ES_PACKAGES=(
   cmake ninja-build g++ clang
   nlohmann-json3-dev libglm-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  valgrind
 )
 
 es_missing_packages() {

@@ -138,9 +138,10 @@ MainGameManager* BattleRig::Driver() const {
 
 void BattleRig::AimHead() {
     if (!m_Head || !m_Target || !m_Target->ActiveInHierarchy()) return;
-    const platform::Transform& target = m_Target->GetTransform();
-    const auto* collider = m_Target->GetComponent<platform::Collider>();
-    const platform::Vector3 point = collider ? target.TransformPoint(collider->Center()) : target.Position();
+    // The middle of the head's collider: its bounding sphere's centre, which
+    // the gaze ray's own tests make right after anyway.
+    const platform::Vector3 point =
+        m_TargetCollider ? m_TargetCollider->BoundingSphere().center : m_Target->GetTransform().Position();
     const platform::Vector3 direction = point - m_Head->Position();
     if (glm::length(direction) < 1e-4f) return;
     const platform::Quaternion world = platform::math::LookRotation(glm::normalize(direction));
@@ -190,6 +191,7 @@ void BattleRig::Field(int count) {
         Place(m_Placed.back());
     }
     m_Target = m_Placed.empty() ? nullptr : FindNamed(*m_Placed.front().object, "Head");
+    m_TargetCollider = m_Target ? m_Target->GetComponent<platform::Collider>() : nullptr;
     if (!m_Held) {
         m_Input.PushDown();
         m_Held = true;

@@ -23,6 +23,7 @@ class Transform;
 }
 class MainGameManager;
 namespace platform {
+class Collider;
 class InstancePool;
 class SceneObject;
 }  // namespace platform
@@ -84,5 +85,6 @@ private:
     // The rig's head, and the head collider the headset keeps it turned to.
     platform::Transform* m_Head = nullptr;
     platform::SceneObject* m_Target = nullptr;
+    const platform::Collider* m_TargetCollider = nullptr;
     bool m_Held = false;
 };

@@ -1,5 +1,6 @@
 #include "game/player/player_prefab.h"
 
+#include "game/player/contact_layers.h"
 #include "game/player/player_controller.h"
 #include "platform/core/scene.h"
 #include "platform/physics/capsule_collider.h"
@@ -15,6 +16,7 @@ platform::SceneObject& PlayerPrefab::Build(platform::Scene& scene, const platfor
     body.SetRadius(c_ContactRadius);
     body.SetHeight(c_Height);
     body.SetCenter({0, c_Height * 0.5f, 0});
+    body.SetContactLayer(ContactLayers::c_Player);
 
     auto& fade = scene.CreateObject("DamageFade", player);
     auto& overlay = fade.AddComponent<platform::Image>();

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "game/floors/body_collider_controller.h"
+#include "game/player/contact_layers.h"
 #include "game/scenes/sound_bank.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
@@ -128,20 +129,31 @@ SceneObject& HitPart(Scene& scene, SceneObject& parent, Parts part, EnemyControl
     object.GetTransform().SetLocalPosition(position);
     object.GetTransform().SetLocalRotation(rotation);
     object.AddComponent<platform::Renderer>(shape, size, std::vector<platform::Material>{material});
+    platform::Collider* collider = nullptr;
     switch (shape) {
-        case Shape::Sphere:
-            object.AddComponent<platform::SphereCollider>().SetRadius(size.x * 0.5f);
+        case Shape::Sphere: {
+            auto& sphere = object.AddComponent<platform::SphereCollider>();
+            sphere.SetRadius(size.x * 0.5f);
+            collider = &sphere;
             break;
+        }
         case Shape::Capsule: {
             auto& capsule = object.AddComponent<platform::CapsuleCollider>();
             capsule.SetRadius(size.x * 0.5f);
             capsule.SetHeight(size.y);
+            collider = &capsule;
             break;
         }
-        default:
-            object.AddComponent<platform::BoxCollider>().SetSize(size);
+        default: {
+            auto& box = object.AddComponent<platform::BoxCollider>();
+            box.SetSize(size);
+            collider = &box;
             break;
+        }
     }
+    // Parts touch only the player's body (contact_layers.h).
+    collider->SetContactLayer(ContactLayers::c_EnemyPart);
+    collider->SetContactMask(ContactLayers::c_EnemyPartTouches);
     auto& tag = object.AddComponent<BodyColliderController>();
     tag.SetBodyParts(part);
     tag.SetEnemyController(&enemy);

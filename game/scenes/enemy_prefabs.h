@@ -12,7 +12,9 @@
 // counted per body, and the root's rigid body owns every collider below it,
 // so the arms reaching forward meet the player's collider first and start
 // the wind-up. A separate collider on the root would sit around the parts
-// and catch the gaze ray before them.
+// and catch the gaze ray before them. The parts touch nothing but the
+// player's body (contact_layers.h), so a crowd costs the contact pass no
+// tests among itself.
 //
 // The kinds play differently:
 //   Walker  1.75 m, steady, 300 life, strikes for 30 every few seconds

@@ -3,6 +3,7 @@
 // the accessors to set up a clip before playing it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,7 @@ private:
     float m_Weight = 0;
     float m_TargetWeight = 0;
     float m_FadeRate = 0;
+    std::size_t m_CurveCursor = 0;  // the clip curve's segment sampled last
 };
 
 }  // namespace platform

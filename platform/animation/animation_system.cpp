@@ -23,8 +23,14 @@ AnimationSystem::AnimationSystem() {
 
 void AnimationSystem::RunFrame(Scene& scene) {
     const float dt = Time::DeltaTime();
-    Snapshot(Animator::ActiveAnimators(), scene, m_Animators);
-    Snapshot(ClipAnimation::ActiveClipAnimations(), scene, m_Clips);
+    if (m_Scene != &scene || m_AnimatorsVersion != Animator::ActiveAnimatorsVersion() ||
+        m_ClipsVersion != ClipAnimation::ActiveClipAnimationsVersion()) {
+        Snapshot(Animator::ActiveAnimators(), scene, m_Animators);
+        Snapshot(ClipAnimation::ActiveClipAnimations(), scene, m_Clips);
+        m_Scene = &scene;
+        m_AnimatorsVersion = Animator::ActiveAnimatorsVersion();
+        m_ClipsVersion = ClipAnimation::ActiveClipAnimationsVersion();
+    }
     // Objects destroyed during the frame are freed only at its end, so the
     // pointers stay valid through this pass.
     for (Animator* a : m_Animators)

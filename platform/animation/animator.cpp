@@ -25,7 +25,9 @@ LiveList<Animator>& Live() {
 // after ten frames of 0.1 s) are read as the whole number they mean, so "played
 // through" and events at 1 land on the frame they should.
 double Snap(double n) {
-    const double r = std::round(n);
+    // The nearest whole number; a half, which never snaps, may go either way.
+    if (!(std::abs(n) < 1e15)) return n;
+    const double r = static_cast<double>(static_cast<std::int64_t>(n < 0 ? n - 0.5 : n + 0.5));
     return std::abs(n - r) < 1e-6 ? r : n;
 }
 
@@ -56,6 +58,10 @@ const std::vector<Animator*>& Animator::ActiveAnimators() {
     return Live().Items();
 }
 
+std::uint64_t Animator::ActiveAnimatorsVersion() {
+    return Live().Version();
+}
+
 std::uint32_t Animator::StringToHash(std::string_view name) {
     return NameHash(name);
 }
@@ -80,7 +86,7 @@ void Animator::Rebind() {
     const auto& layers = m_Controller->Layers();
     m_Layers.resize(layers.size());
     for (std::size_t i = 0; i < layers.size(); ++i)
-        m_Layers[i] = LayerPlayback{layers[i].defaultState, 0.0, true};
+        m_Layers[i] = LayerPlayback{layers[i].defaultState, 0.0, true, 0};
 }
 
 void Animator::OnEnable() {
@@ -193,25 +199,23 @@ bool Animator::ConditionsHold(const AnimatorController::Transition& t) const {
 
 bool Animator::EvaluateTransition(const AnimatorController::Layer& layer, LayerPlayback& playback) {
     const auto& current = layer.states[static_cast<std::size_t>(playback.state)];
-    const double n = Normalised(current, playback.time);
-    // Two passes: every any-state transition is tried before the state's own.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const auto& t : layer.transitions) {
-            if (pass == 0) {
-                if (t.from != AnimatorController::c_AnyState) continue;
-                if (t.to == playback.state && !t.canTransitionToSelf) continue;
-            } else if (t.from != playback.state) {
-                continue;
-            }
-            if (t.hasExitTime && n < t.exitTime) continue;
-            if (!ConditionsHold(t)) continue;
-            for (const auto& c : t.conditions)
-                if (c.mode == AnimatorController::ConditionMode::Trigger)
-                    m_Values[static_cast<std::size_t>(c.parameter)] = 0;
-            playback = LayerPlayback{t.to, 0.0, true};
-            return true;
-        }
+    // Every any-state transition is tried before the state's own.
+    const auto fires = [&](const AnimatorController::Transition& t) {
+        if (t.hasExitTime && Normalised(current, playback.time) < t.exitTime) return false;
+        if (!ConditionsHold(t)) return false;
+        for (const auto& c : t.conditions)
+            if (c.mode == AnimatorController::ConditionMode::Trigger)
+                m_Values[static_cast<std::size_t>(c.parameter)] = 0;
+        playback = LayerPlayback{t.to, 0.0, true, 0};
+        return true;
+    };
+    for (const int index : layer.anyStateTransitions) {
+        const auto& t = layer.transitions[static_cast<std::size_t>(index)];
+        if (t.to == playback.state && !t.canTransitionToSelf) continue;
+        if (fires(t)) return true;
     }
+    for (const int index : current.transitionsFrom)
+        if (fires(layer.transitions[static_cast<std::size_t>(index)])) return true;
     return false;
 }
 
@@ -263,15 +267,16 @@ void Animator::ApplyPose() {
     bool posed = false;
     const auto& layers = m_Controller->Layers();
     for (std::size_t i = 0; i < layers.size(); ++i) {
-        const auto& state = layers[i].states[static_cast<std::size_t>(m_Layers[i].state)];
+        LayerPlayback& playback = m_Layers[i];
+        const auto& state = layers[i].states[static_cast<std::size_t>(playback.state)];
         if (state.curve.Empty()) continue;
-        const double n = Normalised(state, m_Layers[i].time);
+        const double n = Normalised(state, playback.time);
         const double at = state.loop ? Wrapped(n) : std::min(n, 1.0);
         Vector3 p;
         Quaternion q;
-        state.curve.Sample(static_cast<float>(at), p, q);
-        offset += p;
-        turn = turn * q;
+        state.curve.Sample(static_cast<float>(at), p, q, playback.curveCursor);
+        offset = posed ? offset + p : p;
+        turn = posed ? turn * q : q;
         posed = true;
     }
     // A state without a curve leaves the target alone, once it is back at rest.
@@ -294,9 +299,10 @@ void Animator::DeliverRootMotion(const AnimatorController::State& state, double 
     Transform& transform = GetTransform();
     const Quaternion rotation = transform.Rotation();
     m_RootPosition = transform.Position() + rotation * (state.rootVelocity * static_cast<float>(played));
+    // No turn is the identity exactly, without the sine and cosine.
+    const float turn = state.angularVelocity * static_cast<float>(played);
     m_RootRotation = glm::normalize(
-        rotation *
-        glm::angleAxis(glm::radians(state.angularVelocity * static_cast<float>(played)), Vector3(0, 1, 0)));
+        turn == 0.0f ? rotation : rotation * glm::angleAxis(glm::radians(turn), Vector3(0, 1, 0)));
     if (m_ApplyRootMotion) {
         transform.SetPosition(m_RootPosition);
         transform.SetRotation(m_RootRotation);
@@ -308,10 +314,11 @@ void Animator::DeliverRootMotion(const AnimatorController::State& state, double 
 
 void Animator::Advance(float deltaSeconds) {
     if (!m_Controller || !IsActiveAndEnabled()) return;
-    // Held for the frame: an event handler could replace the controller.
-    const std::shared_ptr<const AnimatorController> controller = m_Controller;
+    // Held from the first event on: its handler could replace the controller
+    // (which shows as a new generation, and ends this frame's playback).
+    std::shared_ptr<const AnimatorController> hold;
     const std::uint32_t generation = m_Generation;
-    const auto& layers = controller->Layers();
+    const auto& layers = m_Controller->Layers();
     const AnimatorController::State* rootState = nullptr;
     double rootFrom = 0, rootTo = 0;
     for (std::size_t i = 0; i < layers.size(); ++i) {
@@ -326,6 +333,7 @@ void Animator::Advance(float deltaSeconds) {
             rootFrom = from;
             rootTo = playback.time;
         }
+        if (!state.events.empty() && !hold) hold = m_Controller;
         if (!FireEvents(state, from, playback.time, entered)) return;
     }
     if (generation != m_Generation) return;

@@ -124,6 +124,8 @@ public:
     void Advance(float deltaSeconds);
     // The animators that are active and enabled, for the animation system.
     static const std::vector<Animator*>& ActiveAnimators();
+    // Grows whenever an animator becomes active or stops being active.
+    static std::uint64_t ActiveAnimatorsVersion();
 
 protected:
     void OnEnable() override;
@@ -135,6 +137,7 @@ private:
         int state = 0;
         double time = 0;      // clip seconds since the state was entered
         bool entered = true;  // entered since the last advance: events at 0 are due
+        std::size_t curveCursor = 0;  // the state's curve segment sampled last
     };
 
     int ParameterIndex(std::uint32_t id, std::string_view name, AnimatorController::ParameterType type,

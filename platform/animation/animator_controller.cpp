@@ -39,7 +39,7 @@ int AnimatorController::AddLayer(std::string_view name) {
         if (l.name == name)
             throw DataError(
                 fmt::format("animator controller \"{}\": layer \"{}\" declared twice", m_Name, name));
-    m_Layers.push_back({std::string(name), {}, {}, 0});
+    m_Layers.push_back({std::string(name), {}, {}, {}, 0});
     return static_cast<int>(m_Layers.size()) - 1;
 }
 
@@ -108,14 +108,18 @@ AnimatorController::TransitionBuilder AnimatorController::AddTransition(int from
     StateAt(layer, from, "a transition's source");
     StateAt(layer, to, "a transition's target");
     layer.transitions.push_back({from, to, {}, false, 1.0f, false});
-    return TransitionBuilder(*this, layerIndex, static_cast<int>(layer.transitions.size()) - 1);
+    const int index = static_cast<int>(layer.transitions.size()) - 1;
+    layer.states[static_cast<std::size_t>(from)].transitionsFrom.push_back(index);
+    return TransitionBuilder(*this, layerIndex, index);
 }
 
 AnimatorController::TransitionBuilder AnimatorController::AddAnyStateTransition(int to, int layerIndex) {
     Layer& layer = LayerAt(layerIndex, "a transition");
     StateAt(layer, to, "a transition's target");
     layer.transitions.push_back({c_AnyState, to, {}, false, 1.0f, false});
-    return TransitionBuilder(*this, layerIndex, static_cast<int>(layer.transitions.size()) - 1);
+    const int index = static_cast<int>(layer.transitions.size()) - 1;
+    layer.anyStateTransitions.push_back(index);
+    return TransitionBuilder(*this, layerIndex, index);
 }
 
 void AnimatorController::AddCondition(int layerIndex, int transition, std::string_view parameter,

@@ -66,6 +66,7 @@ public:
         std::uint32_t fullPathHash = 0;
         std::vector<Event> events;  // in time order
         TransformCurve curve;
+        std::vector<int> transitionsFrom;  // indices into the layer's transitions, in order
     };
 
     enum class ConditionMode { IsTrue, IsFalse, Trigger };
@@ -89,6 +90,7 @@ public:
         std::string name;
         std::vector<State> states;
         std::vector<Transition> transitions;  // any-state ones are tried first, then in order
+        std::vector<int> anyStateTransitions;  // indices into transitions, in order
         int defaultState = 0;
     };
 

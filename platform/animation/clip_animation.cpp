@@ -35,6 +35,10 @@ const std::vector<ClipAnimation*>& ClipAnimation::ActiveClipAnimations() {
     return Live().Items();
 }
 
+std::uint64_t ClipAnimation::ActiveClipAnimationsVersion() {
+    return Live().Version();
+}
+
 AnimationState& ClipAnimation::AddClip(std::shared_ptr<const AnimationClip> clip) {
     if (!clip) throw DataError("ClipAnimation::AddClip: no clip given");
     if (GetState(clip->Name()))
@@ -208,7 +212,7 @@ void ClipAnimation::ApplyPose() {
         if (s->m_Weight <= 0 || s->Clip().Curve().Empty()) continue;
         Vector3 p;
         Quaternion q;
-        s->Clip().Curve().Sample(std::clamp(s->NormalizedTime(), 0.0f, 1.0f), p, q);
+        s->Clip().Curve().Sample(std::clamp(s->NormalizedTime(), 0.0f, 1.0f), p, q, s->m_CurveCursor);
         const float w = s->m_Weight * scale;
         offset += p * w;
         turn = turn * math::Slerp(math::Identity(), q, w);

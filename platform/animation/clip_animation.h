@@ -25,6 +25,7 @@
 // false / null.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,8 @@ public:
     // One frame of playback; the animation system calls it.
     void Advance(float deltaSeconds);
     static const std::vector<ClipAnimation*>& ActiveClipAnimations();
+    // Grows whenever a clip animation becomes active or stops being active.
+    static std::uint64_t ActiveClipAnimationsVersion();
 
 protected:
     void OnEnable() override;

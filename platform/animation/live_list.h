@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -14,13 +15,20 @@ class LiveList {
 public:
     LiveList() { m_Items.reserve(256); }
     void Add(T* item) {
-        if (std::find(m_Items.begin(), m_Items.end(), item) == m_Items.end()) m_Items.push_back(item);
+        if (std::find(m_Items.begin(), m_Items.end(), item) != m_Items.end()) return;
+        m_Items.push_back(item);
+        ++m_Version;
     }
-    void Remove(T* item) { std::erase(m_Items, item); }
+    void Remove(T* item) {
+        if (std::erase(m_Items, item) > 0) ++m_Version;
+    }
     const std::vector<T*>& Items() const { return m_Items; }
+    // Grows whenever an item comes or goes.
+    std::uint64_t Version() const { return m_Version; }
 
 private:
     std::vector<T*> m_Items;
+    std::uint64_t m_Version = 1;
 };
 
 }  // namespace platform

@@ -130,4 +130,10 @@ template <class T>
 T* Component::GetComponent() const {
     return m_Object->GetComponent<T>();
 }
+inline Transform& Component::GetTransform() const {
+    return m_Object->GetTransform();
+}
+inline Scene& Component::GetScene() const {
+    return m_Object->GetScene();
+}
 }  // namespace platform

@@ -5,10 +5,6 @@
 
 namespace platform::math {
 
-Quaternion Identity() {
-    return Quaternion(1, 0, 0, 0);
-}
-
 Quaternion FromEuler(const Vector3& degrees) {
     const Vector3 r = glm::radians(degrees);
     const Quaternion qx = glm::angleAxis(r.x, Vector3(1, 0, 0));
@@ -80,14 +76,6 @@ float DeltaAngle(float from, float to) {
 
 float LerpAngle(float from, float to, float t) {
     return from + DeltaAngle(from, to) * Clamp01(t);
-}
-
-float Clamp01(float v) {
-    return std::clamp(v, 0.0f, 1.0f);
-}
-
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
-    return a + (b - a) * t;
 }
 
 }  // namespace platform::math

@@ -43,7 +43,9 @@ inline Vector3 Right() {
     return {1, 0, 0};
 }
 
-Quaternion Identity();
+inline Quaternion Identity() {
+    return Quaternion(1, 0, 0, 0);
+}
 Quaternion FromEuler(const Vector3& degrees);
 // Euler angles in degrees, each in [0, 360).
 Vector3 ToEuler(const Quaternion& q);
@@ -56,8 +58,12 @@ Quaternion Slerp(const Quaternion& from, const Quaternion& to, float t);
 float LerpAngle(float from, float to, float t);
 // Wraps an angle difference into (-180, 180].
 float DeltaAngle(float from, float to);
-float Clamp01(float v);
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t);
+inline float Clamp01(float v) {
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
+inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
+    return a + (b - a) * t;
+}
 
 }  // namespace math
 }  // namespace platform

@@ -20,62 +20,76 @@ glm::mat4 Transform::LocalMatrix() const {
     return m;
 }
 
-void Transform::Refresh() const {
-    if (m_Parent) {
-        m_WorldMatrix = m_Parent->LocalToWorld() * LocalMatrix();
-        m_WorldRotation = glm::normalize(m_Parent->Rotation() * m_LocalRotation);
+void Transform::RefreshPlace() const {
+    if (const Transform* parent = m_Parent) {
+        parent->FreshPlace();
+        m_World.scale = parent->m_World.scale * m_LocalScale;
+        if (parent->m_World.skewed) {
+            m_World.position = Vector3(parent->Matrix() * glm::vec4(m_LocalPosition, 1.0f));
+            m_World.skewed = true;
+        } else {
+            parent->FreshRotation();
+            const Vector3& s = parent->m_World.scale;
+            m_World.position = parent->m_World.position + parent->m_World.rotation * (s * m_LocalPosition);
+            // A uniform scale turns with the child; any other skews a turned one.
+            m_World.skewed = !(s.x == s.y && s.y == s.z) && m_LocalRotation != Quaternion(1, 0, 0, 0);
+        }
     } else {
-        m_WorldMatrix = LocalMatrix();
-        m_WorldRotation = m_LocalRotation;
+        m_World.position = m_LocalPosition;
+        m_World.scale = m_LocalScale;
+        m_World.skewed = false;
     }
-    m_CacheEpoch = s_Epoch;
+    m_PlaceStale = false;
+}
+
+void Transform::RefreshRotation() const {
+    if (const Transform* parent = m_Parent) {
+        parent->FreshRotation();
+        m_World.rotation = glm::normalize(parent->m_World.rotation * m_LocalRotation);
+    } else {
+        m_World.rotation = m_LocalRotation;
+    }
+    m_RotationStale = false;
+}
+
+void Transform::RefreshMatrix() const {
+    FreshPlace();
+    if (m_World.skewed) {
+        m_WorldMatrix = m_Parent->Matrix() * LocalMatrix();
+    } else {
+        FreshRotation();
+        m_WorldMatrix = glm::mat4_cast(m_World.rotation);
+        m_WorldMatrix[0] *= m_World.scale.x;
+        m_WorldMatrix[1] *= m_World.scale.y;
+        m_WorldMatrix[2] *= m_World.scale.z;
+        m_WorldMatrix[3] = glm::vec4(m_World.position, 1.0f);
+    }
+    m_MatrixStale = false;
 }
 
 glm::mat4 Transform::LocalToWorld() const {
-    if (m_CacheEpoch != s_Epoch) Refresh();
-    return m_WorldMatrix;
+    return Matrix();
 }
 
 glm::mat4 Transform::WorldToLocal() const {
-    return glm::inverse(LocalToWorld());
+    return glm::inverse(Matrix());
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-    return Vector3(LocalToWorld() * glm::vec4(local, 1.0f));
+    return Vector3(Matrix() * glm::vec4(local, 1.0f));
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     return Vector3(WorldToLocal() * glm::vec4(world, 1.0f));
 }
 
-Vector3 Transform::Position() const {
-    if (!m_Parent) return m_LocalPosition;
-    return Vector3(m_Parent->LocalToWorld() * glm::vec4(m_LocalPosition, 1.0f));
-}
-
 void Transform::SetPosition(const Vector3& world) {
-    if (!m_Parent) {
-        m_LocalPosition = world;
-        Changed();
-        return;
-    }
-    m_LocalPosition = Vector3(glm::inverse(m_Parent->LocalToWorld()) * glm::vec4(world, 1.0f));
-    Changed();
-}
-
-Quaternion Transform::Rotation() const {
-    if (m_CacheEpoch != s_Epoch) Refresh();
-    return m_WorldRotation;
+    SetLocalPosition(m_Parent ? Vector3(glm::inverse(m_Parent->Matrix()) * glm::vec4(world, 1.0f)) : world);
 }
 
 void Transform::SetRotation(const Quaternion& world) {
-    m_LocalRotation =
-        m_Parent ? glm::normalize(glm::inverse(m_Parent->Rotation()) * world) : glm::normalize(world);
-    Changed();
-}
-
-Vector3 Transform::LossyScale() const {
-    return m_Parent ? m_Parent->LossyScale() * m_LocalScale : m_LocalScale;
+    AssignLocalRotation(m_Parent ? glm::normalize(glm::inverse(m_Parent->Rotation()) * world)
+                                 : glm::normalize(world));
 }
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& up) {
@@ -94,6 +108,12 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     for (const Transform* t = this; t; t = t->m_Parent)
         if (t == &ancestor) return true;
     return false;
+}
+
+void Transform::ChainChanged() {
+    ++m_ChainVersion;
+    for (Transform* child : m_Children)
+        child->ChainChanged();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -115,6 +135,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         scene.RemoveRoot(*m_Object);
     }
     m_Parent = parent;
+    ++s_HierarchyEpoch;
+    ChainChanged();
     Changed();
     if (m_Parent) {
         m_Parent->m_Children.push_back(this);
@@ -175,12 +197,6 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
 
 // ---- Component -------------------------------------------------------------
 
-Transform& Component::GetTransform() const {
-    return m_Object->GetTransform();
-}
-Scene& Component::GetScene() const {
-    return m_Object->GetScene();
-}
 
 void Component::SetEnabled(bool enabled) {
     if (m_Enabled == enabled) return;

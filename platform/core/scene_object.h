@@ -47,34 +47,63 @@ public:
     Transform* Find(std::string_view name) const;
     bool IsChildOf(const Transform& ancestor) const;
 
+    // Writing the value a transform already has changes nothing (no pose
+    // version moves).
     const Vector3& LocalPosition() const { return m_LocalPosition; }
     void SetLocalPosition(const Vector3& p) {
+        if (p == m_LocalPosition) return;
         m_LocalPosition = p;
         Changed();
     }
     const Quaternion& LocalRotation() const { return m_LocalRotation; }
-    void SetLocalRotation(const Quaternion& q) {
-        m_LocalRotation = glm::normalize(q);
-        Changed();
-    }
+    void SetLocalRotation(const Quaternion& q) { AssignLocalRotation(glm::normalize(q)); }
     const Vector3& LocalScale() const { return m_LocalScale; }
     void SetLocalScale(const Vector3& s) {
+        if (s == m_LocalScale) return;
         m_LocalScale = s;
         Changed();
     }
     Vector3 LocalEulerAngles() const { return math::ToEuler(m_LocalRotation); }
-    void SetLocalEulerAngles(const Vector3& degrees) {
-        m_LocalRotation = math::FromEuler(degrees);
-        Changed();
-    }
+    void SetLocalEulerAngles(const Vector3& degrees) { AssignLocalRotation(math::FromEuler(degrees)); }
 
-    Vector3 Position() const;
+    Vector3 Position() const {
+        FreshPlace();
+        return m_World.position;
+    }
     void SetPosition(const Vector3& world);
-    Quaternion Rotation() const;
+    Quaternion Rotation() const {
+        FreshRotation();
+        return m_World.rotation;
+    }
     void SetRotation(const Quaternion& world);
     Vector3 EulerAngles() const { return math::ToEuler(Rotation()); }
     void SetEulerAngles(const Vector3& degrees) { SetRotation(math::FromEuler(degrees)); }
-    Vector3 LossyScale() const;
+    // The product of the local scales from the root down. With a parent's
+    // non-uniform scale over a rotated child the child is skewed, which
+    // position, rotation and scale cannot describe: IsSkewed() tells, and
+    // LocalToWorld() is exact either way.
+    Vector3 LossyScale() const {
+        FreshPlace();
+        return m_World.scale;
+    }
+    bool IsSkewed() const {
+        FreshPlace();
+        return m_World.skewed;
+    }
+
+    // Position, rotation, lossy scale and skew at once, for readers of many
+    // poses a frame (shapes, drawing); valid until the transform changes.
+    struct Pose {
+        Vector3 position{0, 0, 0};
+        Quaternion rotation{1, 0, 0, 0};
+        Vector3 scale{1, 1, 1};
+        bool skewed = false;
+    };
+    const Pose& WorldPose() const {
+        FreshPlace();
+        FreshRotation();
+        return m_World;
+    }
 
     Vector3 Forward() const { return Rotation() * Vector3(0, 0, 1); }
     Vector3 Up() const { return Rotation() * Vector3(0, 1, 0); }
@@ -86,6 +115,24 @@ public:
     // Grows whenever any transform changes (position, rotation, scale or
     // parent), so a value derived from world poses can be kept while it stays.
     static std::uint64_t Epoch() { return s_Epoch; }
+    // Grows whenever a parent changes anywhere, so a value derived from the
+    // parent chains (which body carries a collider) can be kept while it stays.
+    static std::uint64_t HierarchyEpoch() { return s_HierarchyEpoch; }
+    // Grows whenever this transform or one above it is given another parent:
+    // a value derived from the chain of parents above it can be kept while
+    // it stays.
+    std::uint64_t ChainVersion() const { return m_ChainVersion; }
+    // Grows whenever this transform's world pose changes: its own position,
+    // rotation or scale, its parent, or any of those of a transform above it.
+    // A value derived from this world pose alone can be kept while it stays;
+    // versions start at 1, so 0 never names a pose.
+    std::uint64_t PoseVersion() const { return m_PoseVersion; }
+    // Grows whenever this transform's own position, rotation, scale or parent
+    // changes, but not with the transforms above it.
+    std::uint64_t LocalVersion() const { return m_LocalVersion; }
+    // Grows whenever a direct child's own position, rotation, scale or
+    // parent changes.
+    std::uint64_t ChildrenVersion() const { return m_ChildrenVersion; }
 
     glm::mat4 LocalMatrix() const;
     glm::mat4 LocalToWorld() const;
@@ -98,17 +145,67 @@ private:
     friend class SceneObject;
     friend class Scene;
 
-    // World matrix and rotation are cached until any transform changes: the
-    // physics and the gaze read the same poses many times within a phase, and
-    // walking up the parents for each read cost more than everything else.
-    // One counter for all transforms keeps a change from having to reach the
-    // cached children.
-    static void Changed() { ++s_Epoch; }
-    void Refresh() const;
+    // The world pose is kept until this transform or one above it changes:
+    // the physics, the gaze and the renderer read the same poses many times
+    // a frame, and most of them did not move. A change marks the transform
+    // and everything below it stale; the children of a stale transform are
+    // all stale too, so marking stops at one that already is. A read
+    // refreshes what it reads of the transform (and first what that needs of
+    // the parents), so a transform whose pose was read is not wholly stale
+    // and its next change is counted.
+    //
+    // The pose is kept as position, rotation and scale, composed from the
+    // parent's in a few operations, in two parts: the place (position, scale,
+    // skew), which needs the parent's whole pose, and the rotation, which
+    // needs only the parent's rotation; a body part whose turn nobody asks
+    // for never composes it. The matrix is made only when asked for. Below a
+    // skewed transform (see IsSkewed) positions come from the parent's matrix
+    // instead, which stays exact.
+    void Changed() {
+        ++s_Epoch;
+        ++m_LocalVersion;
+        if (m_Parent) ++m_Parent->m_ChildrenVersion;
+        Invalidate();
+    }
+    void Invalidate() {
+        if (m_PlaceStale && m_RotationStale) return;
+        m_PlaceStale = true;
+        m_RotationStale = true;
+        m_MatrixStale = true;
+        ++m_PoseVersion;
+        for (Transform* child : m_Children)
+            child->Invalidate();
+    }
+    void AssignLocalRotation(const Quaternion& q) {
+        if (q == m_LocalRotation) return;
+        m_LocalRotation = q;
+        Changed();
+    }
+    void RefreshPlace() const;
+    void RefreshRotation() const;
+    void RefreshMatrix() const;
+    void FreshPlace() const {
+        if (m_PlaceStale) RefreshPlace();
+    }
+    void FreshRotation() const {
+        if (m_RotationStale) RefreshRotation();
+    }
+    const glm::mat4& Matrix() const {
+        if (m_MatrixStale) RefreshMatrix();
+        return m_WorldMatrix;
+    }
     inline static std::uint64_t s_Epoch = 1;
-    mutable std::uint64_t m_CacheEpoch = 0;
+    inline static std::uint64_t s_HierarchyEpoch = 1;
+    std::uint64_t m_PoseVersion = 1;
+    std::uint64_t m_LocalVersion = 1;
+    std::uint64_t m_ChainVersion = 1;
+    std::uint64_t m_ChildrenVersion = 1;
+    void ChainChanged();
+    mutable bool m_PlaceStale = true;
+    mutable bool m_RotationStale = true;
+    mutable bool m_MatrixStale = true;
+    mutable Pose m_World;
     mutable glm::mat4 m_WorldMatrix{1.0f};
-    mutable Quaternion m_WorldRotation{1, 0, 0, 0};
 
     SceneObject* m_Object;
     Transform* m_Parent = nullptr;

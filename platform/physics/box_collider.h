@@ -13,7 +13,9 @@ public:
         ShapeChanged();
     }
 
-    geometry::WorldShape WorldShape() const override;
+protected:
+    void MakeShape(const Frame& frame, geometry::WorldShape& out) const override;
+    float Reach() const override;
 
 private:
     Vector3 m_Size{1, 1, 1};

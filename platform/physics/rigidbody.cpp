@@ -28,6 +28,7 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     if (m_IsKinematic) return;
+    m_Resting = false;
     switch (mode) {
         case ForceMode::Force:
             m_Force += force;
@@ -46,12 +47,16 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
 
 void Rigidbody::Integrate(float dt, const Vector3& gravity) {
     if (m_IsKinematic) return;
+    // At rest with nothing on it, the step below leaves everything as it is.
+    const Vector3 zero(0);
+    if (m_Velocity == zero && m_Force == zero && m_Impulse == zero && (!m_UseGravity || gravity == zero)) return;
     const Vector3 acceleration = m_Force / m_Mass + (m_UseGravity ? gravity : Vector3(0));
     m_Velocity = (m_Velocity + acceleration * dt + m_Impulse / m_Mass) / (1.0f + m_Drag * dt);
     const bool pushed = acceleration != Vector3(0) || m_Impulse != Vector3(0);
     if (!pushed && glm::dot(m_Velocity, m_Velocity) < c_RestSpeed * c_RestSpeed) m_Velocity = Vector3(0);
     m_Force = Vector3(0);
     m_Impulse = Vector3(0);
+    m_Resting = m_Velocity == Vector3(0) && !m_UseGravity;
     if (m_Velocity != Vector3(0) && dt > 0) {
         Transform& t = GetTransform();
         t.SetPosition(t.Position() + m_Velocity * dt);

@@ -46,18 +46,26 @@ public:
     // Clamped to 0 or more.
     void SetDrag(float drag);
     const Vector3& Velocity() const { return m_Velocity; }
-    void SetVelocity(const Vector3& velocity) { m_Velocity = velocity; }
+    void SetVelocity(const Vector3& velocity) {
+        m_Velocity = velocity;
+        m_Resting = false;
+    }
     bool IsKinematic() const { return m_IsKinematic; }
     // Becoming kinematic drops the forces not yet applied.
     void SetIsKinematic(bool kinematic);
     bool UseGravity() const { return m_UseGravity; }
-    void SetUseGravity(bool use) { m_UseGravity = use; }
+    void SetUseGravity(bool use) {
+        m_UseGravity = use;
+        m_Resting = false;
+    }
 
     // Applied at the next physics step.
     void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
 
     // One step of `dt` seconds under `gravity`; the physics step calls it.
     void Integrate(float dt, const Vector3& gravity);
+    // Still, with no force on it and no gravity: a step would change nothing.
+    bool AtRest() const { return m_Resting; }
 
 protected:
     void OnEnable() override;
@@ -71,6 +79,7 @@ private:
     bool m_UseGravity = false;
     Vector3 m_Force{0, 0, 0};    // continuous, as force (mass already applied to accelerations)
     Vector3 m_Impulse{0, 0, 0};  // instantaneous, as momentum
+    bool m_Resting = true;
 };
 
 }  // namespace platform

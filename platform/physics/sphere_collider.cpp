@@ -5,9 +5,14 @@
 
 namespace platform {
 
-geometry::WorldShape SphereCollider::WorldShape() const {
-    const Frame f = WorldFrame();
-    return geometry::MakeSphere(f.center, std::abs(m_Radius) * std::max({f.scale.x, f.scale.y, f.scale.z}));
+void SphereCollider::MakeShape(const Frame& frame, geometry::WorldShape& out) const {
+    out.kind = geometry::ShapeKind::Sphere;
+    out.center = frame.center;
+    out.radius = std::abs(m_Radius) * std::max({frame.scale.x, frame.scale.y, frame.scale.z});
+}
+
+float SphereCollider::Reach() const {
+    return std::abs(m_Radius);
 }
 
 }  // namespace platform

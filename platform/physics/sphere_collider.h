@@ -13,7 +13,9 @@ public:
         ShapeChanged();
     }
 
-    geometry::WorldShape WorldShape() const override;
+protected:
+    void MakeShape(const Frame& frame, geometry::WorldShape& out) const override;
+    float Reach() const override;
 
 private:
     float m_Radius = 0.5f;

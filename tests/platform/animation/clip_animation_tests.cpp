@@ -154,5 +154,31 @@ TEST(TransformCurveTest, SamplesHoldTheEndsAndInterpolateBetweenKeys) {
     EXPECT_EQ(p, Vector3(0, 0, 0));
 }
 
+// The kept angles and the cursor change nothing: every sample, in any order
+// of times with one cursor, is exactly the interpolation of its two keys,
+// including a pair taken the short way round and a pair too close to turn.
+TEST(TransformCurveTest, ACursorAndKeptAnglesGiveExactlyTheInterpolationOfTheKeys) {
+    TransformCurve curve;
+    curve.AddKey(0.0f, {0, 0, 0}, {10, 0, 0})
+        .AddKey(0.25f, {0, 0.1f, 0}, {10, 200, 3})  // the long way from the key before
+        .AddKey(0.5f, {0, 0, 0}, {10, 200, 3.0001f})
+        .AddKey(0.75f, {0.2f, 0, 0}, {-40, 90, 0})
+        .AddKey(1.0f, {0, 0, 0}, {10, 0, 0});
+    const auto& keys = curve.Keys();
+    std::size_t cursor = 0;
+    for (const float t : {0.1f, 0.3f, 0.35f, 0.8f, 0.2f, 0.99f, 0.5f, 0.6f, 0.01f, 0.7f, 0.1f}) {
+        SCOPED_TRACE(t);
+        std::size_t i = 0;
+        while (t >= keys[i + 1].time) ++i;
+        const float u = (t - keys[i].time) / (keys[i + 1].time - keys[i].time);
+        Vector3 p;
+        Quaternion q;
+        curve.Sample(t, p, q, cursor);
+        EXPECT_EQ(cursor, i);
+        EXPECT_EQ(p, math::Lerp(keys[i].position, keys[i + 1].position, u));
+        EXPECT_EQ(q, math::Slerp(keys[i].rotation, keys[i + 1].rotation, u));
+    }
+}
+
 }  // namespace
 }  // namespace animtest

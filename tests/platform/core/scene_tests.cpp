@@ -294,6 +294,82 @@ TEST_F(SceneTest, WorldPosesFollowEveryChangeOfAnAncestor) {
     ExpectNear(l.TransformPoint({0, 0, 1}), {0, 10, -2});
 }
 
+// A change marks the transform and those below it, no one else; marking stops
+// at a transform already marked, which is only safe while everything below a
+// marked one is marked too, whichever way a child arrived under it.
+TEST_F(SceneTest, PoseVersionsMoveWithTheTransformAndWhatIsBelowIt) {
+    SceneObject *root = nullptr, *child = nullptr, *sibling = nullptr, *loose = nullptr;
+    Start([&](Scene& s) {
+        root = &s.CreateObject("R");
+        child = &s.CreateObject("C", *root);
+        sibling = &s.CreateObject("S", *root);
+        loose = &s.CreateObject("L");
+    });
+    Transform& r = root->GetTransform();
+    Transform& c = child->GetTransform();
+    Transform& s = sibling->GetTransform();
+    Transform& l = loose->GetTransform();
+    const auto versions = [&] {
+        return std::vector<std::uint64_t>{r.PoseVersion(), c.PoseVersion(), s.PoseVersion(), l.PoseVersion()};
+    };
+    ExpectNear(c.Position(), {0, 0, 0});
+    ExpectNear(s.Position(), {0, 0, 0});
+    ExpectNear(l.Position(), {0, 0, 0});
+
+    auto before = versions();
+    c.SetLocalPosition({1, 0, 0});
+    auto after = versions();
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_GT(after[1], before[1]);
+    EXPECT_EQ(after[2], before[2]) << "a sibling's change reached it";
+    EXPECT_EQ(after[3], before[3]);
+
+    before = after;
+    ExpectNear(c.Position(), {1, 0, 0});
+    EXPECT_EQ(versions(), before) << "a read moved a version";
+    r.SetLocalPosition({0, 5, 0});
+    after = versions();
+    EXPECT_GT(after[0], before[0]);
+    EXPECT_GT(after[1], before[1]);
+    EXPECT_GT(after[2], before[2]);
+    EXPECT_EQ(after[3], before[3]);
+
+    // The root is left marked; a transform read since joins it, then the root
+    // moves again without having been read.
+    ExpectNear(l.Position(), {0, 0, 0});
+    const std::uint64_t childChain = c.ChainVersion();
+    SceneObject& below = engine->ActiveScene()->CreateObject("B", *loose);
+    const std::uint64_t belowChain = below.GetTransform().ChainVersion();
+    l.SetParent(&r, false);
+    EXPECT_GT(below.GetTransform().ChainVersion(), belowChain) << "a parent's new parent is news below it";
+    EXPECT_EQ(c.ChainVersion(), childChain) << "a sibling's new parent is not";
+    r.SetLocalPosition({0, 7, 0});
+    ExpectNear(l.Position(), {0, 7, 0});
+    SceneObject& late = engine->ActiveScene()->CreateObject("N", *loose);
+    late.GetTransform().SetLocalPosition({0, 0, 2});
+    ExpectNear(late.GetTransform().Position(), {0, 7, 2});
+    r.SetLocalEulerAngles({0, 90, 0});
+    ExpectNear(late.GetTransform().Position(), {2, 7, 0});
+    ExpectNear(c.Position(), {0, 7, -1});
+    ExpectNear(l.LossyScale(), {1, 1, 1});
+    r.SetLocalScale({2, 3, 4});
+    ExpectNear(late.GetTransform().LossyScale(), {2, 3, 4});
+
+    // Position and rotation are refreshed apart: a transform of which only
+    // the turn was read still counts the next change, and the other part
+    // follows a change made in between.
+    r.SetLocalScale({1, 1, 1});
+    ExpectNear(s.Forward(), {1, 0, 0});
+    before = versions();
+    r.SetLocalEulerAngles({0, 180, 0});
+    EXPECT_GT(versions()[2], before[2]);
+    ExpectNear(s.Forward(), {0, 0, -1});
+    ExpectNear(c.Position(), {-1, 7, 0});
+    r.SetLocalEulerAngles({0, 0, 0});
+    ExpectNear(c.Forward(), {0, 0, 1});
+    ExpectNear(c.Position(), {1, 7, 0});
+}
+
 TEST_F(SceneTest, EulerAnglesRoundTripAndLookAt) {
     SceneObject* o = nullptr;
     Start([&](Scene& s) { o = &s.CreateObject("O"); });

@@ -289,6 +289,110 @@ TEST_F(ContactTest, AHandlerMaySwitchTheOtherObjectOff) {
     EXPECT_EQ(PhysicsWorld::Get().ContactCount(), 0u);
 }
 
+// A body with one sphere collider on its own object.
+SceneObject& MakeBall(Scene& scene, const std::string& name, const Vector3& at, float radius = 0.3f) {
+    SceneObject& ball = scene.CreateObject(name);
+    ball.GetTransform().SetLocalPosition(at);
+    ball.AddComponent<Rigidbody>();
+    ball.AddComponent<SphereCollider>().SetRadius(radius);
+    ball.AddComponent<ContactRecorder>();
+    return ball;
+}
+
+void Filter(SceneObject& object, int layer, std::uint32_t mask) {
+    std::vector<Collider*> colliders;
+    object.GetComponentsInChildren(colliders);
+    for (Collider* c : colliders) {
+        c->SetContactLayer(layer);
+        c->SetContactMask(mask);
+    }
+}
+
+// Two crowding enemies on layer 2 that touch only layer 1, where the player
+// is: they tell the player and not each other, and a mask that names the
+// other's layer on one side only lets nothing through.
+TEST_F(ContactTest, TheFilterTestsOnlyPairsWhoseMasksHoldEachOthersLayer) {
+    SceneObject* other = MakeEnemy(*engine.ActiveScene(), "Other", {0.2f, 0, 0.4f});
+    enemy->GetTransform().SetPosition({0, 0, 0.5f});
+    Filter(*player, 1, Collider::c_AllLayers);
+    Filter(*enemy, 2, Collider::LayerBit(1));
+    Filter(*other, 2, Collider::LayerBit(1));
+    Step();
+    EXPECT_EQ(calls, (Calls{"Enemy <- Player", "Player <- Enemy", "Player <- Other", "Other <- Player"}));
+    EXPECT_FALSE(PhysicsWorld::Get().AreTouching(*enemy, *other));
+
+    // The player stops taking layer 2; the enemies still name layer 1.
+    calls.clear();
+    Filter(*player, 1, ~Collider::LayerBit(2));
+    Step();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(PhysicsWorld::Get().ContactCount(), 0u);
+
+    // Everything touches everything again.
+    Filter(*player, 0, Collider::c_AllLayers);
+    Filter(*enemy, 0, Collider::c_AllLayers);
+    Filter(*other, 0, Collider::c_AllLayers);
+    Step();
+    EXPECT_EQ(PhysicsWorld::Get().ContactCount(), 3u);
+
+    // A layer out of range is refused and changes nothing.
+    Collider& capsule = *player->GetComponent<Collider>();
+    capsule.SetContactLayer(32);
+    capsule.SetContactLayer(-1);
+    EXPECT_EQ(capsule.ContactLayer(), 0);
+}
+
+// The owners are gathered once and kept sorted along x between steps: owners
+// that pass one another must be told in their new order, and a collider that
+// moves to another body or arrives later counts for its new owner.
+TEST_F(ContactTest, KeptOwnersFollowMovesReparentingAndNewColliders) {
+    Scene& scene = *engine.ActiveScene();
+    SceneObject& a = MakeBall(scene, "A", {-3, 1, 0});
+    SceneObject& b = MakeBall(scene, "B", {3, 1, 0});
+    enemy->SetActive(false);
+    Step(2);
+    ASSERT_TRUE(calls.empty());
+
+    // A jumps past B: along x it is now player, then A, with B first.
+    a.GetTransform().SetPosition({0.2f, 1, 0});
+    b.GetTransform().SetPosition({-0.2f, 1, 0});
+    Step();
+    EXPECT_EQ(calls, (Calls{"B <- Player", "Player <- B", "B <- A", "A <- B", "Player <- A", "A <- Player"}));
+
+    // A collider that arrives under A, away from the player, then moves
+    // under B and onto the player in a later step: it touches for B.
+    calls.clear();
+    a.GetTransform().SetPosition({5, 1, 0});
+    b.GetTransform().SetPosition({5, 1, 0});
+    SceneObject& part = scene.CreateObject("Part", a);
+    part.AddComponent<SphereCollider>().SetRadius(0.2f);
+    Step();
+    part.GetTransform().SetParent(&b.GetTransform());
+    part.GetTransform().SetPosition({0, 1, 0});
+    Step();
+    EXPECT_EQ(calls, (Calls{"Player <- B", "B <- Player"}));
+    EXPECT_FALSE(PhysicsWorld::Get().AreTouching(a, *player));
+}
+
+// The sweep keeps last step's order and leaves owners behind as it passes
+// them: owners that changed places must be sorted again first, or one is
+// left behind before the owner it now touches comes by.
+TEST_F(ContactTest, OwnersThatChangedPlacesAreSortedBeforeTheSweep) {
+    Scene& scene = *engine.ActiveScene();
+    enemy->SetActive(false);
+    player->SetActive(false);
+    SceneObject& a = MakeBall(scene, "A", {-10, 1, 0});
+    SceneObject& b = MakeBall(scene, "B", {0, 1, 0});
+    SceneObject& c = MakeBall(scene, "C", {10, 1, 0});
+    Step();
+    ASSERT_TRUE(calls.empty());
+    a.GetTransform().SetPosition({0, 1, 0});
+    b.GetTransform().SetPosition({5, 1, 0});
+    c.GetTransform().SetPosition({0.2f, 1, 0});
+    Step();
+    EXPECT_EQ(calls, (Calls{"A <- C", "C <- A"}));
+}
+
 // ---- a battle-sized scene ----------------------------------------------------
 
 // Walks forward until it is within a metre of the origin, like an enemy that

@@ -333,6 +333,19 @@ std::vector<RayCase> Cases() {
          true,
          2,
          {0, 0, -1}},
+        // The centre offset turns and scales with the object: local +x is
+        // world -z after a quarter turn, twice as long.
+        {"BoxOffCentreTurnedScaled",
+         [](Scene& s) {
+             auto& box = Place(s, {0, 0, 10}, {0, 90, 0}, {2, 2, 2}).AddComponent<BoxCollider>();
+             box.SetCenter({1, 0, 0});
+         },
+         {0, 0, 0},
+         c_Forward,
+         inf,
+         true,
+         7,
+         {0, 0, -1}},
     };
 }
 
@@ -378,6 +391,85 @@ TEST(Raycast, ChildShapesFollowTheirParentsTransform) {
     EXPECT_FALSE(Physics::Raycast({0, 2, 0}, c_Forward));
     ASSERT_TRUE(Physics::Raycast({-2, 0, 0}, c_Forward, Physics::c_Infinity, hit));
     EXPECT_NEAR(hit.distance, 19, 1e-4f);
+}
+
+// A parent stretched along x over a child turned a quarter about z skews the
+// child: its local x runs along the world y at the parent's y scale, its
+// local y along the world x at the parent's x scale. The child's box keeps
+// the lengths of its own axes, and a grandchild's position comes from the
+// exact matrix, not from a scale that no longer lies along its axes.
+TEST(Raycast, ShapesUnderASkewingParentUseTheLengthsOfTheirOwnAxes) {
+    Scene scene("rays");
+    SceneObject& parent = scene.CreateObject("parent");
+    parent.GetTransform().SetLocalPosition({0, 0, 10});
+    parent.GetTransform().SetLocalScale({2, 1, 1});
+    SceneObject& child = scene.CreateObject("child", parent);
+    child.GetTransform().SetLocalEulerAngles({0, 0, 90});
+    auto& box = child.AddComponent<BoxCollider>();
+    box.SetSize({1, 1, 1});
+    SceneObject& grandchild = scene.CreateObject("grandchild", child);
+    grandchild.GetTransform().SetLocalPosition({1, 0, 0});
+
+    EXPECT_FALSE(parent.GetTransform().IsSkewed());
+    EXPECT_TRUE(child.GetTransform().IsSkewed());
+    const geometry::WorldShape shape = box.WorldShape();
+    EXPECT_NEAR(shape.half.x, 0.5f, 1e-5f);  // local x: along world y, scale 1
+    EXPECT_NEAR(shape.half.y, 1.0f, 1e-5f);  // local y: along world x, scale 2
+    EXPECT_NEAR(shape.half.z, 0.5f, 1e-5f);
+    // The child's x axis points along world y, one unit long.
+    const Vector3 at = grandchild.GetTransform().Position();
+    EXPECT_NEAR(at.x, 0, 1e-5f);
+    EXPECT_NEAR(at.y, 1, 1e-5f);
+    EXPECT_NEAR(at.z, 10, 1e-5f);
+    const glm::mat4 m = grandchild.GetTransform().LocalToWorld();
+    EXPECT_NEAR(glm::length(Vector3(m[3]) - at), 0, 1e-5f);
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.9f, 0, 0}, c_Forward, Physics::c_Infinity, hit));
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+    EXPECT_FALSE(Physics::Raycast({0, 0.6f, 0}, c_Forward));
+}
+
+// Rays test a body's reach before its parts; the reach comes from the local
+// offsets and scales on the way up, so a part at the far end of a turned,
+// stretched chain must still be found right up to its edge, and the reach
+// must follow a change of a scale deep down or of the shape itself.
+TEST(Raycast, ABodysFarPartIsFoundUpToItsEdgeWhereverItsChainTakesIt) {
+    Scene scene("rays");
+    SceneObject& root = scene.CreateObject("root");
+    root.AddComponent<Rigidbody>();
+    root.GetTransform().SetLocalPosition({0, 0, 10});
+    root.GetTransform().SetLocalEulerAngles({0, 30, 0});
+    root.AddComponent<SphereCollider>().SetRadius(0.1f);
+    SceneObject& arm = scene.CreateObject("arm", root);
+    arm.GetTransform().SetLocalPosition({0, 1, 0});
+    arm.GetTransform().SetLocalEulerAngles({0, 0, -60});
+    arm.GetTransform().SetLocalScale({1, 3, 1});
+    SceneObject& hand = scene.CreateObject("hand", arm);
+    hand.GetTransform().SetLocalPosition({0, 1, 0});
+    auto& ball = hand.AddComponent<SphereCollider>();
+    ball.SetRadius(0.25f);
+    ball.SetCenter({0, 0.5f, 0});
+
+    // Rays along +z just inside and just outside the ball's left and right edges.
+    const auto expectEdges = [&] {
+        const geometry::WorldShape shape = ball.WorldShape();
+        for (const float side : {-1.0f, 1.0f}) {
+            const Vector3 inside{shape.center.x + side * shape.radius * 0.98f, shape.center.y, 0};
+            const Vector3 outside{shape.center.x + side * shape.radius * 1.02f, shape.center.y, 0};
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast(inside, c_Forward, Physics::c_Infinity, hit)) << side;
+            EXPECT_EQ(hit.collider, &ball);
+            EXPECT_FALSE(Physics::Raycast(outside, c_Forward)) << side;
+        }
+    };
+    expectEdges();
+    hand.GetTransform().SetLocalScale({2, 2, 2});
+    expectEdges();
+    ball.SetRadius(0.4f);
+    expectEdges();
+    arm.GetTransform().SetLocalPosition({0, 2, 0});
+    expectEdges();
 }
 
 // Body parts of an enemy, a panel behind them and a trigger in front.

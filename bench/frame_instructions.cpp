@@ -1,0 +1,60 @@
+// elevator-siege-frames: plays measured battle frames for an instruction
+// counter. scripts/bench-instructions runs it under callgrind with collection
+// switched on only inside MeasuredFrames, so the count is the frames' work and
+// nothing of the start, the flow up to the battle or the rewinds.
+//
+//   elevator-siege-frames ENEMIES [FRAMES]
+//
+// The field is the benchmark's (BM_BattleFrame): ENEMIES walking in, the gaze
+// on the front one's head, the trigger held. One whole walk-in of
+// BattleRig::c_RewindFrames frames is played first so that every cache, pool
+// and buffer has settled; then the field is rewound and FRAMES frames (one
+// walk-in by default, at most that) are measured, so the figure is the mean
+// over the same frames the benchmark times.
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <string_view>
+#include <system_error>
+
+#include "bench/battle_rig.h"
+
+// Outside any namespace and never inlined: callgrind toggles collection on
+// entry and exit of this name.
+__attribute__((noinline)) void MeasuredFrames(BattleRig& rig, int frames) {
+    rig.Step(frames);
+}
+
+namespace {
+
+bool ParseCount(std::string_view text, int low, int high, int& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int enemies = 0;
+    int frames = BattleRig::c_RewindFrames;
+    if (argc < 2 || argc > 3 || !ParseCount(argv[1], 0, 1000, enemies) ||
+        (argc == 3 && !ParseCount(argv[2], 1, BattleRig::c_RewindFrames, frames))) {
+        std::fprintf(stderr, "usage: %s ENEMIES [FRAMES]   (ENEMIES 0..1000, FRAMES 1..%d)\n", argv[0],
+                     BattleRig::c_RewindFrames);
+        return 2;
+    }
+    try {
+        BattleRig rig;
+        rig.Field(enemies);
+        rig.Step(BattleRig::c_RewindFrames - 2);
+        rig.Rewind();
+        MeasuredFrames(rig, frames);
+        fmt::print("{} enemies, {} frames measured\n", enemies, frames);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
+        return 1;
+    }
+    return 0;
+}

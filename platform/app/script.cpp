@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/core/log.h"
 #include "platform/data/data_error.h"
 
 namespace platform {
@@ -60,6 +62,15 @@ bool Script::SplitWords(std::string_view line, std::vector<std::string>& words, 
 Script Script::Parse(std::string_view text, std::string fileName, const ScriptCommandRegistry& registry) {
     Script script;
     script.m_FileName = std::move(fileName);
+    if (text.starts_with(c_RecordingSignature) && !text.ends_with('\n')) {
+        // A half-written last line could read as a different command.
+        const std::size_t lastWhole = text.rfind('\n');
+        const std::string_view whole = lastWhole == std::string_view::npos ? std::string_view() : text.substr(0, lastWhole + 1);
+        const auto lines = static_cast<int>(std::count(whole.begin(), whole.end(), '\n'));
+        Log::Warning(fmt::format("{}:{}: the recording ends inside this line; it is replayed up to line {}",
+                                 script.m_FileName, lines + 1, lines));
+        text = whole;
+    }
     std::vector<std::string> words;
     std::string error;
     int lineNumber = 0;

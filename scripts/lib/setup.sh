@@ -5,6 +5,7 @@ ES_PACKAGES=(
   cmake ninja-build g++ clang
   nlohmann-json3-dev libglm-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libepoxy-dev xvfb
 )
 
 es_missing_packages() {

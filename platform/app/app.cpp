@@ -3,10 +3,13 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,8 +17,13 @@
 
 #include "platform/app/autoplayer.h"
 #include "platform/app/command_line.h"
+#include "platform/app/desktop_front_end.h"
 #include "platform/app/engine_trace.h"
+#include "platform/app/front_end.h"
 #include "platform/app/gaze_look.h"
+#include "platform/app/headless_front_end.h"
+#include "platform/app/play_controls.h"
+#include "platform/app/recorder.h"
 #include "platform/app/script.h"
 #include "platform/app/script_runner.h"
 #include "platform/app/startup_checks.h"
@@ -27,6 +35,7 @@
 #include "platform/data/data_error.h"
 #include "platform/data/stored_settings.h"
 #include "platform/data/text_resources.h"
+#include "platform/desktop/timing_histogram.h"
 #include "platform/device/application_data.h"
 #include "platform/device/input_queue.h"
 #include "platform/animation/animation_system.h"
@@ -45,6 +54,9 @@ namespace platform {
 namespace {
 
 constexpr std::string_view c_Program = "elevator-siege";
+
+// Taken while the program loads, before main: the start of the time to the first frame.
+const std::chrono::steady_clock::time_point g_Started = std::chrono::steady_clock::now();
 
 volatile std::sig_atomic_t g_StopSignal = 0;
 
@@ -99,6 +111,47 @@ private:
     std::vector<char> m_Buffer;
 };
 
+// The same file, by identity when both exist, else by their absolute paths.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error))
+        return std::filesystem::equivalent(a, b, error);
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(a, error), error) ==
+           std::filesystem::weakly_canonical(std::filesystem::absolute(b, error), error);
+}
+
+// An output of the command line may not overwrite an input or the stored
+// settings; empty when none does.
+std::string CheckOutputPath(std::string_view flag, const std::string& output, const RunOptions& options,
+                            const std::filesystem::path& dataFolder) {
+    std::vector<std::pair<std::filesystem::path, std::string>> inputs = {
+        {dataFolder / "settings.json", "the stored settings"},
+        {dataFolder / "settings.json.bak", "the stored settings' backup"},
+    };
+    if (options.script && *options.script != "-") inputs.emplace_back(*options.script, "the script (--script)");
+    if (options.trace && *options.trace != "-" && flag != "--trace")
+        inputs.emplace_back(*options.trace, "the trace (--trace)");
+    if (options.record && flag != "--record") inputs.emplace_back(*options.record, "the recording (--record)");
+    for (const auto& [path, what] : inputs)
+        if (SameFile(output, path))
+            return fmt::format("{} {} would overwrite {}", flag, output, what);
+    return {};
+}
+
+// The measurements of --stats, written at the end of the run.
+void WriteStats(const std::string& path, const FrontEnd& frontEnd, std::uint64_t frames,
+                const TimingHistogram& recording) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        Log::Error(fmt::format("cannot write the measurements {}: {}", path, std::strerror(errno)));
+        return;
+    }
+    fmt::print(file, R"({{"frames":{},"recordFrameUs":{},"frontEnd":{}}})"
+                     "\n",
+               frames, recording.Json(1e-6), frontEnd.StatsJson());
+    std::fclose(file);
+}
+
 int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     SystemLanguage::Set(options.language ? *options.language : SystemLanguage::FromEnvironment());
     if (options.seed) Random::Seed(*options.seed);
@@ -121,6 +174,14 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         return App::c_ExitBadStart;
     }
 
+    for (const auto& [flag, output] : {std::pair{"--record", options.record}, std::pair{"--stats", options.stats}}) {
+        if (!output) continue;
+        if (std::string error = CheckOutputPath(flag, *output, options, dataFolder); !error.empty()) {
+            PrintError(error);
+            return App::c_ExitBadStart;
+        }
+    }
+
     TraceOutput traceOutput;
     if (options.trace) {
         std::string error;
@@ -129,6 +190,36 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
             return App::c_ExitBadStart;
         }
     }
+
+    Recorder recorder;
+    if (options.record) {
+        std::string error;
+        if (!recorder.Open(*options.record, error)) {
+            PrintError(error + " (--record)");
+            return App::c_ExitBadStart;
+        }
+    }
+    if (options.stats) {
+        // Found unwritable now rather than after the whole run.
+        std::FILE* probe = std::fopen(options.stats->c_str(), "w");
+        if (!probe) {
+            PrintError(fmt::format("cannot write the measurements {}: {} (--stats)", *options.stats,
+                                   std::strerror(errno)));
+            return App::c_ExitBadStart;
+        }
+        std::fclose(probe);
+    }
+
+    // Made before the engine, so that a window and its context outlive every scene.
+    std::unique_ptr<FrontEnd> frontEnd;
+    if (options.headless) {
+        frontEnd = std::make_unique<HeadlessFrontEnd>(options.dt);
+    } else {
+        frontEnd = std::make_unique<DesktopFrontEnd>(DesktopFrontEnd::Options{
+            options.windowWidth, options.windowHeight, options.fullscreen, options.mute});
+    }
+    PlayControls controls;
+    if (recorder.IsOpen()) controls.SetRecorder(&recorder);
 
     InputQueue input;
     GazeInput::Attach(input);
@@ -139,6 +230,7 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     // Input phase order: the scripted aim, the tracked poses, the gaze ray, then
     // the touchpad, so that a press acts on this frame's gaze target.
     TrackedDevices::Reset();
+    GazeLook::Get().Release();
     TrackingSystem tracking;
     GazeSystem gaze;
     PhysicsSystem physics;
@@ -179,9 +271,20 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
             return App::c_ExitBadStart;
         }
         runner.emplace(*script, input);
+        runner->SetControls(&controls);
     }
 
     StoredSettings::Get().Open(dataFolder);
+    recorder.WriteHeader(ES_VERSION, Random::CurrentSeed(), SystemLanguage::Current(),
+                         StoredSettings::Get().Values());
+
+    {
+        std::string error;
+        if (!frontEnd->Open(FrontEnd::Context{engine, input, audio, controls, g_Started}, error)) {
+            PrintError(error);
+            return App::c_ExitBadStart;
+        }
+    }
 
     if (options.autoplay) {
         if (!Autoplayer::IsRegistered()) {
@@ -205,15 +308,20 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     }
     Trace::FlushOutput();
 
-    std::string_view reason;
+    std::string reason;
+    TimingHistogram recordCost;
+    bool frameOwed = false;  // the script asked for a frame that has not run yet
     while (reason.empty()) {
         if (g_StopSignal) {
             reason = "signal";
             break;
         }
-        if (runner) {
+        if (!frontEnd->Poll(reason)) break;
+        const bool waitingPaused = controls.IsPaused() && frontEnd->WaitsWhilePaused();
+        if (runner && !frameOwed && !waitingPaused) {
             switch (runner->Advance()) {
                 case ScriptRunner::State::NeedsFrame:
+                    frameOwed = true;
                     break;
                 case ScriptRunner::State::Finished:
                     reason = "script";
@@ -227,18 +335,42 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
                     return App::c_ExitScriptFailed;
             }
         }
+        if (controls.IsPaused()) {
+            if (!frontEnd->WaitsWhilePaused()) {
+                PrintError(fmt::format("{}: play is paused (key {}); no frame runs until the key is pressed again",
+                                       runner ? runner->Position() : std::string("the run"),
+                                       PlayControls::c_PauseKey));
+                Trace::FlushOutput();
+                return App::c_ExitScriptFailed;
+            }
+            frontEnd->ShowPaused();
+            Trace::FlushOutput();
+            continue;
+        }
         if (options.frames && Time::FrameCount() >= *options.frames) {
             reason = "frames";
             break;
         }
-        engine.Step(options.dt);
+        const std::optional<double> scripted = runner ? runner->FrameTime() : std::nullopt;
+        const double dt = frontEnd->FrameTime(scripted ? &*scripted : nullptr);
+        if (recorder.IsOpen()) {
+            const auto before = std::chrono::steady_clock::now();
+            recorder.BeginFrame(dt, input);
+            recordCost.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
+        }
+        engine.Step(dt);
+        frameOwed = false;
+        frontEnd->Present();
     }
 
+    frontEnd->Close();
     StoredSettings::Get().Flush();
     Trace::Emit("quit").Str("reason", reason);
     // Nothing follows the quit line, not even what the scene says while it
     // unloads.
     traceOutput.Close();
+    recorder.Close();
+    if (options.stats) WriteStats(*options.stats, *frontEnd, Time::FrameCount(), recordCost);
     return App::c_ExitClean;
 }
 

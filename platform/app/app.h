@@ -9,10 +9,13 @@
 // Any failure before the first frame exits 2 with a message that names the
 // flag, file, line or entry.
 //
-// The loop runs headless frames of the fixed frame time until the script ends
-// or says quit, --frames is reached, or SIGINT/SIGTERM arrives: a clean end
-// flushes the stored settings, traces `quit` with its reason and exits 0. A
-// failed script command exits 1 naming the script file and line.
+// The loop runs frames through the front end (FrontEnd: headless, with the
+// fixed frame time, or desktop, a window in real time) until the script ends
+// or says quit, --frames is reached, SIGINT/SIGTERM arrives or the window is
+// closed: a clean end flushes the stored settings, traces `quit` with its
+// reason and exits 0. A failed script command exits 1 naming the script file
+// and line. While play is paused (PlayControls) no frame runs. With --record
+// every frame's input is written as a script that replays the run (Recorder).
 #pragma once
 
 #include <functional>

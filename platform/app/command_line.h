@@ -27,11 +27,20 @@ struct RunOptions {
     bool autoplay = false;
     bool help = false;
     bool version = false;
+    // The desktop front end's.
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool fullscreen = false;
+    bool mute = false;
+    std::optional<std::string> record;
+    std::optional<std::string> stats;
 };
 
 class CommandLine {
 public:
     static constexpr double c_MaxDt = 0.1;
+    static constexpr int c_MinWindowSide = 64;
+    static constexpr int c_MaxWindowSide = 16384;
 
     // The options, or nothing with `error` set.
     static std::optional<RunOptions> Parse(std::span<const std::string_view> args, std::string& error);

@@ -16,7 +16,7 @@ fail() {
     exit 1
 }
 run() {
-    "$exe" --data-dir "$work/data" "$@" >"$work/out" 2>"$work/err"
+    "$exe" --headless --data-dir "$work/data" "$@" >"$work/out" 2>"$work/err"
     rc=$?
 }
 expect_rc() { [ "$rc" -eq "$1" ] || fail "exit status $rc, expected $1"; }
@@ -54,7 +54,7 @@ script_inputs)
     tail -n 1 "$work/out" | grep -q '"ev":"quit","reason":"quit"}$' || fail "quit reason"
     ;;
 script_stdin)
-    printf 'frames 4\n' | "$exe" --data-dir "$work/data" --script - --trace - >"$work/out" 2>"$work/err"
+    printf 'frames 4\n' | "$exe" --headless --data-dir "$work/data" --script - --trace - >"$work/out" 2>"$work/err"
     rc=$?
     expect_rc 0
     tail -n 1 "$work/out" | grep -q '^{"frame":4,.*"reason":"script"}$' || fail "script end at frame 4"
@@ -88,6 +88,32 @@ help_version)
     expect_rc 0
     expect_out "elevator-siege "
     ;;
+no_display)
+    # Without a display a window cannot open: the message names --headless.
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" --data-dir "$work/data" --frames 1 >"$work/out" 2>"$work/err"
+    rc=$?
+    expect_rc 2
+    expect_err "--headless"
+    ;;
+bad_outputs)
+    # Outputs that cannot be written, or that would overwrite an input, stop
+    # the start before the first frame and before anything is written.
+    printf 'frames 2\n' >"$work/in.es"
+    mkdir -p "$work/data"
+    printf '{"CurrentLevel": 2}' >"$work/data/settings.json"
+    for args in "--record $work/no/such/dir/r.es" "--record $work/in.es" "--record $work/data/settings.json" \
+                "--record $work/data/settings.json.bak" "--stats $work/data/settings.json" \
+                "--record $work/t.jsonl --trace $work/t.jsonl" "--stats $work/no/such/dir/s.json"; do
+        # shellcheck disable=SC2086
+        run --script "$work/in.es" --trace - $args
+        expect_rc 2
+        expect_err "${args%% *}"
+        if grep -q '"frame":[1-9]' "$work/out"; then fail "$args: a frame ran"; fi
+    done
+    [ "$(cat "$work/in.es")" = "frames 2" ] || fail "the script was overwritten"
+    [ "$(cat "$work/data/settings.json")" = '{"CurrentLevel": 2}' ] || fail "the settings were overwritten"
+    [ ! -e "$work/data/settings.json.bak" ] || fail "a backup was written"
+    ;;
 corrupt_settings)
     mkdir -p "$work/data"
     printf '{"CurrentLevel": 3,' >"$work/data/settings.json"
@@ -100,7 +126,7 @@ corrupt_settings)
     [ "$(cat "$work/data/$aside")" = '{"CurrentLevel": 3,' ] || fail "the kept file changed"
     ;;
 signal)
-    "$exe" --data-dir "$work/data" --trace - >"$work/out" 2>"$work/err" &
+    "$exe" --headless --data-dir "$work/data" --trace - >"$work/out" 2>"$work/err" &
     pid=$!
     for _ in $(seq 50); do grep -q '"ev":"scene"' "$work/out" 2>/dev/null && break; sleep 0.05; done
     kill -TERM "$pid"

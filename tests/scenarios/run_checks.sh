@@ -88,6 +88,15 @@ help_version)
     expect_rc 0
     expect_out "elevator-siege "
     ;;
+paused_frame)
+    # A headless run cannot wait for a player: a frame asked for while the
+    # script has play paused fails, naming the line, instead of hanging.
+    printf 'frames 2\nkey P\nkey P\nframes 1\nkey P\nwait 1\n' >"$work/pause.es"
+    run --script "$work/pause.es" --trace -
+    expect_rc 1
+    expect_err "pause.es:6: play is paused (key P)"
+    [ "$(grep -c '"ev":"pause"' "$work/out")" -eq 3 ] || fail "three pause events expected"
+    ;;
 no_display)
     # Without a display a window cannot open: the message names --headless.
     env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" --data-dir "$work/data" --frames 1 >"$work/out" 2>"$work/err"

@@ -6,6 +6,7 @@
 #include "game/floors/enemy_controller.h"
 #include "game/floors/level_manager.h"
 #include "game/player/player_controller.h"
+#include "game/tools/hmd_screenshot_capture.h"
 #include "game/weapons/weapon_controller.h"
 #include "game/weapons/weapon_parts.h"
 #include "platform/app/trace.h"
@@ -55,6 +56,7 @@ void GameTraceObserver::Subscribe(platform::Scene& scene) {
         player->Damaged.Subscribe<&GameTraceObserver::OnPlayerDamaged>(this);
     m_Gaze = scene.FindObjectOfType<platform::GazeRaycaster>();
     ElevatorController::DoorCommanded.Subscribe<&GameTraceObserver::OnDoorCommanded>(this);
+    Omklo::HmdUtils::HmdScreenshotCapture::Saved.Subscribe<&GameTraceObserver::OnScreenshotSaved>(this);
     m_Driver = scene.FindObjectOfType<MainGameManager>();
     m_LastState = -1;
     if (MainGameManager* driver = m_Driver.Get()) {
@@ -91,6 +93,10 @@ void GameTraceObserver::OnPartsDropped(const std::vector<const WeaponParts*>& pa
     Trace::Emit("drop").IntRows("parts", m_DropRows, 3);
 }
 
+void GameTraceObserver::OnScreenshotSaved(const std::string& path, int width, int height) {
+    Trace::Emit("screenshot").Str("path", path).Int("width", width).Int("height", height);
+}
+
 void GameTraceObserver::OnDoorCommanded(ElevatorController&, ElevatorController::DoorType door, bool open) {
     Trace::Emit("door").Int("index", static_cast<int>(door)).Bool("open", open);
 }
@@ -108,6 +114,7 @@ void GameTraceObserver::Unsubscribe() {
     if (PlayerController* player = m_Player.Get())
         player->Damaged.Unsubscribe<&GameTraceObserver::OnPlayerDamaged>(this);
     ElevatorController::DoorCommanded.Unsubscribe<&GameTraceObserver::OnDoorCommanded>(this);
+    Omklo::HmdUtils::HmdScreenshotCapture::Saved.Unsubscribe<&GameTraceObserver::OnScreenshotSaved>(this);
     if (MainGameManager* driver = m_Driver.Get()) {
         driver->Equipped.Unsubscribe<&GameTraceObserver::OnEquipped>(this);
         driver->PartsDropped.Unsubscribe<&GameTraceObserver::OnPartsDropped>(this);

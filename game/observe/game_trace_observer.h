@@ -17,6 +17,7 @@
 //   equip     {main, sub}                MainGameManager::Equipped
 //   drop      {parts}                    MainGameManager::PartsDropped
 //   door      {index, open}              ElevatorController::DoorCommanded
+//   screenshot {path, width, height}     HmdScreenshotCapture::Saved (the file's full path)
 //
 // It follows the active scene: when a scene becomes active it subscribes to
 // the scene's floor script, player and the static signals, and it lets go of
@@ -93,6 +94,7 @@ private:
     void OnEquipped(int mainWeaponID, int subWeaponID);
     void OnPartsDropped(const std::vector<const WeaponParts*>& parts);
     void OnDoorCommanded(ElevatorController& elevator, ElevatorController::DoorType door, bool open);
+    void OnScreenshotSaved(const std::string& path, int width, int height);
     void TraceState();
 
     void Follow(EnemyController& enemy);

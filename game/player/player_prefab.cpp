@@ -3,6 +3,7 @@
 #include "game/player/player_controller.h"
 #include "platform/core/scene.h"
 #include "platform/physics/capsule_collider.h"
+#include "platform/render/screen_overlay.h"
 #include "platform/ui/image.h"
 
 platform::SceneObject& PlayerPrefab::Build(platform::Scene& scene, const platform::Vector3& position) {
@@ -18,6 +19,8 @@ platform::SceneObject& PlayerPrefab::Build(platform::Scene& scene, const platfor
     auto& fade = scene.CreateObject("DamageFade", player);
     auto& overlay = fade.AddComponent<platform::Image>();
     overlay.SetColor(platform::Color::Clear());
+    // Drawn over the whole view.
+    fade.AddComponent<platform::ScreenOverlay>();
 
     auto& controller = player.AddComponent<PlayerController>();
     controller.SetDamageFade(&overlay);

@@ -15,6 +15,7 @@
 #include "platform/core/scene.h"
 #include "platform/gaze/gaze_target.h"
 #include "platform/physics/box_collider.h"
+#include "platform/render/light.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/text.h"
@@ -25,20 +26,34 @@ using platform::Vector3;
 
 namespace {
 
-const Color c_WallColor{0.55f, 0.56f, 0.6f, 1};
-const Color c_FloorColor{0.25f, 0.25f, 0.27f, 1};
-const Color c_CeilingColor{0.8f, 0.8f, 0.78f, 1};
-const Color c_DoorColor{0.7f, 0.72f, 0.75f, 1};
-const Color c_PanelColor{0.2f, 0.2f, 0.22f, 1};
-const Color c_ScreenColor{0.05f, 0.05f, 0.08f, 1};
+using platform::Material;
+using platform::SurfacePattern;
+
+// Brushed steel walls and doors, a dark rubber floor of tiles, a pale
+// ceiling, a dark steel button panel and a glass screen that glows faintly.
+const Material c_Wall{"Wall", {0.60f, 0.61f, 0.64f, 1}, {}, 0.85f, 0.55f, SurfacePattern::Brushed};
+const Material c_Floor{"Floor", {0.20f, 0.20f, 0.21f, 1}, {}, 0.0f, 0.3f, SurfacePattern::Tiles};
+const Material c_Ceiling{"Ceiling", {0.78f, 0.78f, 0.76f, 1}, {}, 0.0f, 0.2f, SurfacePattern::Panels};
+const Material c_Door{"Door", {0.70f, 0.71f, 0.74f, 1}, {}, 0.9f, 0.6f, SurfacePattern::Brushed};
+const Material c_Panel{"FloorPanel", {0.16f, 0.16f, 0.18f, 1}, {}, 0.7f, 0.7f, SurfacePattern::Plain};
+const Material c_Screen{"Monitor", {0.03f, 0.04f, 0.06f, 1}, {0.05f, 0.09f, 0.16f, 1}, 0.0f, 0.9f,
+                        SurfacePattern::Plain};
+const Material c_Lamp{"CeilingLight", {1, 1, 1, 1}, {1.0f, 0.97f, 0.9f, 1}, 0.0f, 0.2f, SurfacePattern::Plain};
+// The buttons' own light, under the colour the elevator gives them (white
+// when usable, black when not), so the usable ones read as lit.
+const Color c_ButtonGlow{0.12f, 0.12f, 0.1f, 1};
+
+// The car's lamp: a warm light under the ceiling panel.
+constexpr Color c_LampLight{1.0f, 0.95f, 0.85f, 1};
+constexpr float c_LampIntensity = 2.2f;
+constexpr float c_LampRange = 6.0f;
 
 // A solid box: drawn, and stopping the gaze ray.
 SceneObject& Box(platform::Scene& scene, const char* name, SceneObject& parent, Vector3 position,
-                 Vector3 size, Color color) {
+                 Vector3 size, const Material& material) {
     auto& object = scene.CreateObject(name, parent);
     object.GetTransform().SetLocalPosition(position);
-    object.AddComponent<platform::Renderer>(platform::Shape::Box, size,
-                                            std::vector<platform::Material>{{name, color, Color::Clear()}});
+    object.AddComponent<platform::Renderer>(platform::Shape::Box, size, std::vector<platform::Material>{material});
     object.AddComponent<platform::BoxCollider>().SetSize(size);
     return object;
 }
@@ -64,11 +79,11 @@ void BuildWall(platform::Scene& scene, SceneObject& side) {
     constexpr float segment = half - doorHalf;
     constexpr float lintel = ElevatorLayout::c_Height - ElevatorLayout::c_DoorHeight;
     Box(scene, "WallLeft", side, {-(doorHalf + segment * 0.5f), ElevatorLayout::c_Height * 0.5f, t * 0.5f},
-        {segment, ElevatorLayout::c_Height, t}, c_WallColor);
+        {segment, ElevatorLayout::c_Height, t}, c_Wall);
     Box(scene, "WallRight", side, {doorHalf + segment * 0.5f, ElevatorLayout::c_Height * 0.5f, t * 0.5f},
-        {segment, ElevatorLayout::c_Height, t}, c_WallColor);
+        {segment, ElevatorLayout::c_Height, t}, c_Wall);
     Box(scene, "Lintel", side, {0, ElevatorLayout::c_DoorHeight + lintel * 0.5f, t * 0.5f},
-        {ElevatorLayout::c_DoorWidth, lintel, t}, c_WallColor);
+        {ElevatorLayout::c_DoorWidth, lintel, t}, c_Wall);
 }
 
 // The door object in the opening with its sliding panel just outside the wall,
@@ -77,7 +92,7 @@ SceneObject& BuildDoor(platform::Scene& scene, SceneObject& side, const char* na
                        DoorController*& controller, platform::Animator*& animator) {
     auto& door = scene.CreateObject(name, side);
     auto& panel = Box(scene, "Panel", door, {0, ElevatorLayout::c_DoorHeight * 0.5f, 0.15f},
-                      {ElevatorLayout::c_DoorWidth, ElevatorLayout::c_DoorHeight, 0.04f}, c_DoorColor);
+                      {ElevatorLayout::c_DoorWidth, ElevatorLayout::c_DoorHeight, 0.04f}, c_Door);
     animator = &door.AddComponent<platform::Animator>();
     animator->SetController(AnimatorContent::Door());
     animator->SetPoseTarget(&panel);
@@ -92,8 +107,7 @@ SceneObject& BuildDoor(platform::Scene& scene, SceneObject& side, const char* na
 // The monitor above the front door, on the lintel's inner face. Its canvas
 // counts in pixels of 0.4 mm.
 void BuildMonitor(platform::Scene& scene, SceneObject& front, ElevatorLayout::Elevator& out) {
-    auto& monitor = Box(scene, "Monitor", front, {0, 2.35f, -0.02f}, {0.6f, 0.16f, 0.04f}, c_ScreenColor);
-    monitor.GetComponent<platform::Renderer>()->GetMaterial().emission = {0.1f, 0.1f, 0.15f, 1};
+    auto& monitor = Box(scene, "Monitor", front, {0, 2.35f, -0.02f}, {0.6f, 0.16f, 0.04f}, c_Screen);
     auto& canvas = scene.CreateObject("MonitorCanvas", monitor);
     canvas.GetTransform().SetLocalPosition({0, 0, -0.021f});
     canvas.GetTransform().SetLocalScale({0.0004f, 0.0004f, 0.0004f});
@@ -120,7 +134,7 @@ void BuildMonitor(platform::Scene& scene, SceneObject& front, ElevatorLayout::El
 // the lobby at the bottom, floors 1 to 10 in two columns above it.
 void BuildButtons(platform::Scene& scene, SceneObject& front, ElevatorLayout::Elevator& out) {
     constexpr float panelX = 0.875f;
-    Box(scene, "FloorPanel", front, {panelX, 1.3f, -0.01f}, {0.3f, 0.75f, 0.02f}, c_PanelColor);
+    Box(scene, "FloorPanel", front, {panelX, 1.3f, -0.01f}, {0.3f, 0.75f, 0.02f}, c_Panel);
 
     // Turned so that local y points into the car and local z up: the button's
     // face lies 1.08 m along local y from this origin, just proud of the panel.
@@ -134,7 +148,7 @@ void BuildButtons(platform::Scene& scene, SceneObject& front, ElevatorLayout::El
         button.GetTransform().SetLocalPosition({x, ElevatorLayout::c_ButtonRestY, height});
         button.AddComponent<platform::Renderer>(
             platform::Shape::Box, size,
-            std::vector<platform::Material>{{"FloorButton", Color::Black(), Color::Clear()}});
+            std::vector<platform::Material>{{"FloorButton", Color::Black(), c_ButtonGlow, 0.0f, 0.6f}});
         button.AddComponent<platform::BoxCollider>().SetSize(size);
         button.AddComponent<platform::GazeTarget>();
         auto& label = scene.CreateObject("Label", button);
@@ -179,14 +193,19 @@ ElevatorLayout::Elevator ElevatorLayout::Build(platform::Scene& scene) {
     out.root = &root;
 
     Box(scene, "Floor", root, {0, -c_WallThickness * 0.5f, 0},
-        {c_Width + 2 * c_WallThickness, c_WallThickness, c_Width + 2 * c_WallThickness}, c_FloorColor);
+        {c_Width + 2 * c_WallThickness, c_WallThickness, c_Width + 2 * c_WallThickness}, c_Floor);
     Box(scene, "Ceiling", root, {0, c_Height + c_WallThickness * 0.5f, 0},
-        {c_Width + 2 * c_WallThickness, c_WallThickness, c_Width + 2 * c_WallThickness}, c_CeilingColor);
+        {c_Width + 2 * c_WallThickness, c_WallThickness, c_Width + 2 * c_WallThickness}, c_Ceiling);
     auto& light = scene.CreateObject("CeilingLight", root);
     light.GetTransform().SetLocalPosition({0, c_Height - 0.01f, 0});
-    light.AddComponent<platform::Renderer>(
-        platform::Shape::Box, Vector3{0.8f, 0.02f, 0.8f},
-        std::vector<platform::Material>{{"CeilingLight", Color::White(), {1.0f, 0.97f, 0.9f, 1}}});
+    light.AddComponent<platform::Renderer>(platform::Shape::Box, Vector3{0.8f, 0.02f, 0.8f},
+                                           std::vector<platform::Material>{c_Lamp});
+    auto& lamp = scene.CreateObject("Lamp", light);
+    lamp.GetTransform().SetLocalPosition({0, -0.15f, 0});
+    auto& glow = lamp.AddComponent<platform::Light>(platform::Light::Type::Point);
+    glow.SetColor(c_LampLight);
+    glow.SetIntensity(c_LampIntensity);
+    glow.SetRange(c_LampRange);
 
     std::array<SceneObject*, 4> sides{};
     for (std::size_t i = 0; i < c_Sides.size(); ++i) {

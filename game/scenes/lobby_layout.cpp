@@ -14,6 +14,7 @@
 #include "platform/gaze/panel_fader.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
+#include "platform/render/light.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -51,13 +52,42 @@ SceneObject& Solid(platform::Scene& scene, const char* name, SceneObject& parent
     return object;
 }
 
+// The lobby's lamps: warm, bright enough that the room reads as a safe
+// place after the corridors.
+struct RoomLamp {
+    Vector3 position;
+    float intensity;
+};
+constexpr RoomLamp c_RoomLamps[] = {{{-1.8f, 2.9f, 3.6f}, 2.4f}, {{1.8f, 2.9f, 3.6f}, 2.4f}, {{0, 2.9f, 6.6f}, 2.0f}};
+constexpr Color c_RoomLampColor{1.0f, 0.9f, 0.75f};
+
 // The room beyond the front door: 8 m wide, 7 m deep, 3.2 m high.
 void BuildRoom(platform::Scene& scene, SceneObject& room) {
-    Solid(scene, "LobyFloor", room, {0, -0.05f, 4.8f}, {8, 0.1f, 7}, c_FloorColor);
+    Solid(scene, "LobyFloor", room, {0, -0.05f, 4.8f}, {8, 0.1f, 7}, c_FloorColor)
+        .GetComponent<platform::Renderer>()
+        ->GetMaterial()
+        .pattern = platform::SurfacePattern::Tiles;
     Solid(scene, "LobyCeiling", room, {0, 3.25f, 4.8f}, {8, 0.1f, 7}, c_WallColor);
-    Solid(scene, "LobyBackWall", room, {0, 1.6f, 8.35f}, {8, 3.2f, 0.1f}, c_WallColor);
-    Solid(scene, "LobyLeftWall", room, {-4.05f, 1.6f, 4.8f}, {0.1f, 3.2f, 7}, c_WallColor);
-    Solid(scene, "LobyRightWall", room, {4.05f, 1.6f, 4.8f}, {0.1f, 3.2f, 7}, c_WallColor);
+    for (const char* name : {"LobyBackWall", "LobyLeftWall", "LobyRightWall"}) {
+        const bool back = name[4] == 'B';
+        const bool left = name[4] == 'L';
+        Solid(scene, name, room, back ? Vector3{0, 1.6f, 8.35f} : Vector3{left ? -4.05f : 4.05f, 1.6f, 4.8f},
+              back ? Vector3{8, 3.2f, 0.1f} : Vector3{0.1f, 3.2f, 7}, c_WallColor)
+            .GetComponent<platform::Renderer>()
+            ->GetMaterial()
+            .pattern = platform::SurfacePattern::Panels;
+    }
+    for (const RoomLamp& lamp : c_RoomLamps) {
+        auto& object = scene.CreateObject("Lamp", room);
+        object.GetTransform().SetLocalPosition(lamp.position);
+        object.AddComponent<platform::Renderer>(
+            platform::Shape::Cylinder, Vector3{0.5f, 0.05f, 0.5f},
+            std::vector<platform::Material>{{"LobyLamp", Color::White(), {1.0f, 0.92f, 0.8f, 1}}});
+        auto& light = object.AddComponent<platform::Light>(platform::Light::Type::Point);
+        light.SetColor(c_RoomLampColor);
+        light.SetIntensity(lamp.intensity);
+        light.SetRange(7.0f);
+    }
 }
 
 // A display's weapon: a body and a grip, tinted per weapon.

@@ -9,11 +9,13 @@
 #include "game/player/focus_reticle.h"
 #include "game/player/player_controller.h"
 #include "game/player/player_prefab.h"
+#include "game/scenes/corridor_layout.h"
 #include "game/scenes/elevator_layout.h"
 #include "game/scenes/enemy_prefabs.h"
 #include "game/scenes/lobby_layout.h"
 #include "game/scenes/mixer_content.h"
 #include "game/scenes/result_panel.h"
+#include "game/scenes/scene_look.h"
 #include "game/scenes/sound_bank.h"
 #include "game/scenes/tutorial_panels.h"
 #include "game/scenes/weapon_catalogue.h"
@@ -55,6 +57,7 @@ Rig BuildPlayerRig(Scene& scene) {
     tracking.SetHead(&head.GetTransform());
     tracking.SetHands(&right.GetTransform(), &left.GetTransform());
     head.AddComponent<platform::AudioListener>();
+    scene_look::AddCamera(head, scene_look::c_Building);
     return {&root, &head, &right, &left};
 }
 
@@ -86,6 +89,7 @@ void MainScene::Build(Scene& scene) {
     SceneObject& mark = scene.CreateObject("ReticleMark", reticleObject);
     mark.AddComponent<platform::RectTransform>().SetSizeDelta({24, 24});
     auto& markImage = mark.AddComponent<platform::Image>();
+    markImage.SetSprite(scene_look::ReticleSprite());
     auto& reticle = reticleObject.AddComponent<FocusReticle>();
     reticle.SetMark(&mark);
     reticle.SetImage(&markImage);
@@ -101,6 +105,9 @@ void MainScene::Build(Scene& scene) {
 
     SceneObject& spot = scene.CreateObject("SpotLight");
     spot.AddComponent<SpotLightController>().SetGazeRaycaster(&raycaster);
+    scene_look::AddHeadLamp(spot);
+    scene_look::AddEnvironment(scene, scene_look::c_Building);
+    scene_look::AddScreenshotCapture(scene);
 
     SceneObject& gameOver = scene.CreateObject("GameOverText");
     gameOver.GetTransform().SetPosition({0, 1.7f, 1.2f});
@@ -117,6 +124,7 @@ void MainScene::Build(Scene& scene) {
         LobbyLayout::Build(scene, {&weapons, &audio, WeaponCatalogue::WeaponCount()});
     const ResultPanel result = BuildResultPanel(scene);
     const TutorialPanels tutorials = BuildTutorialPanels(scene);
+    CorridorLayout::Build(scene, *loby.room);
 
     // Weapons and their effects.
     const WeaponObjects::GunRig guns =

@@ -1,6 +1,7 @@
 #include "game/scenes/title_scene.h"
 
 #include "game/flow/start_scene_manager.h"
+#include "game/scenes/scene_look.h"
 #include "game/ui/ui_localize_text.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/core/scene.h"
@@ -43,6 +44,9 @@ void TitleScene::Build(Scene& scene) {
     SceneObject& head = scene.CreateObject("Camera", rig);
     head.AddComponent<platform::AudioListener>();
     rig.AddComponent<platform::TrackingSpace>().SetHead(&head.GetTransform());
+    scene_look::AddCamera(head, scene_look::c_Stage);
+    scene_look::AddEnvironment(scene, scene_look::c_Stage);
+    scene_look::AddScreenshotCapture(scene);
 
     SceneObject& room = scene.CreateObject("Backdrop");
     room.GetTransform().SetPosition({0, 1.6f, 3.0f});

@@ -136,7 +136,7 @@ platform::InstancePool& WeaponObjects::BuildMuzzleFlashPool(platform::Scene& sce
         [owner](platform::Scene& s) -> platform::SceneObject& {
             auto& flash = s.CreateObject("MuzzleFlash");
             flash.AddComponent<Renderer>(
-                Shape::Sphere, Vector3(0.07f, 0.07f, 0.12f),
+                Shape::Sphere, Vector3(0.05f, 0.05f, 0.09f),
                 std::vector<Material>{{"MuzzleFlash", {1.0f, 0.85f, 0.4f, 0.9f}, {1.0f, 0.7f, 0.2f, 1.0f}}});
             auto& self = flash.AddComponent<MuzzleFlashController>();
             self.SetPool(owner);
@@ -189,8 +189,15 @@ platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int we
     auto& barrel = scene.CreateObject("Barrel", model);
     const float barrelCentre = look.bodySize.z * 0.5f + look.barrelSize.z * 0.5f;
     barrel.GetTransform().SetLocalPosition({0, look.bodySize.y * 0.2f, barrelCentre});
-    barrel.AddComponent<Renderer>(look.barrelShape, look.barrelSize,
-                                  std::vector<Material>{{"WeaponBarrel", c_Metal, Color::Clear()}});
+    // A cylinder is round across x and z: the barrel's length along z is its
+    // height, turned forward.
+    Vector3 barrelSize = look.barrelSize;
+    if (look.barrelShape == Shape::Cylinder) {
+        barrel.GetTransform().SetLocalEulerAngles({90, 0, 0});
+        barrelSize = {look.barrelSize.x, look.barrelSize.z, look.barrelSize.y};
+    }
+    barrel.AddComponent<Renderer>(look.barrelShape, barrelSize,
+                                  std::vector<Material>{{"WeaponBarrel", c_Metal, Color::Clear(), 0.8f, 0.6f}});
     auto& muzzle = scene.CreateObject("Muzzle", model);
     muzzle.GetTransform().SetLocalPosition(
         {0, look.bodySize.y * 0.2f, barrelCentre + look.barrelSize.z * 0.5f});

@@ -245,6 +245,15 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     engine.AddSystem(animation);
     engine.AddSystem(audio);
     EngineTrace engineTrace(engine);
+    // The window (or the off-screen context) before the game's set-up, so
+    // that scenes and startup checks find the renderer ready.
+    {
+        std::string error;
+        if (!frontEnd->Open(FrontEnd::Context{engine, input, audio, controls, g_Started}, error)) {
+            PrintError(error);
+            return App::c_ExitBadStart;
+        }
+    }
 
     try {
         if (setupGame) setupGame(engine);
@@ -277,14 +286,6 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     StoredSettings::Get().Open(dataFolder);
     recorder.WriteHeader(ES_VERSION, Random::CurrentSeed(), SystemLanguage::Current(),
                          StoredSettings::Get().Values());
-
-    {
-        std::string error;
-        if (!frontEnd->Open(FrontEnd::Context{engine, input, audio, controls, g_Started}, error)) {
-            PrintError(error);
-            return App::c_ExitBadStart;
-        }
-    }
 
     if (options.autoplay) {
         if (!Autoplayer::IsRegistered()) {

@@ -5,6 +5,7 @@
 
 #include "platform/app/gaze_look.h"
 #include "platform/app/play_controls.h"
+#include "platform/app/startup_checks.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
@@ -12,6 +13,8 @@
 #include "platform/device/haptics.h"
 #include "platform/device/input_queue.h"
 #include "platform/device/tracked_devices.h"
+#include "platform/render/camera.h"
+#include "platform/render/text/font_set.h"
 
 namespace platform {
 namespace {
@@ -38,8 +41,10 @@ DesktopFrontEnd::~DesktopFrontEnd() {
         m_Controls->CloseGamepads();
     }
     m_Audio.Close();
+    // Scenes and their render textures are gone by now; the context is not.
     if (m_Window.IsOpen()) {
-        m_Window.MakeCurrent();
+        m_Graphics.MakeCurrent();
+        m_Render.Shutdown();
         m_Caption.Destroy();
     }
 }
@@ -48,6 +53,14 @@ bool DesktopFrontEnd::Open(const Context& context, std::string& error) {
     m_Context.emplace(context);
     if (!m_Window.Open(m_Options.width, m_Options.height, m_Options.fullscreen, error)) return false;
     Log::Info(fmt::format("Desktop: {}", m_Window.Description()));
+    if (!m_Render.Initialise(error)) {
+        error += "; run with --headless";
+        return false;
+    }
+    m_Render.SetScreen(&m_Screen);
+    UpdateScreenSize();
+    context.engine.AddSystem(m_Render);
+    StartupChecks::Add("fonts", [] { return FontSet::CheckInstalled(); });
     m_Caption.Create();
     m_Pacer.SetRefreshRate(m_Window.RefreshRate());
 
@@ -184,7 +197,14 @@ void DesktopFrontEnd::ApplyAim() {
     m_AppliedController = controller;
 }
 
+void DesktopFrontEnd::UpdateScreenSize() {
+    int width = 0, height = 0;
+    m_Window.DrawableSize(width, height);
+    m_Screen.SetSize(width, height);
+}
+
 double DesktopFrontEnd::FrameTime(const double*) {
+    UpdateScreenSize();
     const double seconds = m_Pacer.NextFrame();
     m_FrameStart = m_Pacer.FrameStart();
     m_FrameAudioStart = m_Audio.FramesWritten();
@@ -202,33 +222,28 @@ void DesktopFrontEnd::Present() {
     m_Pacer.Pace();
 }
 
-void DesktopFrontEnd::DrawCaption() {
-    int width = 0, height = 0;
-    m_Window.DrawableSize(width, height);
-    m_Caption.Draw(width, height);
-}
-
 void DesktopFrontEnd::ShowPaused() {
-    int width = 0, height = 0;
-    m_Window.DrawableSize(width, height);
+    UpdateScreenSize();
     // The back buffer holds nothing certain after a swap: draw the view anew.
-    glViewport(0, 0, width, height);
-    glClearColor(0.02f, 0.02f, 0.03f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawCaption();
+    const Scene* scene = m_Context->engine.ActiveScene();
+    const Camera* camera = scene ? Camera::Main(*scene) : nullptr;
+    if (!camera || !m_Render.Render(*camera)) {
+        glViewport(0, 0, m_Screen.Width(), m_Screen.Height());
+        glClearColor(0.02f, 0.02f, 0.03f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    m_Caption.Draw(m_Screen.Width(), m_Screen.Height());
     m_Window.Swap();
     m_Pacer.Idle();
     CheckLatencyMark();
 }
 
 std::string DesktopFrontEnd::StatsJson() const {
-    int width = 0, height = 0;
-    m_Window.DrawableSize(width, height);
     return fmt::format(
         R"({{"frontEnd":"desktop","drawable":[{},{}],"vsync":{},"firstFrameMs":{:.1f},"frameMs":{},)"
         R"("sound":{{"driver":"{}","blockMs":{:.2f},"latencyMs":{},"latencyMarksDropped":{},)"
         R"("framesMissing":{},"framesDropped":{},"framesRefused":{}}}}})",
-        width, height, m_Window.HasVsync() ? "true" : "false", m_FirstFrameSeconds.value_or(0) * 1e3,
+        m_Screen.Width(), m_Screen.Height(), m_Window.HasVsync() ? "true" : "false", m_FirstFrameSeconds.value_or(0) * 1e3,
         m_Pacer.Intervals().Json(1e-3), m_Audio.DriverName(), m_Audio.BlockSeconds() * 1e3, m_Latency.Json(1e-3),
         m_LatencyDropped, m_Audio.FramesMissing(), m_Audio.FramesDropped(), m_Audio.FramesRefused());
 }

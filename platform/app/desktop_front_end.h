@@ -26,7 +26,10 @@
 #include "platform/desktop/frame_pacer.h"
 #include "platform/desktop/pause_caption.h"
 #include "platform/desktop/sdl_audio_device.h"
+#include "platform/desktop/sdl_graphics_context.h"
 #include "platform/desktop/timing_histogram.h"
+#include "platform/render/render_system.h"
+#include "platform/render/screen_target.h"
 
 namespace platform {
 
@@ -57,6 +60,7 @@ public:
     std::string StatsJson() const override;
 
     DesktopWindow& Window() { return m_Window; }
+    RenderSystem& Renderer() { return m_Render; }
     // After Open.
     DesktopControls& Controls() { return *m_Controls; }
     const SdlAudioDevice& AudioDevice() const { return m_Audio; }
@@ -68,11 +72,14 @@ private:
     void HandleWindowEvent(const SDL_WindowEvent& event);
     void ApplyAim();
     void CheckLatencyMark();
-    void DrawCaption();
+    void UpdateScreenSize();
 
     Options m_Options;
     std::optional<Context> m_Context;
     DesktopWindow m_Window;
+    SdlGraphicsContext m_Graphics{m_Window};
+    RenderSystem m_Render;
+    ScreenTarget m_Screen;
     SdlAudioDevice m_Audio;
     AudioOutput m_Output;
     std::optional<DesktopControls> m_Controls;

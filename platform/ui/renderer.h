@@ -13,11 +13,19 @@
 
 namespace platform {
 
+// A procedural pattern a renderer may draw on a surface.
+enum class SurfacePattern : unsigned char { Plain, Brushed, Tiles, Panels };
+
 struct Material {
     std::string name;
     Color color = Color::White();
     // Light given off, for lamps and screens; zero for plain surfaces.
     Color emission = Color::Clear();
+    // How the surface takes light: 0 for paint or plastic to 1 for bare
+    // metal, and 0 for matt to 1 for polished.
+    float metallic = 0.0f;
+    float smoothness = 0.3f;
+    SurfacePattern pattern = SurfacePattern::Plain;
 };
 
 enum class Shape { Box, Sphere, Capsule, Cylinder, Quad };

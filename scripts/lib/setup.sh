@@ -5,7 +5,9 @@ ES_PACKAGES=(
   cmake ninja-build g++ clang
   nlohmann-json3-dev libglm-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libepoxy-dev xvfb
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-ipafont-gothic
+  pkg-config libepoxy-dev libegl1 libegl-mesa0 libgl1-mesa-dri libpng-dev
+  libsdl2-dev xvfb
 )
 
 es_missing_packages() {

@@ -1,0 +1,26 @@
+// The building beyond the elevator's doors: a dim corridor outside each of
+// the four doors, as long as the floor scripts' spawn points are far (up to
+// 10 m), with a tiled floor, panelled walls, a row of ceiling lamps and one
+// lamp's light, its far end lost in the fog. They are only seen: nothing
+// in them stops the gaze ray or a body.
+//
+// The corridor beyond the front door ("FrontCorridor") gives way to the
+// lobby room whenever the room is shown.
+#pragma once
+
+namespace platform {
+class Scene;
+class SceneObject;
+}  // namespace platform
+
+class CorridorLayout {
+public:
+    CorridorLayout() = delete;
+
+    static constexpr float c_Width = 2.6f;
+    static constexpr float c_Height = 2.7f;
+    static constexpr float c_Length = 13.0f;
+
+    // Builds "Corridors" with one corridor per door; `lobbyRoom` hides the front one.
+    static platform::SceneObject& Build(platform::Scene& scene, platform::SceneObject& lobbyRoom);
+};

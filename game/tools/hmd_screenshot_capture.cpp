@@ -1,0 +1,90 @@
+#include "game/tools/hmd_screenshot_capture.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <ctime>
+
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/device/application_data.h"
+#include "platform/device/byte_file.h"
+#include "platform/device/keyboard.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_system.h"
+#include "platform/render/texture2d.h"
+
+namespace Omklo::HmdUtils {
+
+platform::Event<const std::string&, int, int> HmdScreenshotCapture::Saved;
+
+HmdScreenshotCapture::HmdScreenshotCapture() : m_CaptureKeyCode(platform::Keyboard::KeyIndex("C").value_or(-1)) {}
+
+HmdScreenshotCapture::~HmdScreenshotCapture() = default;
+
+std::string HmdScreenshotCapture::FileName(long long epochSeconds, int milliseconds) {
+    const std::time_t seconds = static_cast<std::time_t>(epochSeconds);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return fmt::format("screenshot_{:04}{:02}{:02}{:02}{:02}{:02}{:03}.png", local.tm_year + 1900, local.tm_mon + 1,
+                       local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, milliseconds);
+}
+
+void HmdScreenshotCapture::OnStart() {
+    m_RenderTexture =
+        std::make_unique<platform::RenderTexture>(m_Width, m_Height, m_Depth, m_RenderTextureFormat);
+    // Without a graphics device the texture stays uncreated; a capture says so.
+    const platform::RenderSystem* renderer = platform::RenderSystem::Current();
+    if (renderer && renderer->IsReady()) m_RenderTexture->Create();
+    if (!m_Camera) m_Camera = platform::Camera::Main(GetScene());
+}
+
+void HmdScreenshotCapture::OnUpdate() {
+    if (platform::Keyboard::GetKeyDown(m_CaptureKeyCode)) CaptureImage();
+}
+
+void HmdScreenshotCapture::CaptureImage() {
+    if (!m_RenderTexture || !m_RenderTexture->IsCreated()) {
+        platform::Log::Error("No screenshot was taken: there is no graphics device to render it");
+        return;
+    }
+    platform::Camera* camera = m_Camera ? m_Camera : platform::Camera::Main(GetScene());
+    if (!camera) {
+        platform::Log::Error("No screenshot was taken: the scene has no camera");
+        return;
+    }
+    camera->SetTargetTexture(m_RenderTexture.get());
+    camera->Render();
+    platform::RenderTarget::SetActive(m_RenderTexture.get());
+
+    const auto now = std::chrono::system_clock::now();
+    const auto sinceEpoch = now.time_since_epoch();
+    const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
+    const int milliseconds =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000);
+    const std::string path = (platform::ApplicationData::Folder() / FileName(seconds, milliseconds)).string();
+
+    platform::Texture2D texture(m_RenderTexture->Width(), m_RenderTexture->Height(), platform::PixelFormat::RGB8);
+    texture.ReadPixels({0, 0, m_RenderTexture->Width(), m_RenderTexture->Height()}, 0, 0);
+    std::vector<std::uint8_t> png;
+    std::string error;
+    if (!texture.EncodeToPNG(png))
+        error = fmt::format("cannot write {}: the picture could not be encoded as PNG", path);
+    else
+        error = platform::ByteFile::WriteAllBytes(path, png);
+
+    // A failed write says so instead of claiming the file was saved.
+    if (error.empty()) {
+        platform::Log::Info(fmt::format("{}に保存しました", path));
+        Saved.Raise(path, texture.Width(), texture.Height());
+    } else {
+        platform::Log::Error(fmt::format("Screenshot not saved: {}", error));
+    }
+
+    // The main camera draws to the screen again; another camera keeps the
+    // capture's texture as its target.
+    if (camera == platform::Camera::Main(GetScene())) camera->SetTargetTexture(nullptr);
+    platform::RenderTarget::SetActive(nullptr);
+}
+
+}  // namespace Omklo::HmdUtils

@@ -1,0 +1,81 @@
+#include "platform/render/gl_program.h"
+
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+
+namespace platform {
+namespace {
+
+std::string ShaderLog(GLuint shader) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+    glGetShaderInfoLog(shader, length, nullptr, log.data());
+    return log;
+}
+
+GLuint Compile(GLenum type, const char* source, std::string& error) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        error = ShaderLog(shader);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+GlProgram::~GlProgram() {
+    Release();
+}
+
+void GlProgram::Release() {
+    if (m_Program) glDeleteProgram(m_Program);
+    m_Program = 0;
+}
+
+bool GlProgram::Build(const char* name, const char* vertexSource, const char* fragmentSource,
+                      std::string& error) {
+    Release();
+    std::string log;
+    const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, log);
+    if (!vertex) {
+        error = fmt::format("the {} vertex shader does not compile: {}", name, log);
+        return false;
+    }
+    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource, log);
+    if (!fragment) {
+        glDeleteShader(vertex);
+        error = fmt::format("the {} fragment shader does not compile: {}", name, log);
+        return false;
+    }
+    m_Program = glCreateProgram();
+    glAttachShader(m_Program, vertex);
+    glAttachShader(m_Program, fragment);
+    glLinkProgram(m_Program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(m_Program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetProgramiv(m_Program, GL_INFO_LOG_LENGTH, &length);
+        std::string linkLog(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+        glGetProgramInfoLog(m_Program, length, nullptr, linkLog.data());
+        error = fmt::format("the {} program does not link: {}", name, linkLog);
+        Release();
+        return false;
+    }
+    return true;
+}
+
+int GlProgram::Uniform(const char* name) const {
+    return m_Program ? glGetUniformLocation(m_Program, name) : -1;
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#include "platform/render/headless_rendering.h"
+
+#include <fmt/format.h>
+
+#include "platform/core/log.h"
+#include "platform/render/headless_context.h"
+#include "platform/render/text/font_set.h"
+
+namespace platform {
+
+HeadlessRendering::HeadlessRendering() = default;
+
+bool HeadlessRendering::Start() {
+    if (m_System.IsReady()) return true;
+    m_Context = HeadlessContext::Create(m_Problem);
+    if (m_Context && !m_System.Initialise(m_Problem)) m_Context.reset();
+    if (!m_Context)
+        Log::Warning(fmt::format("Rendering is off: {}; the game runs on without drawing", m_Problem));
+    return m_System.IsReady();
+}
+
+std::string HeadlessRendering::CheckFonts() const {
+    return Available() ? FontSet::CheckInstalled() : std::string();
+}
+
+HeadlessRendering::~HeadlessRendering() {
+    if (m_Context) m_Context->MakeCurrent();
+    m_System.Shutdown();
+}
+
+}  // namespace platform

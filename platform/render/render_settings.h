@@ -1,0 +1,41 @@
+// The scene's lighting environment: the ambient light every surface gets and
+// the distance fog that fades far surfaces into the fog colour (linear from
+// the start to the end distance). A scene without one gets these defaults.
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+namespace platform {
+
+class Scene;
+
+class RenderSettings : public Component {
+public:
+    RenderSettings() { SetReceivesUpdate(false); }
+
+    const Color& AmbientLight() const { return m_Ambient; }
+    void SetAmbientLight(const Color& color) { m_Ambient = color; }
+    bool Fog() const { return m_Fog; }
+    void SetFog(bool on) { m_Fog = on; }
+    const Color& FogColor() const { return m_FogColor; }
+    void SetFogColor(const Color& color) { m_FogColor = color; }
+    float FogStart() const { return m_FogStart; }
+    float FogEnd() const { return m_FogEnd; }
+    void SetFogDistances(float start, float end) {
+        m_FogStart = start;
+        m_FogEnd = end;
+    }
+
+    // The scene's active settings, or null.
+    static const RenderSettings* Find(const Scene& scene);
+
+private:
+    Color m_Ambient{0.12f, 0.12f, 0.14f, 1.0f};
+    bool m_Fog = false;
+    Color m_FogColor{0.02f, 0.02f, 0.03f, 1.0f};
+    float m_FogStart = 8.0f;
+    float m_FogEnd = 30.0f;
+};
+
+}  // namespace platform

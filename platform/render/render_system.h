@@ -1,0 +1,88 @@
+// The renderer: draws a scene with OpenGL 3.3 core, as a Presentation frame
+// system, with whatever context is current on the calling thread.
+//
+// A pass of a camera draws, in order: the opaque shapes of every active
+// renderer (instanced, one draw call per shape), the see-through ones back to
+// front, the world-space canvases (images, texts, canvas-group alpha) back to
+// front by canvas, the gaze reticle and its selection ring over everything in
+// the world, then the screen overlays and the camera fader's fade. Lighting
+// is per pixel (Lambert plus a little specular) from up to eight lights,
+// with the scene's ambient term and distance fog, and the output is sRGB.
+//
+// Decisions:
+// - Everything is read from the scene as it stands; nothing in the game
+//   changes to be drawn. Meshes and textures are made once and shared.
+// - A pass allocates nothing once its buffers have grown to the scene.
+// - Headless runs draw nothing per frame: captures and tests render on
+//   demand. When the front end sets a screen, every frame draws the scene's
+//   main camera to it.
+// - Without a usable GL (none, or older than 3.3) Initialise fails with the
+//   reason, the system stays off, and every pass returns false.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/render/view.h"
+
+namespace platform {
+
+class Camera;
+class RenderTarget;
+class ScreenTarget;
+
+class RenderSystem : public FrameSystem {
+public:
+    struct Stats {
+        int drawCalls = 0;
+        long triangles = 0;
+        // Characters drawn as the box glyph because no font has them.
+        int missingGlyphs = 0;
+    };
+
+    // The newest render system becomes the current one.
+    RenderSystem();
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    static RenderSystem* Current();
+
+    // With the context current: checks its version, builds shaders, meshes and
+    // the text atlas. False with `error` naming what is missing.
+    bool Initialise(std::string& error);
+    bool IsReady() const;
+    // Frees every GL object while the context is still current.
+    void Shutdown();
+    // Grows each time a device is shut down, so resources know whether their
+    // GL objects still exist.
+    static std::uint64_t DeviceGeneration();
+
+    // The front end's window; null for none (headless).
+    void SetScreen(ScreenTarget* screen) { m_Screen = screen; }
+    ScreenTarget* Screen() const { return m_Screen; }
+
+    FramePhase Phase() const override { return FramePhase::Presentation; }
+    void RunFrame(Scene& scene) override;
+    void OnSceneUnloading(Scene& scene) override;
+
+    // One pass of `camera` from its own pose into its target (the screen when
+    // it has none).
+    bool Render(const Camera& camera);
+    // One pass from an explicit pose through an explicit frustum into
+    // `target`, with the camera's planes and background: a headset's eye.
+    bool Render(const Camera& camera, const ViewPose& pose, const ViewFov& fov, RenderTarget& target);
+
+    // Draw calls and triangles of the last pass.
+    const Stats& LastPass() const { return m_LastPass; }
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_Impl;
+    ScreenTarget* m_Screen = nullptr;
+    Stats m_LastPass;
+};
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+// The GLSL 3.30 core programs of the renderer: lit shapes and flat
+// user-interface quads. Kept as text in one place so that the attribute
+// locations in MeshLibrary and CanvasBatch match them.
+#pragma once
+
+namespace platform::shaders {
+
+// Per vertex: position, normal, capsule stretch. Per instance: world matrix
+// (4 columns), normal matrix (3 columns), colour, emission, unit-mesh scale
+// (w: the capsule's straight length), surface (metallic, smoothness, pattern).
+extern const char* const c_MeshVertex;
+extern const char* const c_MeshFragment;
+
+// Per vertex: world (or clip) position, texture coordinates, colour and the
+// sampling mode (0 colour only, 1 picture, 2 glyph coverage).
+extern const char* const c_CanvasVertex;
+extern const char* const c_CanvasFragment;
+
+inline constexpr int c_MaxLights = 8;
+
+}  // namespace platform::shaders

@@ -1,0 +1,300 @@
+#include "platform/render/text/font_set.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "platform/core/log.h"
+
+namespace platform {
+namespace {
+
+// The synthetic bold grows outlines by this fraction of the em.
+constexpr float c_EmboldenEm = 1.0f / 20.0f;
+
+struct FoundFont {
+    std::string file;
+    int index = 0;
+};
+
+struct FaceRequest {
+    FontFace face;
+    const std::string* family;
+    bool bold;
+    const char* package;
+};
+
+std::string Describe(const std::string& family, bool bold) {
+    return bold ? family + " Bold" : family;
+}
+
+// Family names compare as fontconfig compares them: ignoring blanks and the
+// case of ASCII letters ("IPAGothic" is "IPA Gothic").
+bool SameFamily(std::string_view a, std::string_view b) {
+    const auto next = [](std::string_view s, std::size_t& i) {
+        while (i < s.size() && s[i] == ' ') ++i;
+        return i < s.size() ? static_cast<char>(std::tolower(static_cast<unsigned char>(s[i++]))) : '\0';
+    };
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        const char ca = next(a, i);
+        const char cb = next(b, j);
+        if (ca != cb) return false;
+        if (ca == '\0') return true;
+    }
+}
+
+bool IsBold(int weight) {
+    return weight >= FC_WEIGHT_DEMIBOLD;
+}
+
+// Asks fontconfig for `family` in the weight; nothing when the best match is
+// some other family or weight (fontconfig always returns a best match).
+std::optional<FoundFont> FindFont(const std::string& family, bool bold) {
+    if (!FcInit()) return std::nullopt;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return std::nullopt;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return std::nullopt;
+
+    bool familyMatches = false;
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+        if (SameFamily(reinterpret_cast<const char*>(name), family)) {
+            familyMatches = true;
+            break;
+        }
+    }
+    int weight = FC_WEIGHT_REGULAR;
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcChar8* file = nullptr;
+    int index = 0;
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    std::optional<FoundFont> found;
+    if (familyMatches && IsBold(weight) == bold && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+        found = FoundFont{reinterpret_cast<const char*>(file), index};
+    FcPatternDestroy(match);
+    return found;
+}
+
+std::array<FaceRequest, 3> Requests(const FontSet::Families& families) {
+    return {{{FontFace::Sans, &families.sans, false, "fonts-dejavu-core"},
+             {FontFace::SansBold, &families.sansBold, true, "fonts-dejavu-core"},
+             {FontFace::Japanese, &families.japanese, false, "fonts-ipafont-gothic"}}};
+}
+
+std::string NoFontMessage(const FontSet::Families& families) {
+    return fmt::format("no font found through fontconfig (looked for {}, {} and {}); install the packages {}",
+                       Describe(families.sans, false), Describe(families.sansBold, true),
+                       Describe(families.japanese, false), FontSet::c_Packages);
+}
+
+// The missing-character box: a hollow rectangle about the size of a capital,
+// its stroke heavier in bold.
+void DrawBox(int pixelSize, bool bold, GlyphImage& out) {
+    const float size = static_cast<float>(pixelSize);
+    const int stroke = std::max(1, static_cast<int>(std::lround(size * (bold ? 0.1f : 0.06f))));
+    const int margin = std::max(1, static_cast<int>(std::lround(size * 0.08f)));
+    out.width = std::max(2 * stroke + 1, static_cast<int>(std::lround(size * 0.5f)));
+    out.height = std::max(2 * stroke + 1, static_cast<int>(std::lround(size * 0.7f)));
+    out.left = margin;
+    out.top = out.height;
+    out.advance = static_cast<float>(out.width + 2 * margin);
+    out.pixels.assign(static_cast<std::size_t>(out.width * out.height), 0);
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            const bool edge =
+                x < stroke || y < stroke || x >= out.width - stroke || y >= out.height - stroke;
+            if (edge) out.pixels[static_cast<std::size_t>(y * out.width + x)] = 255;
+        }
+    }
+}
+
+void ClearImage(GlyphImage& out) {
+    out.width = out.height = out.left = out.top = 0;
+    out.advance = 0;
+    out.pixels.clear();
+}
+
+}  // namespace
+
+struct FontSet::Impl {
+    FT_Library library = nullptr;
+    std::array<FT_Face, c_FontFaceCount> faces{};
+    std::array<std::string, c_FontFaceCount> files;
+    LineMetrics metrics;
+
+    FT_Face Face(FontFace face) const { return faces[static_cast<std::size_t>(face)]; }
+};
+
+FontSet::FontSet() : FontSet(Families{}) {}
+
+FontSet::FontSet(const Families& families) : m_Impl(std::make_unique<Impl>()) {
+    if (const FT_Error error = FT_Init_FreeType(&m_Impl->library)) {
+        Log::Error(fmt::format("text: FreeType failed to start (error {}); all text draws as boxes", error));
+        m_Impl->library = nullptr;
+        return;
+    }
+
+    struct Missing {
+        std::string what;
+        const char* package;
+    };
+    std::vector<Missing> missing;
+    for (const FaceRequest& request : Requests(families)) {
+        const std::string name = Describe(*request.family, request.bold);
+        const std::optional<FoundFont> found = FindFont(*request.family, request.bold);
+        if (!found) {
+            missing.push_back({fmt::format("font {} not found through fontconfig", name), request.package});
+            continue;
+        }
+        FT_Face face = nullptr;
+        if (const FT_Error error =
+                FT_New_Face(m_Impl->library, found->file.c_str(), found->index, &face)) {
+            missing.push_back(
+                {fmt::format("font {} ({}) could not be opened (FreeType error {})", name, found->file, error),
+                 request.package});
+            continue;
+        }
+        const auto slot = static_cast<std::size_t>(request.face);
+        m_Impl->faces[slot] = face;
+        m_Impl->files[slot] = found->file;
+    }
+
+    if (Empty()) {
+        Log::Error("text: " + NoFontMessage(families) + "; all text draws as boxes");
+        return;
+    }
+    for (const Missing& m : missing)
+        Log::Warning(fmt::format("text: {}; its characters come from the other fonts (install {})", m.what,
+                                 m.package));
+
+    for (const FontFace candidate : {FontFace::Sans, FontFace::SansBold, FontFace::Japanese}) {
+        const FT_Face face = m_Impl->Face(candidate);
+        if (!face || face->units_per_EM == 0) continue;
+        const float em = static_cast<float>(face->units_per_EM);
+        m_Impl->metrics.ascender = static_cast<float>(face->ascender) / em;
+        m_Impl->metrics.descender = static_cast<float>(face->descender) / em;
+        m_Impl->metrics.lineHeight =
+            std::max(static_cast<float>(face->height) / em, m_Impl->metrics.ascender - m_Impl->metrics.descender);
+        break;
+    }
+}
+
+FontSet::~FontSet() {
+    if (m_Impl->library) FT_Done_FreeType(m_Impl->library);  // closes the faces too
+}
+
+std::string FontSet::CheckInstalled() {
+    return CheckFamilies(Families{});
+}
+
+std::string FontSet::CheckFamilies(const Families& families) {
+    for (const FaceRequest& request : Requests(families))
+        if (FindFont(*request.family, request.bold)) return {};
+    return NoFontMessage(families);
+}
+
+bool FontSet::Has(FontFace face) const {
+    return face == FontFace::Box || m_Impl->Face(face) != nullptr;
+}
+
+bool FontSet::Empty() const {
+    return !m_Impl->Face(FontFace::Sans) && !m_Impl->Face(FontFace::SansBold) && !m_Impl->Face(FontFace::Japanese);
+}
+
+const std::string& FontSet::File(FontFace face) const {
+    return m_Impl->files[static_cast<std::size_t>(face)];
+}
+
+GlyphChoice FontSet::Find(char32_t c, bool bold) const {
+    struct Candidate {
+        FontFace face;
+        bool synthetic;
+    };
+    static constexpr std::array<Candidate, 3> c_Regular{
+        {{FontFace::Sans, false}, {FontFace::Japanese, false}, {FontFace::SansBold, false}}};
+    static constexpr std::array<Candidate, 3> c_Bold{
+        {{FontFace::SansBold, false}, {FontFace::Sans, true}, {FontFace::Japanese, true}}};
+    for (const Candidate& candidate : bold ? c_Bold : c_Regular) {
+        const FT_Face face = m_Impl->Face(candidate.face);
+        if (!face) continue;
+        if (const FT_UInt glyph = FT_Get_Char_Index(face, c)) return {candidate.face, glyph, candidate.synthetic};
+    }
+    return {FontFace::Box, 0, bold};
+}
+
+const LineMetrics& FontSet::Metrics() const {
+    return m_Impl->metrics;
+}
+
+float FontSet::Kerning(FontFace face, std::uint32_t left, std::uint32_t right) const {
+    if (face == FontFace::Box) return 0;
+    const FT_Face ft = m_Impl->Face(face);
+    if (!ft || !FT_HAS_KERNING(ft) || ft->units_per_EM == 0) return 0;
+    FT_Vector kerning{};
+    if (FT_Get_Kerning(ft, left, right, FT_KERNING_UNSCALED, &kerning)) return 0;
+    return static_cast<float>(kerning.x) / static_cast<float>(ft->units_per_EM);
+}
+
+bool FontSet::Rasterize(const GlyphChoice& choice, int pixelSize, GlyphImage& out) const {
+    pixelSize = std::max(pixelSize, 1);
+    if (choice.face == FontFace::Box) {
+        DrawBox(pixelSize, choice.syntheticBold, out);
+        return true;
+    }
+    ClearImage(out);
+    const FT_Face face = m_Impl->Face(choice.face);
+    if (!face) return false;
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize))) return false;
+    if (FT_Load_Glyph(face, choice.glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT)) return false;
+    FT_GlyphSlot slot = face->glyph;
+    float advance = static_cast<float>(slot->linearHoriAdvance) / 65536.0f;
+    if (choice.syntheticBold && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        const auto strength = static_cast<FT_Pos>(std::lround(static_cast<float>(pixelSize) * c_EmboldenEm * 64));
+        FT_Outline_EmboldenXY(&slot->outline, strength, strength);
+        advance += static_cast<float>(strength) / 64.0f;
+    }
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL)) return false;
+
+    const FT_Bitmap& bitmap = slot->bitmap;
+    out.width = static_cast<int>(bitmap.width);
+    out.height = static_cast<int>(bitmap.rows);
+    out.left = slot->bitmap_left;
+    out.top = slot->bitmap_top;
+    out.advance = advance;
+    out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+        // Outlines always render to grey levels; anything else is left blank.
+        std::fill(out.pixels.begin(), out.pixels.end(), 0);
+        return true;
+    }
+    // A negative pitch stores the rows bottom first.
+    const std::ptrdiff_t stride = std::abs(bitmap.pitch);
+    for (int y = 0; y < out.height; ++y) {
+        const int row = bitmap.pitch >= 0 ? y : out.height - 1 - y;
+        std::memcpy(out.pixels.data() + static_cast<std::size_t>(y * out.width), bitmap.buffer + row * stride,
+                    static_cast<std::size_t>(out.width));
+    }
+    return true;
+}
+
+}  // namespace platform

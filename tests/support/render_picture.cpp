@@ -1,0 +1,82 @@
+#include "tests/support/render_picture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "platform/render/headless_rendering.h"
+#include "platform/render/texture2d.h"
+
+namespace test_render {
+
+platform::RenderSystem* Renderer(std::string* problem) {
+    // Kept to the end of the process: render textures of scenes that tests
+    // leave behind may still release their objects on it.
+    static std::unique_ptr<platform::HeadlessRendering> rendering = [] {
+        auto made = std::make_unique<platform::HeadlessRendering>();
+        made->Start();
+        return made;
+    }();
+    if (problem) *problem = rendering->Problem();
+    return rendering->Available() ? &rendering->System() : nullptr;
+}
+
+int Rgb::Chroma() const {
+    return std::max({r, g, b}) - std::min({r, g, b});
+}
+
+Picture Picture::Read(const platform::RenderTexture& target) {
+    Picture picture;
+    if (!target.ReadPixels(platform::PixelFormat::RGB8, picture.m_Pixels)) return picture;
+    picture.m_Width = target.Width();
+    picture.m_Height = target.Height();
+    return picture;
+}
+
+Rgb Picture::At(int x, int y) const {
+    x = std::clamp(x, 0, m_Width - 1);
+    y = std::clamp(y, 0, m_Height - 1);
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_Width) +
+                           static_cast<std::size_t>(x)) * 3;
+    return {m_Pixels[i], m_Pixels[i + 1], m_Pixels[i + 2]};
+}
+
+Rgb Picture::Mean(int x0, int y0, int x1, int y1) const {
+    x0 = std::clamp(x0, 0, m_Width), x1 = std::clamp(x1, 0, m_Width);
+    y0 = std::clamp(y0, 0, m_Height), y1 = std::clamp(y1, 0, m_Height);
+    long r = 0, g = 0, b = 0, n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Rgb p = At(x, y);
+            r += p.r, g += p.g, b += p.b, ++n;
+        }
+    if (n == 0) return {};
+    return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+}
+
+int Picture::CountDiffering(int x0, int y0, int x1, int y1, Rgb colour, int tolerance) const {
+    x0 = std::clamp(x0, 0, m_Width), x1 = std::clamp(x1, 0, m_Width);
+    y0 = std::clamp(y0, 0, m_Height), y1 = std::clamp(y1, 0, m_Height);
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Rgb p = At(x, y);
+            if (std::abs(p.r - colour.r) > tolerance || std::abs(p.g - colour.g) > tolerance ||
+                std::abs(p.b - colour.b) > tolerance)
+                ++count;
+        }
+    return count;
+}
+
+void Picture::Dump(const std::string& name) const {
+    const char* folder = std::getenv("ES_RENDER_DUMP");
+    if (!folder || !*folder || Empty()) return;
+    platform::Texture2D texture(m_Width, m_Height, platform::PixelFormat::RGB8);
+    std::vector<std::uint8_t> png;
+    if (texture.SetPixels(m_Pixels) && texture.EncodeToPNG(png))
+        std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+}  // namespace test_render

@@ -39,6 +39,7 @@ public:
 
     platform::Engine& GetEngine() { return m_Engine; }
     platform::InputQueue& Input() { return m_Input; }
+    platform::AudioSystem& Audio() { return m_Audio; }
     MainGameManager* Driver() const;
 
     // Puts exactly `count` enemies, taken from the scene's enemy pools in turn,

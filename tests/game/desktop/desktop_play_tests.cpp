@@ -241,10 +241,16 @@ TEST(DesktopPlayTest, InputReachesTheGameAndTheRecordingReplaysHeadless) {
              pauser = std::thread([&] {
                  std::vector<unsigned char> rgb;
                  int width = 0, height = 0;
-                 if (DesktopRun::CaptureWindow(rgb, width, height)) whiteBefore = WhiteInMiddle(rgb, width, height);
+                 if (DesktopRun::CaptureWindow(rgb, width, height)) {
+                     whiteBefore = WhiteInMiddle(rgb, width, height);
+                     DesktopRun::KeepPicture("battle", rgb, width, height);
+                 }
                  DesktopRun::Key(SDL_SCANCODE_P, SDLK_p);
                  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-                 if (DesktopRun::CaptureWindow(rgb, width, height)) whilePaused = WhiteInMiddle(rgb, width, height);
+                 if (DesktopRun::CaptureWindow(rgb, width, height)) {
+                     whilePaused = WhiteInMiddle(rgb, width, height);
+                     DesktopRun::KeepPicture("paused", rgb, width, height);
+                 }
                  DesktopRun::WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
                  DesktopRun::Key(SDL_SCANCODE_P, SDLK_p);  // still paused: the focus is away

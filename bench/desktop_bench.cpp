@@ -4,7 +4,8 @@
 //
 // Needs a display: on a desktop as it is, elsewhere under a private X server
 // (tests/support/with_xvfb.sh, which also picks SDL's dummy sound driver).
-// The benchmarks' battle rig puts N enemies (12 by default) on the field,
+// For S seconds (60 by default) of real time, the benchmarks' battle rig puts
+// N enemies (12 by default) on the field,
 // the touchpad held and the gaze on the front enemy's head, so the weapon
 // fires and sounds play all through; the real desktop front end draws every
 // frame into its window, paced to the display, with the mix going to the
@@ -82,12 +83,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::TimingHistogram recording;
-    const auto frames = static_cast<int>(seconds * 60);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     std::string reason;
     int frame = 0;
     // The rig keeps the enemies away by game time, whatever a frame lasts.
     double sinceRewind = 0;
-    for (; frame < frames; ++frame) {
+    for (; std::chrono::steady_clock::now() < end; ++frame) {
         if (!frontEnd.Poll(reason)) break;
         const double dt = frontEnd.FrameTime(nullptr);
         const auto before = std::chrono::steady_clock::now();

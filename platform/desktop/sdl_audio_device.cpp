@@ -22,16 +22,15 @@ bool SdlAudioDevice::OpenDevice(std::string& problem) {
     wanted.callback = &SdlAudioDevice::Callback;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
-    // Rate, format and channels are converted by SDL when the device differs;
-    // only the block size may change.
-    m_Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    // Rate, format, channels and block size are SDL's to adapt to the device.
+    m_Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (m_Device == 0) {
         problem = SDL_GetError();
         return false;
     }
     m_BlockFrames = obtained.samples > 0 ? obtained.samples : c_DeviceFrames;
-    m_MaxQueued = static_cast<std::size_t>(m_BlockFrames) +
-                  static_cast<std::size_t>(c_QueuedFramesOfGame * c_SampleRate);
+    m_MaxQueued = 2 * static_cast<std::size_t>(m_BlockFrames) +
+                  static_cast<std::size_t>(c_ShortestFrameSeconds * c_SampleRate);
     m_WrittenAtFrameEnd = m_Ring.FramesWritten();
     const char* driver = SDL_GetCurrentAudioDriver();
     m_Driver = driver ? driver : "unknown";
@@ -96,11 +95,10 @@ void SdlAudioDevice::EndFrame() {
     // The longest recent frame, forgotten slowly (in about a second at 60
     // frames a second), so one quick frame after slow ones cuts nothing.
     m_FramePeak = std::max(frame, m_FramePeak * c_PeakDecay);
-    const auto peak = static_cast<std::size_t>(m_FramePeak);
-    const std::size_t least =
-        static_cast<std::size_t>(m_BlockFrames) + static_cast<std::size_t>(c_QueuedFramesOfGame * c_SampleRate);
+    const auto peak = std::max(static_cast<std::size_t>(m_FramePeak),
+                               static_cast<std::size_t>(c_ShortestFrameSeconds * c_SampleRate));
     m_FrameFrames.store(peak, std::memory_order_relaxed);
-    m_MaxQueued.store(std::max(least, static_cast<std::size_t>(m_BlockFrames) + 2 * peak), std::memory_order_relaxed);
+    m_MaxQueued.store(peak + 2 * static_cast<std::size_t>(m_BlockFrames), std::memory_order_relaxed);
 }
 
 void SdlAudioDevice::Mark(std::uint64_t frameIndex) {

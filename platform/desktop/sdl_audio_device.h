@@ -7,18 +7,21 @@
 // What the ring lacks is played as silence.
 //
 // Decisions:
-// - 512 frames per device block (10.7 ms): small enough for the latency from
+// - 480 frames per device block (10 ms): small enough for the latency from
 //   a shot to its sound to stay well under 60 ms, large enough for a busy
-//   machine's scheduler.
-// - The ring holds at most one device block and two game frames of sound
-//   beyond what is playing (two of the longest recent frame's length, so a
-//   slow machine's long frames are not cut): when more has piled up (the
-//   device stalled, or frames came faster than real time) the callback drops
-//   the oldest frames, so the latency never grows for the rest of the run.
+//   machine's scheduler. The size is kept whatever the device prefers (SDL
+//   buffers in between), so every callback asks for the same amount; a
+//   whole number of milliseconds also keeps SDL's dummy driver, which sleeps
+//   whole milliseconds, at the real rate.
 // - After the ring has run dry the callback plays silence until it holds the
-//   longest recent game frame and a block of sound again, so that the next frame's sound
-//   arrives while this plays: a slow frame rate gives one gap and a little
-//   more latency, not a gap in every frame.
+//   longest recent game frame and a block of sound again, so that the next
+//   frame's sound arrives while this plays: a slow frame rate gives one gap
+//   and a little more latency, not a gap in every frame. Since every frame
+//   then adds as much sound as the time it took, the ring stays near that.
+// - It holds at most a block more than that: when more has piled up (the
+//   device stalled, or plays slower than its rate) the callback drops the
+//   oldest frames, so the latency never grows for the rest of the run. At 60
+//   frames a second that is 37 ms of sound.
 // - No device: SDL's dummy driver, which takes the sound at the real rate and
 //   plays nothing, so the rest of the game cannot tell. Open() reports why
 //   the real one failed; the caller warns once.
@@ -43,8 +46,8 @@ namespace platform {
 class SdlAudioDevice : public AudioOutput::Sink {
 public:
     static constexpr int c_SampleRate = 48000;
-    static constexpr int c_DeviceFrames = 512;
-    static constexpr double c_QueuedFramesOfGame = 2.0 / 60.0;  // seconds beyond one device block, at least
+    static constexpr int c_DeviceFrames = 480;
+    static constexpr double c_ShortestFrameSeconds = 1.0 / 60.0;  // the frame the ring is sized for, at least
     static constexpr std::size_t c_RingFrames = 16384;
 
     using Clock = std::chrono::steady_clock;

@@ -9,10 +9,11 @@ std::string GraphicsContext::CheckCurrentVersion() {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (!version) return "no OpenGL context is current";
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string found = fmt::format("OpenGL {} ({})", version, renderer ? renderer : "unknown renderer");
+    const std::string found =
+        fmt::format("OpenGL {} ({})", version, renderer ? renderer : "unknown renderer");
     if (!epoxy_is_desktop_gl())
-        return fmt::format("the renderer needs desktop OpenGL {}.{} core; this context is {}", c_RequiredMajor,
-                           c_RequiredMinor, found);
+        return fmt::format("the renderer needs desktop OpenGL {}.{} core; this context is {}",
+                           c_RequiredMajor, c_RequiredMinor, found);
     if (epoxy_gl_version() < c_RequiredMajor * 10 + c_RequiredMinor)
         return fmt::format("the renderer needs OpenGL {}.{} core; this context is {}", c_RequiredMajor,
                            c_RequiredMinor, found);

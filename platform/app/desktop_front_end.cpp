@@ -47,6 +47,10 @@ DesktopFrontEnd::~DesktopFrontEnd() {
         m_Render.Shutdown();
         m_Caption.Destroy();
     }
+    m_Window.Close();
+    // The last of SDL in the process: what SDL set up for itself (its
+    // connection to the session's message bus, say) goes too.
+    SDL_Quit();
 }
 
 bool DesktopFrontEnd::Open(const Context& context, std::string& error) {

@@ -151,6 +151,19 @@ void DesktopFrontEnd::HandleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
+void DesktopFrontEnd::HandleSoundDeviceRemoved(const SDL_AudioDeviceEvent& event) {
+    if (event.iscapture || event.which != m_Audio.DeviceId()) return;
+    // Unplugged: go on with whatever is the default now, or silently.
+    m_Output.SetSink(nullptr);
+    m_Audio.Close();
+    std::string problem;
+    const bool opened = m_Audio.Open(problem);
+    Log::Warning(problem.empty()
+                     ? fmt::format("Desktop: the sound device went away; playing on {}", m_Audio.DriverName())
+                     : fmt::format("Desktop: the sound device went away ({}): playing without sound", problem));
+    if (opened) m_Output.SetSink(&m_Audio);
+}
+
 bool DesktopFrontEnd::Poll(std::string& reason) {
     PlayControls& controls = m_Context->controls;
     m_Controls->SetPreferences(LookPreferences::Sensitivity(), LookPreferences::InvertY());
@@ -164,6 +177,8 @@ bool DesktopFrontEnd::Poll(std::string& reason) {
         }
         if (event.type == SDL_WINDOWEVENT) {
             HandleWindowEvent(event.window);
+        } else if (event.type == SDL_AUDIODEVICEREMOVED) {
+            HandleSoundDeviceRemoved(event.adevice);
         } else {
             m_Controls->Handle(event, controls.IsPaused());
         }
@@ -229,6 +244,12 @@ void DesktopFrontEnd::Present() {
 }
 
 void DesktopFrontEnd::ShowPaused() {
+    // A minimised window shows nothing, and a swap may wait until it shows.
+    if (m_Context->controls.IsPausedFor(PlayControls::PauseReason::Minimised)) {
+        m_Pacer.Idle();
+        CheckLatencyMark();
+        return;
+    }
     UpdateScreenSize();
     // The back buffer holds nothing certain after a swap: draw the view anew.
     const Scene* scene = m_Context->engine.ActiveScene();

@@ -53,6 +53,8 @@ bool DesktopWindow::Open(int width, int height, bool fullscreen, std::string& er
         return false;
     }
     GraphicsContext::KeepDriversLoaded();
+    // Keys are controls here, not text: no input method in between.
+    SDL_StopTextInput();
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     m_Description = fmt::format("{}: OpenGL {}, {}", driver, version ? version : "?", renderer ? renderer : "?");

@@ -63,6 +63,7 @@ public:
     bool Open(std::string& problem);
     void Close();
     bool IsOpen() const { return m_Device != 0; }
+    SDL_AudioDeviceID DeviceId() const { return m_Device; }
     // "pulseaudio", "alsa", "dummy", ...
     const std::string& DriverName() const { return m_Driver; }
     bool IsSilent() const { return m_Driver == "dummy"; }

@@ -100,6 +100,11 @@ TEST(DesktopPlayTest, TheWindowDrawsAndTheWindowManagersCloseEndsTheRunCleanly) 
     int distinct = 0;
     run.onFrame = [&](platform::Scene&, std::uint64_t frame) {
         if (frame == 20) DesktopRun::Key(SDL_SCANCODE_C, SDLK_c);  // the screenshot, from the window's context
+        if (frame == 25) {
+            // Minimised and back between two frames: one pause, no frame in it.
+            DesktopRun::WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+            DesktopRun::WindowEvent(SDL_WINDOWEVENT_RESTORED);
+        }
         if (frame == 40) {
             std::vector<unsigned char> rgb;
             int width = 0, height = 0;
@@ -134,6 +139,14 @@ TEST(DesktopPlayTest, TheWindowDrawsAndTheWindowManagersCloseEndsTheRunCleanly) 
         EXPECT_TRUE(std::filesystem::exists(e["path"].get<std::string>())) << e.dump();
     }
     EXPECT_EQ(screenshots, 1) << "the C key took no screenshot";
+    std::vector<nlohmann::json> pauses;
+    for (const auto& e : events)
+        if (e["ev"] == "pause") pauses.push_back(e);
+    ASSERT_EQ(pauses.size(), 2u) << "minimising did not pause";
+    EXPECT_EQ(pauses[0]["paused"], true);
+    EXPECT_EQ(pauses[1]["paused"], false);
+    EXPECT_EQ(pauses[0]["frame"], pauses[1]["frame"]);
+    EXPECT_EQ(pauses[0]["t"], pauses[1]["t"]) << "game time moved while minimised";
     const std::string recording = ReadFile(run.recording);
     EXPECT_TRUE(recording.ends_with("frames 1\n")) << "the recording does not end with a whole frame";
 }

@@ -37,7 +37,8 @@ int WhiteInMiddle(const std::vector<unsigned char>& rgb, int width, int height) 
     int count = 0;
     for (int y = height / 3; y < 2 * height / 3; ++y)
         for (int x = width / 3; x < 2 * width / 3; ++x) {
-            const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3];
+            const unsigned char* p =
+                &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3];
             count += p[0] == 255 && p[1] == 255 && p[2] == 255;
         }
     return count;
@@ -56,7 +57,8 @@ std::vector<std::string> GameLines(const std::filesystem::path& trace) {
     std::vector<std::string> lines;
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);)
-        if (line.find(R"("ev":"log")") == std::string::npos || line.find(R"("text":"Desktop: )") == std::string::npos)
+        if (line.find(R"("ev":"log")") == std::string::npos ||
+            line.find(R"("text":"Desktop: )") == std::string::npos)
             lines.push_back(line);
     if (!lines.empty()) lines.pop_back();  // quit: the reasons differ
     return lines;
@@ -99,7 +101,8 @@ TEST(DesktopPlayTest, TheWindowDrawsAndTheWindowManagersCloseEndsTheRunCleanly) 
     bool sent = false;
     int distinct = 0;
     run.onFrame = [&](platform::Scene&, std::uint64_t frame) {
-        if (frame == 20) DesktopRun::Key(SDL_SCANCODE_C, SDLK_c);  // the screenshot, from the window's context
+        if (frame == 20)
+            DesktopRun::Key(SDL_SCANCODE_C, SDLK_c);  // the screenshot, from the window's context
         if (frame == 25) {
             // Minimised and back between two frames: one pause, no frame in it.
             DesktopRun::WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
@@ -226,7 +229,8 @@ TEST(DesktopPlayTest, InputReachesTheGameAndTheRecordingReplaysHeadless) {
              pad->Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
          }},
         {after(2), [&] { pad->Button(SDL_CONTROLLER_BUTTON_DPAD_UP, false); }},
-        {[&] { return counter.weapon2Reloads > 0; }, [&] { pad->Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true); }},
+        {[&] { return counter.weapon2Reloads > 0; },
+         [&] { pad->Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true); }},
         {after(2),
          [&] {
              pad->Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false);
@@ -315,8 +319,8 @@ TEST(DesktopPlayTest, InputReachesTheGameAndTheRecordingReplaysHeadless) {
     EXPECT_EQ(CountEvents(events, "pause"), 2) << "a key and a focus loss in one pause are one pause";
     bool unknownPad = false;
     for (const auto& e : events)
-        if (e["ev"] == "log" && e["text"].get<std::string>().find("\"Test Stick\" has no known button layout") !=
-                                    std::string::npos)
+        if (e["ev"] == "log" && e["text"].get<std::string>().find(
+                                    "\"Test Stick\" has no known button layout") != std::string::npos)
             unknownPad = true;
     EXPECT_TRUE(unknownPad) << "an unknown pad was not reported";
 
@@ -326,8 +330,8 @@ TEST(DesktopPlayTest, InputReachesTheGameAndTheRecordingReplaysHeadless) {
     std::filesystem::create_directories(replayData);
     std::ofstream(replayData / "settings.json") << c_TutorialsDone;
     const std::string command =
-        fmt::format("'{}' --headless --seed 5 --lang en --data-dir '{}' --script '{}' --trace '{}'", ES_GAME_EXECUTABLE,
-                    replayData.string(), run.recording.string(), replayTrace.string());
+        fmt::format("'{}' --headless --seed 5 --lang en --data-dir '{}' --script '{}' --trace '{}'",
+                    ES_GAME_EXECUTABLE, replayData.string(), run.recording.string(), replayTrace.string());
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::vector<std::string> recorded = GameLines(run.trace), replayed = GameLines(replayTrace);
     ASSERT_FALSE(recorded.empty());

@@ -40,6 +40,7 @@ public:
 
     platform::Engine& GetEngine() { return m_Engine; }
     platform::InputQueue& Input() { return m_Input; }
+    platform::AudioSystem& Audio() { return m_Audio; }
     MainGameManager* Driver() const;
 
     // Puts exactly `count` enemies, taken from the scene's enemy pools in turn,
@@ -54,7 +55,7 @@ public:
     // Frames between rewinds that keep every enemy away from the player.
     static constexpr int c_RewindFrames = 90;
 
-    void Step(int frames = 1);
+    void Step(int frames = 1, double frameSeconds = c_FrameSeconds);
 
     // The holding floor's assets folder and the data folder of the run.
     static std::filesystem::path MakeAssets(const std::filesystem::path& root);

@@ -1,6 +1,7 @@
 #include "game/scenes/game_setup.h"
 
 #include "game/observe/game_trace_observer.h"
+#include "game/observe/haptics_observer.h"
 #include "game/scenes/main_scene.h"
 #include "game/scenes/title_scene.h"
 #include "game/scenes/weapon_catalogue.h"
@@ -11,6 +12,7 @@
 void RegisterGame(platform::Engine& engine) {
     WeaponCatalogue::RegisterStartupCheck();
     GameTraceObserver::Attach(engine);
+    HapticsObserver::Attach(engine);
     AutoPlayer::Register();
     // The application opens on the title scene, which loads "main"; every run
     // after that reloads "main".

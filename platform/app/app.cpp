@@ -6,25 +6,34 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/animation/animation_system.h"
 #include "platform/app/autoplayer.h"
 #include "platform/app/command_line.h"
+#include "platform/app/desktop_front_end.h"
 #include "platform/app/engine_trace.h"
+#include "platform/app/front_end.h"
 #include "platform/app/gaze_look.h"
+#include "platform/app/headless_front_end.h"
 #include "platform/app/output_paths.h"
+#include "platform/app/play_controls.h"
+#include "platform/app/recorder.h"
 #include "platform/app/script.h"
 #include "platform/app/script_runner.h"
 #include "platform/app/startup_checks.h"
 #include "platform/app/trace.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -32,17 +41,15 @@
 #include "platform/data/data_error.h"
 #include "platform/data/stored_settings.h"
 #include "platform/data/text_resources.h"
+#include "platform/desktop/timing_histogram.h"
 #include "platform/device/application_data.h"
 #include "platform/device/data_folder_lock.h"
 #include "platform/device/input_queue.h"
-#include "platform/animation/animation_system.h"
-#include "platform/audio/audio_system.h"
 #include "platform/device/tracked_devices.h"
 #include "platform/device/tracking_space.h"
 #include "platform/gaze/gaze_input.h"
 #include "platform/gaze/gaze_raycaster.h"
 #include "platform/physics/physics_system.h"
-#include "platform/render/headless_rendering.h"
 
 #ifndef ES_VERSION
 #define ES_VERSION "unknown"
@@ -52,6 +59,9 @@ namespace platform {
 namespace {
 
 constexpr std::string_view c_Program = "elevator-siege";
+
+// Taken while the program loads, before main: the start of the time to the first frame.
+const std::chrono::steady_clock::time_point g_Started = std::chrono::steady_clock::now();
 
 volatile std::sig_atomic_t g_StopSignal = 0;
 
@@ -99,6 +109,8 @@ void HoldClosedStandardStreams() {
 std::vector<OutputPaths::Named> OutputFiles(const RunOptions& options) {
     std::vector<OutputPaths::Named> outputs;
     if (options.trace) outputs.push_back({"--trace", *options.trace});
+    if (options.record) outputs.push_back({"--record", *options.record});
+    if (options.stats) outputs.push_back({"--stats", *options.stats});
     return outputs;
 }
 
@@ -150,12 +162,19 @@ private:
     std::vector<char> m_Buffer;
 };
 
-// Off-screen rendering for captures; the game runs without it where no GL
-// can be had. Fonts are needed only where there is something to draw them.
-void StartRendering(Engine& engine, HeadlessRendering& rendering) {
-    rendering.Start();
-    engine.AddSystem(rendering.System());
-    StartupChecks::Add("fonts", [&rendering] { return rendering.CheckFonts(); });
+// The measurements of --stats, written at the end of the run.
+void WriteStats(const std::string& path, const FrontEnd& frontEnd, std::uint64_t frames,
+                const TimingHistogram& recording) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        Log::Error(fmt::format("cannot write the measurements {}: {}", path, std::strerror(errno)));
+        return;
+    }
+    fmt::print(file,
+               R"({{"frames":{},"recordFrameUs":{},"frontEnd":{}}})"
+               "\n",
+               frames, recording.Json(1e-6), frontEnd.StatsJson());
+    std::fclose(file);
 }
 
 int Run(const RunOptions& options, const App::GameSetup& setupGame) {
@@ -219,6 +238,36 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         }
     }
 
+    Recorder recorder;
+    if (options.record) {
+        std::string error;
+        if (!recorder.Open(*options.record, error)) {
+            PrintError(error + " (--record)");
+            return App::c_ExitBadStart;
+        }
+    }
+    if (options.stats) {
+        // Found unwritable now rather than after the whole run.
+        std::FILE* probe = std::fopen(options.stats->c_str(), "w");
+        if (!probe) {
+            PrintError(fmt::format("cannot write the measurements {}: {} (--stats)", *options.stats,
+                                   std::strerror(errno)));
+            return App::c_ExitBadStart;
+        }
+        std::fclose(probe);
+    }
+
+    // Made before the engine, so that a window and its context outlive every scene.
+    std::unique_ptr<FrontEnd> frontEnd;
+    if (options.headless) {
+        frontEnd = std::make_unique<HeadlessFrontEnd>(options.dt);
+    } else {
+        frontEnd = std::make_unique<DesktopFrontEnd>(DesktopFrontEnd::Options{
+            options.windowWidth, options.windowHeight, options.fullscreen, options.mute});
+    }
+    PlayControls controls;
+    if (recorder.IsOpen()) controls.SetRecorder(&recorder);
+
     InputQueue input;
     GazeInput::Attach(input);
     // Recording starts before anything is traced, so a script can wait for
@@ -228,12 +277,12 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     // Input phase order: the scripted aim, the tracked poses, the gaze ray, then
     // the touchpad, so that a press acts on this frame's gaze target.
     TrackedDevices::Reset();
+    GazeLook::Get().Release();
     TrackingSystem tracking;
     GazeSystem gaze;
     PhysicsSystem physics;
     AnimationSystem animation;
     AudioSystem audio;
-    HeadlessRendering rendering;
     Engine engine;
     engine.AddSystem(GazeLook::Get());
     engine.AddSystem(tracking);
@@ -243,7 +292,15 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     engine.AddSystem(animation);
     engine.AddSystem(audio);
     EngineTrace engineTrace(engine);
-    StartRendering(engine, rendering);
+    // The window (or the off-screen context) before the game's set-up, so
+    // that scenes and startup checks find the renderer ready.
+    {
+        std::string error;
+        if (!frontEnd->Open(FrontEnd::Context{engine, input, audio, controls, g_Started}, error)) {
+            PrintError(error);
+            return App::c_ExitBadStart;
+        }
+    }
 
     try {
         if (setupGame) setupGame(engine);
@@ -270,12 +327,15 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
             return App::c_ExitBadStart;
         }
         runner.emplace(*script, input);
+        runner->SetControls(&controls);
     }
 
     if (const std::string error = StoredSettings::Get().Open(dataFolder); !error.empty()) {
         PrintError(error);
         return App::c_ExitBadStart;
     }
+    recorder.WriteHeader(ES_VERSION, Random::CurrentSeed(), SystemLanguage::Current(),
+                         StoredSettings::Get().Values());
 
     if (options.autoplay) {
         if (!Autoplayer::IsRegistered()) {
@@ -298,7 +358,9 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     }
     Trace::FlushOutput();
 
-    std::string_view reason;
+    std::string reason;
+    TimingHistogram recordCost;
+    bool frameOwed = false;  // the script asked for a frame that has not run yet
     while (reason.empty()) {
         if (Trace::OutputError() != 0) {
             reason = "trace";
@@ -308,9 +370,12 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
             reason = "signal";
             break;
         }
-        if (runner) {
+        if (!frontEnd->Poll(reason)) break;
+        const bool waitingPaused = controls.IsPaused() && frontEnd->WaitsWhilePaused();
+        if (runner && !frameOwed && !waitingPaused) {
             switch (runner->Advance()) {
                 case ScriptRunner::State::NeedsFrame:
+                    frameOwed = true;
                     break;
                 case ScriptRunner::State::Finished:
                     reason = "script";
@@ -324,13 +389,35 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
                     return App::c_ExitScriptFailed;
             }
         }
+        if (controls.IsPaused()) {
+            if (!frontEnd->WaitsWhilePaused()) {
+                PrintError(fmt::format(
+                    "{}: play is paused (key {}); no frame runs until the key is pressed again",
+                    runner ? runner->Position() : std::string("the run"), PlayControls::c_PauseKey));
+                Trace::FlushOutput();
+                return App::c_ExitScriptFailed;
+            }
+            frontEnd->ShowPaused();
+            Trace::FlushOutput();
+            continue;
+        }
         if (options.frames && Time::FrameCount() >= *options.frames) {
             reason = "frames";
             break;
         }
-        engine.Step(options.dt);
+        const std::optional<double> scripted = runner ? runner->FrameTime() : std::nullopt;
+        const double dt = frontEnd->FrameTime(scripted ? &*scripted : nullptr);
+        if (recorder.IsOpen()) {
+            const auto before = std::chrono::steady_clock::now();
+            recorder.BeginFrame(dt, input);
+            recordCost.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
+        }
+        engine.Step(dt);
+        frameOwed = false;
+        frontEnd->Present();
     }
 
+    frontEnd->Close();
     if (const int error = Trace::OutputError(); error != 0)
         Log::Warning(fmt::format("cannot write the trace {}: {}; the run ends here",
                                  *options.trace == "-" ? "to standard output" : *options.trace,
@@ -340,6 +427,8 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     // Nothing follows the quit line, not even what the scene says while it
     // unloads.
     traceOutput.Close();
+    recorder.Close();
+    if (options.stats) WriteStats(*options.stats, *frontEnd, Time::FrameCount(), recordCost);
     return App::c_ExitClean;
 }
 

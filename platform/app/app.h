@@ -13,12 +13,15 @@
 // frame exits 2 with a message that names the flag, file, line or entry, and
 // nothing has been written by then that the user did not ask for.
 //
-// The loop runs headless frames of the fixed frame time until the script ends
-// or says quit, --frames is reached, SIGINT, SIGTERM or SIGHUP arrives, or the
-// trace can no longer be written (a closed pipe, a full disk: one warning on
-// standard error): a clean end flushes the stored settings, traces `quit`
-// with its reason and exits 0. A failed script command exits 1 naming the
-// script file and line.
+// The loop runs frames through the front end (FrontEnd: headless, with the
+// fixed frame time, or desktop, a window in real time) until the script ends
+// or says quit, --frames is reached, SIGINT, SIGTERM or SIGHUP arrives, the
+// window is closed, or the trace can no longer be written (a closed pipe, a
+// full disk: one warning on standard error): a clean end flushes the stored
+// settings, traces `quit` with its reason and exits 0. A failed script
+// command exits 1 naming the script file and line. While play is paused
+// (PlayControls) no frame runs. With --record every frame's input is written
+// as a script that replays the run (Recorder).
 #pragma once
 
 #include <functional>

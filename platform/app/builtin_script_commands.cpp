@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/app/command_line.h"
 #include "platform/app/gaze_look.h"
 #include "platform/app/path_pattern.h"
+#include "platform/app/play_controls.h"
 #include "platform/app/trace.h"
 #include "platform/app/trace_events.h"
 #include "platform/app/trace_filter.h"
@@ -145,7 +147,7 @@ public:
                 context.input.PushSwipe(static_cast<InputQueue::Swipe>(m_Value));
                 break;
             case InputQueue::Kind::Key:
-                context.input.PushKey(m_Value);
+                if (!context.controls || !context.controls->PressKey(m_Value)) context.input.PushKey(m_Value);
                 break;
         }
         return Status::Done;
@@ -154,6 +156,18 @@ public:
 private:
     InputQueue::Kind m_Kind;
     int m_Value;
+};
+
+class DtCommand : public ScriptCommand {
+public:
+    explicit DtCommand(double seconds) : m_Seconds(seconds) {}
+    Status Step(ScriptContext& context) override {
+        context.frameTime = m_Seconds;
+        return Status::Done;
+    }
+
+private:
+    double m_Seconds;
 };
 
 class QuitCommand : public ScriptCommand {
@@ -171,6 +185,17 @@ std::unique_ptr<ScriptCommand> ParseWait(Args args, std::string& error) {
         return nullptr;
     }
     return std::make_unique<WaitCommand>(*seconds);
+}
+
+std::unique_ptr<ScriptCommand> ParseDt(Args args, std::string& error) {
+    if (!OneArgument("dt", "seconds", args, error)) return nullptr;
+    const auto seconds = ReadSeconds(args[0]);
+    if (!seconds || *seconds <= 0.0 || *seconds > CommandLine::c_MaxDt) {
+        error = fmt::format("dt: \"{}\" is not a frame time (seconds, greater than 0 and at most {})",
+                            args[0], CommandLine::c_MaxDt);
+        return nullptr;
+    }
+    return std::make_unique<DtCommand>(*seconds);
 }
 
 std::unique_ptr<ScriptCommand> ParseFrames(Args args, std::string& error) {
@@ -272,12 +297,12 @@ std::unique_ptr<ScriptCommand> ParseKey(Args args, std::string& error) {
     return std::make_unique<InputCommand>(InputQueue::Kind::Key, *index);
 }
 
-
 }  // namespace
 
 void BuiltinScriptCommands::RegisterAll(ScriptCommandRegistry& registry) {
     registry.Register("wait", &ParseWait);
     registry.Register("frames", &ParseFrames);
+    registry.Register("dt", &ParseDt);
     registry.Register("waitfor", &ParseWaitfor);
     registry.Register("down", Simple("down", InputQueue::Kind::TouchpadDown));
     registry.Register("up", Simple("up", InputQueue::Kind::TouchpadUp));

@@ -1,9 +1,9 @@
 // The built-in script commands: wait S, frames N, waitfor EV [FIELD=VALUE ...]
-// [timeout=S], down, up, tap, swipe up|down|left|right, key NAME, quit.
+// [timeout=S], down, up, tap, swipe up|down|left|right, key NAME, dt S, quit.
+// A key that the run's own controls take (the pause, the look preferences)
+// goes to them instead of the game's keyboard.
 //
-// `look` and `remote` belong to the language but need the gaze ray and the
-// headset's controllers; until those modules register their own parsers, the
-// built-in ones refuse the commands when the script is checked.
+// `look`, `remote`, `head` and `hand` are GazeLook's (registered with these).
 #pragma once
 
 #include "platform/app/script_command_registry.h"

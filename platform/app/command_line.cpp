@@ -47,10 +47,12 @@ std::optional<RunOptions> CommandLine::Parse(std::span<const std::string_view> a
         };
 
         if (flag == "--headless" || flag == "--autoplay" || flag == "--help" || flag == "-h" ||
-            flag == "--version") {
+            flag == "--version" || flag == "--fullscreen" || flag == "--mute") {
             if (!noValue()) return std::nullopt;
             if (flag == "--headless") options.headless = true;
             if (flag == "--autoplay") options.autoplay = true;
+            if (flag == "--fullscreen") options.fullscreen = true;
+            if (flag == "--mute") options.mute = true;
             if (flag == "--help" || flag == "-h") options.help = true;
             if (flag == "--version") options.version = true;
         } else if (flag == "--dt") {
@@ -78,6 +80,18 @@ std::optional<RunOptions> CommandLine::Parse(std::span<const std::string_view> a
             const auto language = SystemLanguage::Parse(*v);
             if (!language) return bad(*v, "ja or en");
             options.language = language;
+        } else if (flag == "--window") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            const std::size_t x = v->find('x');
+            int width = 0, height = 0;
+            if (x == std::string_view::npos || !ReadWhole(v->substr(0, x), width) ||
+                !ReadWhole(v->substr(x + 1), height) || width < c_MinWindowSide || height < c_MinWindowSide ||
+                width > c_MaxWindowSide || height > c_MaxWindowSide)
+                return bad(*v, fmt::format("WIDTHxHEIGHT in pixels, each from {} to {}", c_MinWindowSide,
+                                           c_MaxWindowSide));
+            options.windowWidth = width;
+            options.windowHeight = height;
         } else if (flag == "--data-dir" || flag == "--script" || flag == "--trace") {
             const auto v = value();
             if (!v) return std::nullopt;
@@ -86,6 +100,11 @@ std::optional<RunOptions> CommandLine::Parse(std::span<const std::string_view> a
                                                      ? options.dataDir
                                                      : (flag == "--script" ? options.script : options.trace);
             target = std::string(*v);
+        } else if (flag == "--record" || flag == "--stats") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            if (v->empty() || *v == "-") return bad(*v, "a file");
+            (flag == "--record" ? options.record : options.stats) = std::string(*v);
         } else if (flag.starts_with("-")) {
             error = fmt::format("unknown flag {}", EscapedText(flag));
             return std::nullopt;
@@ -102,8 +121,7 @@ std::string CommandLine::Usage(std::string_view program) {
         "usage: {} [flags]\n"
         "\n"
         "  --headless        no window and no sound device; frames advance by a fixed\n"
-        "                    frame time as fast as the machine allows (every run is\n"
-        "                    headless in this build)\n"
+        "                    frame time as fast as the machine allows\n"
         "  --dt SECONDS      frame time of headless frames, at least 0.0001 and at\n"
         "                    most 0.1 (default 1/60)\n"
         "  --data-dir DIR    the data folder: stored settings and screenshots; created\n"
@@ -120,10 +138,20 @@ std::string CommandLine::Usage(std::string_view program) {
         "                    the game's scenes to provide one\n"
         "  --help, --version print this text or the version and exit\n"
         "\n"
+        "Without --headless the game opens a window and plays in real time, with sound:\n"
+        "  --window WxH      size of the window's client area (default 1280x720)\n"
+        "  --fullscreen      start full screen (F11 toggles)\n"
+        "  --mute            no sound device; the mixer still runs\n"
+        "  --record FILE     write this run's input as a scenario script that replays\n"
+        "                    it headless (see the first lines of the file)\n"
+        "  --stats FILE      write the front end's measurements at the end, as JSON:\n"
+        "                    time to the first frame, frame times, sound latency\n"
+        "\n"
         "Exit status: 0 clean end (end of script, quit, --frames reached, SIGINT,\n"
-        "SIGTERM or SIGHUP, a trace that can no longer be written); 1 a script\n"
-        "command failed; 2 a bad command line, an unreadable script, a data folder\n"
-        "in use by another process, or data the game cannot start with.\n",
+        "SIGTERM or SIGHUP, the window closed, a trace that can no longer be\n"
+        "written); 1 a script command failed; 2 a bad command line, an unreadable\n"
+        "script, no display without --headless, a data folder in use by another\n"
+        "process, or data the game cannot start with.\n",
         program);
 }
 

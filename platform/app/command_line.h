@@ -27,6 +27,13 @@ struct RunOptions {
     bool autoplay = false;
     bool help = false;
     bool version = false;
+    // The desktop front end's.
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool fullscreen = false;
+    bool mute = false;
+    std::optional<std::string> record;
+    std::optional<std::string> stats;
 };
 
 class CommandLine {
@@ -36,6 +43,8 @@ public:
     // can sensibly wait for, and sums of frame times lose their precision.
     static constexpr double c_MinDt = 1e-4;
     static constexpr double c_MaxDt = 0.1;
+    static constexpr int c_MinWindowSide = 64;
+    static constexpr int c_MaxWindowSide = 16384;
 
     // The options, or nothing with `error` set.
     static std::optional<RunOptions> Parse(std::span<const std::string_view> args, std::string& error);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "platform/app/script_command.h"
@@ -66,6 +68,44 @@ private:
     std::optional<PathPattern> m_Pattern;
 };
 
+class HoldCommand : public ScriptCommand {
+public:
+    HoldCommand(std::optional<ActiveController> hand, GazeLook::Angles angles)
+        : m_Hand(hand), m_Angles(angles) {}
+    Status Step(ScriptContext&) override {
+        if (m_Hand) {
+            GazeLook::Get().HoldHand(*m_Hand, m_Angles);
+        } else {
+            GazeLook::Get().HoldHead(m_Angles);
+        }
+        return Status::Done;
+    }
+
+private:
+    std::optional<ActiveController> m_Hand;  // none: the head
+    GazeLook::Angles m_Angles;
+};
+
+// YAW PITCH [ROLL] in degrees, each finite.
+bool ReadAngles(std::string_view command, ScriptCommandRegistry::Args args, GazeLook::Angles& angles,
+                std::string& error) {
+    if (args.size() < 2 || args.size() > 3) {
+        error = fmt::format("{} needs YAW PITCH [ROLL] in degrees", command);
+        return false;
+    }
+    float* const targets[] = {&angles.yaw, &angles.pitch, &angles.roll};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& text = args[i];
+        const char* end = text.data() + text.size();
+        const auto [ptr, result] = std::from_chars(text.data(), end, *targets[i]);
+        if (text.empty() || result != std::errc() || ptr != end || !std::isfinite(*targets[i])) {
+            error = fmt::format("{}: \"{}\" is not an angle in degrees", command, text);
+            return false;
+        }
+    }
+    return true;
+}
+
 class RemoteCommand : public ScriptCommand {
 public:
     explicit RemoteCommand(ActiveController controller) : m_Controller(controller) {}
@@ -85,7 +125,43 @@ GazeLook& GazeLook::Get() {
     return look;
 }
 
+Quaternion GazeLook::Orientation(const Angles& angles) {
+    return math::FromEuler(Vector3(angles.pitch, angles.yaw, angles.roll));
+}
+
+void GazeLook::LookAt(PathPattern pattern) {
+    m_Pattern = std::move(pattern);
+    m_Head.reset();
+    m_Hands = {};
+}
+
+void GazeLook::Release() {
+    m_Pattern.reset();
+    m_Head.reset();
+    m_Hands = {};
+}
+
+void GazeLook::HoldHead(const Angles& angles) {
+    m_Pattern.reset();
+    m_Head = angles;
+}
+
+void GazeLook::HoldHand(ActiveController hand, const Angles& angles) {
+    if (hand == ActiveController::Touchpad) return;
+    m_Pattern.reset();
+    m_Hands[hand == ActiveController::LeftHand ? 1 : 0] = angles;
+}
+
+void GazeLook::ApplyHolds() const {
+    if (m_Head) TrackedDevices::SetHeadOrientation(Orientation(*m_Head));
+    for (const ActiveController hand : {ActiveController::RightHand, ActiveController::LeftHand}) {
+        if (const auto& held = HeldHand(hand))
+            TrackedDevices::SetHandPose(hand, TrackedDevices::HandPosition(hand), Orientation(*held));
+    }
+}
+
 void GazeLook::RunFrame(Scene& scene) {
+    ApplyHolds();
     if (!m_Pattern) return;
     const TrackingSpace* rig = scene.FindObjectOfType<TrackingSpace>(false);
     if (!rig) return;
@@ -134,6 +210,25 @@ void GazeLook::RegisterCommands(ScriptCommandRegistry& registry) {
             }
             error = "remote needs one of none, right, left";
             return nullptr;
+        });
+    registry.Register(
+        "head", [](ScriptCommandRegistry::Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {
+            Angles angles;
+            if (!ReadAngles("head", args, angles, error)) return nullptr;
+            return std::make_unique<HoldCommand>(std::nullopt, angles);
+        });
+    registry.Register(
+        "hand", [](ScriptCommandRegistry::Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {
+            std::optional<ActiveController> hand;
+            if (!args.empty() && args[0] == "right") hand = ActiveController::RightHand;
+            if (!args.empty() && args[0] == "left") hand = ActiveController::LeftHand;
+            if (!hand) {
+                error = "hand needs right or left, then YAW PITCH [ROLL] in degrees";
+                return nullptr;
+            }
+            Angles angles;
+            if (!ReadAngles("hand", args.subspan(1), angles, error)) return nullptr;
+            return std::make_unique<HoldCommand>(hand, angles);
         });
 }
 

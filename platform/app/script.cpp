@@ -1,13 +1,14 @@
 #include "platform/app/script.h"
 
-#include <fmt/format.h>
-
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/log.h"
 #include "platform/core/quoted_text.h"
 #include "platform/data/data_error.h"
 
@@ -77,6 +78,16 @@ bool Script::SplitWords(std::string_view line, std::vector<std::string>& words, 
 Script Script::Parse(std::string_view text, std::string fileName, const ScriptCommandRegistry& registry) {
     Script script;
     script.m_FileName = std::move(fileName);
+    if (text.starts_with(c_RecordingSignature) && !text.ends_with('\n')) {
+        // A half-written last line could read as a different command.
+        const std::size_t lastWhole = text.rfind('\n');
+        const std::string_view whole =
+            lastWhole == std::string_view::npos ? std::string_view() : text.substr(0, lastWhole + 1);
+        const auto lines = static_cast<int>(std::count(whole.begin(), whole.end(), '\n'));
+        Log::Warning(fmt::format("{}:{}: the recording ends inside this line; it is replayed up to line {}",
+                                 script.m_FileName, lines + 1, lines));
+        text = whole;
+    }
     std::vector<std::string> words;
     std::string error;
     int lineNumber = 0;

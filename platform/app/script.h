@@ -6,6 +6,10 @@
 // quotes, text="Floor 3", with \" and \\ as escapes. Every error names the
 // file and the line: "level.txt:4: swipe: "upward" is not up, down, left or
 // right". A UTF-8 byte order mark before the first line is skipped.
+//
+// A recording (a script whose first line begins with c_RecordingSignature)
+// that ends inside a line, because the recording process was killed in the
+// middle of a write, is read up to its last whole line, with a warning.
 #pragma once
 
 #include <memory>
@@ -20,6 +24,8 @@ namespace platform {
 
 class Script {
 public:
+    static constexpr std::string_view c_RecordingSignature = "# recording of elevator-siege";
+
     // Throws DataError on the first bad line.
     static Script Parse(std::string_view text, std::string fileName,
                         const ScriptCommandRegistry& registry = ScriptCommandRegistry::Default());

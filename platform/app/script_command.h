@@ -8,11 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/device/input_queue.h"
 
 namespace platform {
+
+class PlayControls;
 
 struct ScriptContext {
     explicit ScriptContext(InputQueue& queue) : input(queue) {}
@@ -23,6 +26,10 @@ struct ScriptContext {
     std::uint64_t cursor = 0;
     // Set by a command that fails: what went wrong, without file and line.
     std::string failure;
+    // The frame time `dt` asked for; nothing until it does.
+    std::optional<double> frameTime;
+    // Offered every `key` first (the pause, the look preferences); null for none.
+    PlayControls* controls = nullptr;
 };
 
 class ScriptCommand {

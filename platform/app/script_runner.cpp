@@ -17,6 +17,12 @@ ScriptRunner::~ScriptRunner() {
     Trace::SetRecording(false);
 }
 
+std::string ScriptRunner::Position() const {
+    if (m_Script.Size() == 0) return m_Script.FileName();
+    const std::size_t index = m_Index < m_Script.Size() ? m_Index : m_Script.Size() - 1;
+    return fmt::format("{}:{}", m_Script.FileName(), m_Script.At(index).Line());
+}
+
 ScriptRunner::State ScriptRunner::Advance() {
     while (m_Index < m_Script.Size()) {
         ScriptCommand& command = m_Script.At(m_Index);

@@ -26,6 +26,12 @@ public:
 
     // After Failed: "file:line: what went wrong".
     const std::string& Failure() const { return m_Failure; }
+    // "file:line" of the command that runs now (the last one after the end).
+    std::string Position() const;
+
+    // The frame time the script set with `dt`, if it did.
+    const std::optional<double>& FrameTime() const { return m_Context.frameTime; }
+    void SetControls(PlayControls* controls) { m_Context.controls = controls; }
 
 private:
     const Script& m_Script;

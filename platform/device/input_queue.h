@@ -43,6 +43,8 @@ public:
 
     // The entries of the current frame, in push order.
     const std::vector<Entry>& CurrentFrame() const { return m_Current; }
+    // The entries pushed since, which the next frame will take (a recorder reads them).
+    const std::vector<Entry>& Pending() const { return m_Pending; }
     // Whether the touchpad is held after the current frame's entries.
     bool IsTouchpadHeld() const { return m_Held; }
 

@@ -4,7 +4,6 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
-#include <link.h>
 
 #include <cstring>
 #include <string_view>
@@ -19,22 +18,6 @@ bool HasEglLibrary() {
     if (!library) return false;
     dlclose(library);
     return true;
-}
-
-// Mesa's driver keeps memory that it reaches only from its own globals and
-// does not free when the display is terminated; unloading it at the end of
-// the process turns that into leaks for a leak checker. The loaded driver is
-// marked to stay (RTLD_NOLOAD loads nothing new).
-void KeepDriversLoaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.ends_with("_dri.so"))
-                if (void* driver = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
-                    dlclose(driver);
-            return 0;
-        },
-        nullptr);
 }
 
 bool HasClientExtension(const char* name) {

@@ -15,6 +15,8 @@ ES_PACKAGES=(
   # the eye images, Xvfb for the tests that need a display.
   libopenxr-dev libopenxr-loader1 openxr-layer-corevalidation libopenxr-utils
   libx11-dev libxxf86vm-dev libstb-dev xvfb
+  # The window, input devices and the sound device.
+  libsdl2-dev
   # The instruction-count budget check of the battle frame (callgrind).
   valgrind
 )

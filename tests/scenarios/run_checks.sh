@@ -16,7 +16,7 @@ fail() {
     exit 1
 }
 run() {
-    "$exe" --data-dir "$work/data" "$@" >"$work/out" 2>"$work/err"
+    "$exe" --headless --data-dir "$work/data" "$@" >"$work/out" 2>"$work/err"
     rc=$?
 }
 expect_rc() { [ "$rc" -eq "$1" ] || fail "exit status $rc, expected $1"; }
@@ -26,7 +26,7 @@ expect_out() { grep -qF -- "$1" "$work/out" || fail "stdout lacks: $1"; }
 # move aside.
 expect_whole_settings() {
     [ -f "$work/data/settings.json" ] || fail "no settings.json"
-    "$exe" --data-dir "$work/data" --frames 1 >/dev/null 2>"$work/err2"
+    "$exe" --headless --data-dir "$work/data" --frames 1 >/dev/null 2>"$work/err2"
     if grep -q "cannot be read" "$work/err2"; then cat "$work/err2"; fail "settings.json is not whole"; fi
 }
 
@@ -61,7 +61,7 @@ script_inputs)
     tail -n 1 "$work/out" | grep -q '"ev":"quit","reason":"quit"}$' || fail "quit reason"
     ;;
 script_stdin)
-    printf 'frames 4\n' | "$exe" --data-dir "$work/data" --script - --trace - >"$work/out" 2>"$work/err"
+    printf 'frames 4\n' | "$exe" --headless --data-dir "$work/data" --script - --trace - >"$work/out" 2>"$work/err"
     rc=$?
     expect_rc 0
     tail -n 1 "$work/out" | grep -q '^{"frame":4,.*"reason":"script"}$' || fail "script end at frame 4"
@@ -95,6 +95,41 @@ help_version)
     expect_rc 0
     expect_out "elevator-siege "
     ;;
+paused_frame)
+    # A headless run cannot wait for a player: a frame asked for while the
+    # script has play paused fails, naming the line, instead of hanging.
+    printf 'frames 2\nkey P\nkey P\nframes 1\nkey P\nwait 1\n' >"$work/pause.es"
+    run --script "$work/pause.es" --trace -
+    expect_rc 1
+    expect_err "pause.es:6: play is paused (key P)"
+    [ "$(grep -c '"ev":"pause"' "$work/out")" -eq 3 ] || fail "three pause events expected"
+    ;;
+no_display)
+    # Without a display a window cannot open: the message names --headless.
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" --data-dir "$work/data" --frames 1 >"$work/out" 2>"$work/err"
+    rc=$?
+    expect_rc 2
+    expect_err "--headless"
+    ;;
+bad_outputs)
+    # Outputs that cannot be written, or that would overwrite an input, stop
+    # the start before the first frame and before anything is written.
+    printf 'frames 2\n' >"$work/in.es"
+    mkdir -p "$work/data"
+    printf '{"CurrentLevel": 2}' >"$work/data/settings.json"
+    for args in "--record $work/no/such/dir/r.es" "--record $work/in.es" "--record $work/data/settings.json" \
+                "--record $work/data/settings.json.bak" "--stats $work/data/settings.json" \
+                "--record $work/t.jsonl --trace $work/t.jsonl" "--stats $work/no/such/dir/s.json"; do
+        # shellcheck disable=SC2086
+        run --script "$work/in.es" --trace - $args
+        expect_rc 2
+        expect_err "${args%% *}"
+        if grep -q '"frame":[1-9]' "$work/out"; then fail "$args: a frame ran"; fi
+    done
+    [ "$(cat "$work/in.es")" = "frames 2" ] || fail "the script was overwritten"
+    [ "$(cat "$work/data/settings.json")" = '{"CurrentLevel": 2}' ] || fail "the settings were overwritten"
+    [ ! -e "$work/data/settings.json.bak" ] || fail "a backup was written"
+    ;;
 corrupt_settings)
     mkdir -p "$work/data"
     printf '{"CurrentLevel": 3,' >"$work/data/settings.json"
@@ -110,7 +145,7 @@ signal)
     # A closed terminal ends the run as the stop signals do: cleanly, flushed.
     for sig in TERM INT HUP; do
         rm -rf "$work/data"
-        "$exe" --data-dir "$work/data" --trace - >"$work/out" 2>"$work/err" &
+        "$exe" --headless --data-dir "$work/data" --trace - >"$work/out" 2>"$work/err" &
         pid=$!
         for _ in $(seq 50); do grep -q '"ev":"scene"' "$work/out" 2>/dev/null && break; sleep 0.05; done
         kill -"$sig" "$pid"
@@ -124,7 +159,7 @@ signal)
 trace_write_error)
     # A reader that goes away, and a disk that is full: one warning, a clean
     # end with the settings flushed.
-    "$exe" --data-dir "$work/data" --trace - 2>"$work/err" | head -n 1 >"$work/out"
+    "$exe" --headless --data-dir "$work/data" --trace - 2>"$work/err" | head -n 1 >"$work/out"
     rc=${PIPESTATUS[0]}
     expect_rc 0
     expect_err "cannot write the trace to standard output: Broken pipe"
@@ -134,7 +169,7 @@ trace_write_error)
     rm -rf "$work/data"
     # A closed standard output cannot be written either; no file the game
     # opens takes its place.
-    "$exe" --data-dir "$work/data" --trace - >&- 2>"$work/err"
+    "$exe" --headless --data-dir "$work/data" --trace - >&- 2>"$work/err"
     rc=$?
     expect_rc 0
     expect_err "cannot write the trace to standard output: Bad file descriptor"
@@ -176,7 +211,7 @@ lock_race)
     mkdir -p "$work/data"
     pids=()
     for i in $(seq 12); do
-        "$exe" --data-dir "$work/data" --trace "$work/t$i.jsonl" >/dev/null 2>"$work/err$i" &
+        "$exe" --headless --data-dir "$work/data" --trace "$work/t$i.jsonl" >/dev/null 2>"$work/err$i" &
         pids+=($!)
     done
     refused=0
@@ -209,7 +244,7 @@ settings_not_a_file)
     # start does not wait for a writer.
     mkdir -p "$work/data"
     mkfifo "$work/data/settings.json"
-    timeout 20 "$exe" --data-dir "$work/data" --frames 3 >"$work/out" 2>"$work/err"
+    timeout 20 "$exe" --headless --data-dir "$work/data" --frames 3 >"$work/out" 2>"$work/err"
     rc=$?
     expect_rc 0
     expect_err "settings.json cannot be read (a FIFO, not a regular file)"
@@ -224,11 +259,11 @@ unreadable_script)
     run --script "$work/folder"
     expect_rc 2
     expect_err "cannot read the script $work/folder: Is a directory (--script)"
-    "$exe" --data-dir "$work/data" --script - <&- >"$work/out" 2>"$work/err"
+    "$exe" --headless --data-dir "$work/data" --script - <&- >"$work/out" 2>"$work/err"
     rc=$?
     expect_rc 2
     expect_err "cannot read the script from standard input: Bad file descriptor"
-    "$exe" --data-dir "$work/data" --script - <"$work/folder" >"$work/out" 2>"$work/err"
+    "$exe" --headless --data-dir "$work/data" --script - <"$work/folder" >"$work/out" 2>"$work/err"
     rc=$?
     expect_rc 2
     expect_err "cannot read the script from standard input: Is a directory"

@@ -139,7 +139,9 @@ void ClearImage(GlyphImage& out) {
 
 // fontconfig (2.14) loses one small block while it parses its configuration
 // files on first use; leak checking would report it at the exit of every
-// program that draws text. Only leaks from inside fontconfig are excused.
+// program that draws text. libdbus (1.14) does the same with the session-bus
+// connection SDL opens for its window, even after SDL_Quit. Only leaks from
+// inside these two libraries are excused; the list is the program's one.
 #if defined(__SANITIZE_ADDRESS__)
 #define ES_LEAK_CHECKED 1
 #elif defined(__has_feature)
@@ -149,7 +151,8 @@ void ClearImage(GlyphImage& out) {
 #endif
 #ifdef ES_LEAK_CHECKED
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n";
 }
 #endif
 

@@ -2,13 +2,20 @@
 // tests' counting global operator new.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "bench/battle_rig.h"
 #include "game/floors/enemy_controller.h"
 #include "game/flow/main_game_manager.h"
 #include "game/weapons/weapon_controller.h"
+#include "platform/app/gaze_look.h"
+#include "platform/app/recorder.h"
+#include "platform/audio/audio_output.h"
+#include "platform/audio/audio_ring.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
@@ -107,6 +114,56 @@ TEST(SteadyBattleFrame, FiringAtAHeadWithEnemiesWalkingInAllocatesNothing) {
     EXPECT_LT(totalLife(), lifeBefore) << "no shot hit an enemy";
     for (EnemyController* enemy : enemies)
         EXPECT_EQ(enemy->State(), EnemyController::ActionState::Walk);
+}
+
+// The desktop's share of a frame: the mix rendered into the sound device's
+// ring (emptied as the device would), and the frame's input recorded.
+TEST(SteadyBattleFrame, SoundIntoTheRingAndRecordingAllocateNothing) {
+    ES_SKIP_UNLESS_ALLOCATIONS_COUNTED();
+    struct RingSink : platform::AudioOutput::Sink {
+        platform::AudioRing ring{16384};
+        std::vector<float> device = std::vector<float>(2 * 1024);
+        void Write(std::span<const float> stereo) override { ring.Write(stereo); }
+        void Drain() {
+            while (ring.Read(device.data(), 1024) == 1024) {
+            }
+        }
+    } sink;
+    platform::AudioOutput output;
+    output.SetSink(&sink);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("steady_recording_" + std::to_string(::getpid()) + ".es");
+    platform::Recorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.Open(file.string(), error)) << error;
+
+    BattleRig rig;
+    rig.Audio().SetOutput(&output);
+    rig.Field(12);
+    float yaw = 0;
+    const auto frame = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            yaw += 0.37f;  // a head that moves every frame, as a mouse does
+            platform::GazeLook::Get().HoldHead({yaw, -3.25f, 0});
+            recorder.BeginFrame(BattleRig::c_FrameSeconds + (i % 3) * 1e-4, rig.Input());
+            rig.Step();
+            sink.Drain();
+        }
+    };
+    for (int i = 0; i < 6; ++i) {
+        frame(BattleRig::c_RewindFrames);
+        rig.Rewind();
+    }
+    frame(2);
+    const long before = AllocationCount();
+    frame(60);
+    EXPECT_EQ(AllocationCount() - before, 0) << "heap allocations in 60 frames with sound and recording";
+    EXPECT_GT(sink.ring.FramesWritten(), 48000u * 8) << "the mix did not reach the ring";
+    EXPECT_EQ(recorder.Frames(), 6u * BattleRig::c_RewindFrames + 62);
+    recorder.Close();
+    platform::GazeLook::Get().Release();
+    std::filesystem::remove(file);
+    rig.Audio().SetOutput(nullptr);
 }
 
 // The same battle drawn every frame as the window would, into a 640x360

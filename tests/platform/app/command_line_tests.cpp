@@ -32,6 +32,22 @@ TEST(CommandLineTest, AcceptsEveryFlag) {
     EXPECT_TRUE(options->autoplay);
 }
 
+TEST(CommandLineTest, DesktopFlags) {
+    std::string error;
+    const auto options = ParseArgs(
+        {"--window", "64x16384", "--fullscreen", "--mute", "--record=run.es", "--stats", "stats.json"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->windowWidth, 64);
+    EXPECT_EQ(options->windowHeight, 16384);
+    EXPECT_TRUE(options->fullscreen);
+    EXPECT_TRUE(options->mute);
+    EXPECT_EQ(options->record, "run.es");
+    EXPECT_EQ(options->stats, "stats.json");
+    const auto defaults = ParseArgs({}, error);
+    EXPECT_EQ(defaults->windowWidth, 1280);
+    EXPECT_EQ(defaults->windowHeight, 720);
+}
+
 TEST(CommandLineTest, DefaultsWithoutFlags) {
     std::string error;
     const auto options = ParseArgs({}, error);
@@ -61,6 +77,16 @@ TEST(CommandLineTest, BadInputNamesTheFlag) {
         {{"--lang", "fr"}, "--lang"},
         {{"--trace="}, "--trace"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--window", "0x0"}, "--window"},
+        {{"--window", "-1280x720"}, "--window"},
+        {{"--window", "1280x-720"}, "--window"},
+        {{"--window", "100000x720"}, "--window"},
+        {{"--window", "1280x720x2"}, "--window"},
+        {{"--window", "1280"}, "--window"},
+        {{"--window", "63x720"}, "--window"},
+        {{"--record", "-"}, "--record"},
+        {{"--record="}, "--record"},
+        {{"--stats"}, "--stats needs a value"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -106,6 +106,16 @@ TEST(ScriptParseTest, EachBadLineIsNamedWithFileAndLine) {
         {"remote", "remote needs one of none, right, left"},
         {"remote up", "remote needs one of none, right, left"},
         {"waitfor text text=\"open", "a quote is not closed"},
+        {"dt", "dt needs seconds"},
+        {"dt 0", "dt: \"0\" is not a frame time"},
+        {"dt 0.2", "dt: \"0.2\" is not a frame time"},
+        {"head 10", "head needs YAW PITCH [ROLL]"},
+        {"head 1 2 3 4", "head needs YAW PITCH [ROLL]"},
+        {"head 1 nan", "head: \"nan\" is not an angle"},
+        {"head 1 2deg", "head: \"2deg\" is not an angle"},
+        {"hand 1 2", "hand needs right or left"},
+        {"hand up 1 2", "hand needs right or left"},
+        {"hand left 1", "hand needs YAW PITCH [ROLL]"},
     };
     for (const Case& c : cases) {
         // Two good lines first, so the number must be the bad line's own.
@@ -138,6 +148,19 @@ TEST(ScriptParseTest, ByteOrderMarkIsSkippedAndEchoesAreEscaped) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_LT(error.size(), 200u) << error;
     }
+}
+
+TEST(ScriptParseTest, ARecordingCutInsideALineEndsAtItsLastWholeLine) {
+    const std::string recording = std::string(Script::c_RecordingSignature) + " 1.0: seed 1, language en\n";
+    // "head 12.53 3.2" cut short would read as another pose; "frames 1" cut
+    // short would not read at all.
+    EXPECT_EQ(Script::Parse(recording + "frames 1\nhead 12.5", "r.es").Size(), 1u);
+    EXPECT_EQ(Script::Parse(recording + "frames 1\nframes ", "r.es").Size(), 1u);
+    EXPECT_EQ(Script::Parse(recording + "frames 1\nhead 12.5 3\n", "r.es").Size(), 2u);
+    EXPECT_EQ(Script::Parse(recording.substr(0, 10), "r.es").Size(), 0u);
+    // Any other script's last line stands without its newline.
+    EXPECT_EQ(Script::Parse("frames 1\nhead 12.5 3", "s.es").Size(), 2u);
+    EXPECT_THROW(Script::Parse("frames 1\nframes ", "s.es"), DataError);
 }
 
 TEST(ScriptParseTest, UnreadableFileIsNamed) {

@@ -1,0 +1,74 @@
+// What the frame loop asks of the world outside the engine: the time of each
+// frame, the input that arrived since the last one, and showing the result.
+//
+// One front end per run: headless (fixed frame times, no window, no sound
+// device) or desktop (a window, measured frame times, mouse, keyboard,
+// gamepads and sound); a headset's front end comes later. The loop, the
+// recording and the scripts are the same for all of them:
+//
+//     front end Open                     once, after the engine's systems exist
+//     loop:
+//       Poll                             events in, input pushed; false ends the run
+//       (script commands)
+//       paused?  ShowPaused, again       when the front end can wait for the player
+//       FrameTime, engine Step, Present
+//     Close
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class AudioSystem;
+class Engine;
+class InputQueue;
+class PlayControls;
+
+class FrontEnd {
+public:
+    // What a front end works with, from Open to Close.
+    struct Context {
+        Engine& engine;
+        InputQueue& input;
+        AudioSystem& audio;
+        PlayControls& controls;
+        // When the process started, for the time to the first frame.
+        std::chrono::steady_clock::time_point started;
+    };
+
+    virtual ~FrontEnd() = default;
+
+    // For messages: "headless", "desktop".
+    virtual std::string_view Name() const = 0;
+
+    // Before the first scene starts. False with `error` set ends the start
+    // (exit 2).
+    virtual bool Open(const Context& context, std::string& error) = 0;
+
+    // Takes in what happened since the last frame. False when the run should
+    // end, with `reason` set for the trace ("window").
+    virtual bool Poll(std::string& reason) = 0;
+
+    // Whether the front end can wait, paused, for the player to go on. A
+    // headless run cannot: a script that asks for a frame while paused fails.
+    virtual bool WaitsWhilePaused() const = 0;
+    // In place of a frame while paused: shows the paused view, and waits a
+    // little so that the loop does not spin.
+    virtual void ShowPaused() {}
+
+    // The time of the next frame; `scripted` is what the script's `dt` asked
+    // for, if anything.
+    virtual double FrameTime(const double* scripted) = 0;
+    // After a frame: shows it.
+    virtual void Present() {}
+
+    // After the last frame, before the stored settings are flushed.
+    virtual void Close() {}
+
+    // The front end's measurements as a JSON object, for --stats.
+    virtual std::string StatsJson() const { return "{}"; }
+};
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+#include "platform/app/play_controls.h"
+
+#include <fmt/format.h>
+
+#include "platform/app/recorder.h"
+#include "platform/app/trace.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/core/log.h"
+#include "platform/desktop/look_preferences.h"
+#include "platform/device/keyboard.h"
+
+namespace platform {
+namespace {
+
+constexpr std::string_view c_MasterVolume = "MasterVolume";
+
+int KeyOf(std::string_view name) {
+    return *Keyboard::KeyIndex(name);
+}
+
+}  // namespace
+
+PlayControls::PlayControls()
+    : m_PauseKey(KeyOf(c_PauseKey)),
+      m_InvertKey(KeyOf(c_InvertKey)),
+      m_SlowerKey(KeyOf(c_SlowerKey)),
+      m_FasterKey(KeyOf(c_FasterKey)) {}
+
+bool PlayControls::PressKey(int keyIndex) {
+    if (keyIndex == m_PauseKey) {
+        SetPaused(PauseReason::Key, !IsPausedFor(PauseReason::Key));
+        return true;
+    }
+    if (keyIndex == m_InvertKey) {
+        if (m_Recorder) m_Recorder->Key(keyIndex);
+        Log::Info(LookPreferences::ToggleInvertY() ? "Look: vertical axis inverted"
+                                                   : "Look: vertical axis normal");
+        return true;
+    }
+    if (keyIndex == m_SlowerKey || keyIndex == m_FasterKey) {
+        if (m_Recorder) m_Recorder->Key(keyIndex);
+        const int value = LookPreferences::StepSensitivity(keyIndex == m_FasterKey ? 1 : -1);
+        Log::Info(fmt::format("Look: sensitivity {}%", value));
+        return true;
+    }
+    return false;
+}
+
+void PlayControls::SetPaused(PauseReason reason, bool on) {
+    const bool was = IsPaused();
+    if (on) {
+        m_Reasons |= static_cast<unsigned>(reason);
+    } else {
+        m_Reasons &= ~static_cast<unsigned>(reason);
+    }
+    if (IsPaused() != was) OnPausedChanged(IsPaused());
+}
+
+void PlayControls::OnPausedChanged(bool paused) {
+    // A replay knows only the key: every change is the key pressed once.
+    if (m_Recorder) m_Recorder->Key(m_PauseKey);
+    Trace::Emit("pause").Bool("paused", paused);
+    const auto& mixers = AudioMixer::All();
+    if (paused) {
+        m_SavedVolumes.assign(mixers.size(), 0.0f);
+        for (std::size_t i = 0; i < mixers.size(); ++i) {
+            mixers[i]->GetFloat(c_MasterVolume, &m_SavedVolumes[i]);
+            mixers[i]->SetFloat(c_MasterVolume, AudioMixer::c_SilentDb);
+        }
+    } else {
+        // No frame ran while paused, so the mixers are the ones that were muted.
+        for (std::size_t i = 0; i < mixers.size() && i < m_SavedVolumes.size(); ++i)
+            mixers[i]->SetFloat(c_MasterVolume, m_SavedVolumes[i]);
+        m_SavedVolumes.clear();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,229 @@
+#include "platform/desktop/desktop_controls.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/core/log.h"
+#include "platform/device/keyboard.h"
+
+namespace platform {
+namespace {
+
+constexpr unsigned c_MouseSource = 1;
+constexpr unsigned c_GamepadSource = 2;
+constexpr float c_Degrees = 180.0f / 3.14159265358979f;
+
+float WrapYaw(float yaw) {
+    yaw = std::fmod(yaw, 360.0f);
+    if (yaw > 180.0f) yaw -= 360.0f;
+    if (yaw <= -180.0f) yaw += 360.0f;
+    return yaw;
+}
+
+}  // namespace
+
+DesktopControls::DesktopControls(InputQueue& input, std::function<void(int)> onKey)
+    : m_Input(input), m_OnKey(std::move(onKey)), m_Gamepads(*this), m_PauseKey(*Keyboard::KeyIndex("P")) {}
+
+void DesktopControls::SetPreferences(int sensitivity, bool invertY) {
+    m_Scale = static_cast<float>(sensitivity) / 100.0f;
+    m_InvertY = invertY;
+}
+
+std::optional<int> DesktopControls::KeyIndex(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z)
+        return Keyboard::KeyIndex(std::string(1, static_cast<char>('A' + (key - SDLK_a))));
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return Keyboard::KeyIndex(std::string(1, static_cast<char>('0' + (key - SDLK_0))));
+    if (key >= SDLK_F1 && key <= SDLK_F12) return Keyboard::KeyIndex(fmt::format("F{}", key - SDLK_F1 + 1));
+    switch (key) {
+        case SDLK_SPACE:
+            return Keyboard::KeyIndex("Space");
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Keyboard::KeyIndex("Return");
+        case SDLK_ESCAPE:
+            return Keyboard::KeyIndex("Escape");
+        case SDLK_TAB:
+            return Keyboard::KeyIndex("Tab");
+        case SDLK_BACKSPACE:
+            return Keyboard::KeyIndex("Backspace");
+        case SDLK_UP:
+            return Keyboard::KeyIndex("UpArrow");
+        case SDLK_DOWN:
+            return Keyboard::KeyIndex("DownArrow");
+        case SDLK_LEFT:
+            return Keyboard::KeyIndex("LeftArrow");
+        case SDLK_RIGHT:
+            return Keyboard::KeyIndex("RightArrow");
+        case SDLK_LSHIFT:
+            return Keyboard::KeyIndex("LeftShift");
+        case SDLK_RSHIFT:
+            return Keyboard::KeyIndex("RightShift");
+        case SDLK_LCTRL:
+            return Keyboard::KeyIndex("LeftControl");
+        case SDLK_RCTRL:
+            return Keyboard::KeyIndex("RightControl");
+        case SDLK_DELETE:
+            return Keyboard::KeyIndex("Delete");
+        default:
+            return std::nullopt;
+    }
+}
+
+void DesktopControls::SetSource(unsigned source, bool held) {
+    const unsigned before = m_Sources;
+    m_Sources = held ? (m_Sources | source) : (m_Sources & ~source);
+    if (before == 0 && m_Sources != 0) m_Input.PushDown();
+    if (before != 0 && m_Sources == 0) m_Input.PushUp();
+}
+
+void DesktopControls::Turn(float yaw, float pitch) {
+    m_Head.yaw = WrapYaw(m_Head.yaw + yaw);
+    m_Head.pitch = std::clamp(m_Head.pitch + (m_InvertY ? -pitch : pitch), -c_MaxPitch, c_MaxPitch);
+}
+
+void DesktopControls::CaptureMouse(bool capture) {
+    if (capture == m_Captured) return;
+    m_Captured = capture;
+    // Where relative mode is missing SDL still reports motion, only the
+    // pointer is not held in the window.
+    if (SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE) != 0 && capture)
+        Log::Info(fmt::format("Desktop: the mouse cannot be held in the window: {}", SDL_GetError()));
+}
+
+void DesktopControls::ReleaseAll() {
+    SetSource(c_MouseSource, false);
+    m_Gamepads.ReleaseAll();
+    CaptureMouse(false);
+}
+
+std::optional<DesktopControls::Angles> DesktopControls::Hand() const {
+    const ActiveController controller = TrackedDevices::Controller();
+    if (controller == ActiveController::Touchpad) return std::nullopt;
+    const float yaw = m_Head.yaw / c_Degrees, pitch = m_Head.pitch / c_Degrees;
+    const Vector3 forward(std::cos(pitch) * std::sin(yaw), -std::sin(pitch), std::cos(pitch) * std::cos(yaw));
+    const Vector3 aim = glm::normalize(forward * c_ConvergeMetres - TrackedDevices::HandPosition(controller));
+    return Angles{std::atan2(aim.x, aim.z) * c_Degrees,
+                  -std::asin(std::clamp(aim.y, -1.0f, 1.0f)) * c_Degrees};
+}
+
+bool DesktopControls::TakeFullscreenRequest() {
+    return std::exchange(m_Fullscreen, false);
+}
+
+void DesktopControls::HandleKey(const SDL_KeyboardEvent& key, bool paused) {
+    if (key.type != SDL_KEYDOWN || key.repeat) return;
+    if (key.keysym.sym == SDLK_F11) {
+        m_Fullscreen = true;
+        return;
+    }
+    if (key.keysym.sym == SDLK_ESCAPE) {
+        CaptureMouse(false);
+        return;
+    }
+    if (!paused) {
+        using Swipe = InputQueue::Swipe;
+        switch (key.keysym.scancode) {
+            case SDL_SCANCODE_W:
+            case SDL_SCANCODE_UP:
+                m_Input.PushSwipe(Swipe::Up);
+                return;
+            case SDL_SCANCODE_S:
+            case SDL_SCANCODE_DOWN:
+                m_Input.PushSwipe(Swipe::Down);
+                return;
+            case SDL_SCANCODE_A:
+            case SDL_SCANCODE_Q:
+            case SDL_SCANCODE_LEFT:
+                m_Input.PushSwipe(Swipe::Left);
+                return;
+            case SDL_SCANCODE_D:
+            case SDL_SCANCODE_E:
+            case SDL_SCANCODE_RIGHT:
+                m_Input.PushSwipe(Swipe::Right);
+                return;
+            default:
+                break;
+        }
+        switch (key.keysym.sym) {
+            case SDLK_1:
+                TrackedDevices::SetController(ActiveController::Touchpad);
+                return;
+            case SDLK_2:
+                TrackedDevices::SetController(ActiveController::RightHand);
+                return;
+            case SDLK_3:
+                TrackedDevices::SetController(ActiveController::LeftHand);
+                return;
+            case SDLK_r:
+                m_Head.yaw = 0;
+                return;
+            default:
+                break;
+        }
+    }
+    if (const std::optional<int> index = KeyIndex(key.keysym.sym)) m_OnKey(*index);
+}
+
+void DesktopControls::Handle(const SDL_Event& event, bool paused) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            HandleKey(event.key, paused);
+            return;
+        case SDL_MOUSEMOTION:
+            if (m_Captured && !paused)
+                Turn(static_cast<float>(event.motion.xrel) * c_DegreesPerCount * m_Scale,
+                     static_cast<float>(event.motion.yrel) * c_DegreesPerCount * m_Scale);
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button != SDL_BUTTON_LEFT || paused) return;
+            if (!m_Captured) {
+                // The click that takes the mouse is not a press.
+                if (event.type == SDL_MOUSEBUTTONDOWN) CaptureMouse(true);
+                return;
+            }
+            SetSource(c_MouseSource, event.type == SDL_MOUSEBUTTONDOWN);
+            return;
+        case SDL_MOUSEWHEEL: {
+            if (paused) return;
+            int y = event.wheel.y;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+            if (y > 0) m_Input.PushSwipe(InputQueue::Swipe::Up);
+            if (y < 0) m_Input.PushSwipe(InputQueue::Swipe::Down);
+            return;
+        }
+        default:
+            m_Gamepads.Handle(event, paused);
+            return;
+    }
+}
+
+void DesktopControls::Update(double seconds) {
+    float yaw = 0, pitch = 0;
+    m_Gamepads.Turn(seconds, m_Scale, yaw, pitch);
+    if (yaw != 0 || pitch != 0) Turn(yaw, pitch);
+}
+
+void DesktopControls::OnGamepadTouchpad(bool held) {
+    SetSource(c_GamepadSource, held);
+}
+
+void DesktopControls::OnGamepadSwipe(InputQueue::Swipe direction) {
+    m_Input.PushSwipe(direction);
+}
+
+void DesktopControls::OnGamepadPause() {
+    m_OnKey(m_PauseKey);
+}
+
+void DesktopControls::OnGamepadRecentre() {
+    m_Head.yaw = 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+// The mouse, the keyboard and the gamepads mapped onto the devices the game
+// already has: the tracked head, the touchpad, swipes, the remotes and the
+// keyboard.
+//
+//   mouse movement            turns the head, once a click has captured the
+//                             mouse (Esc frees it): yaw without limit, pitch
+//                             within ±85°
+//   left button               the touchpad, pressed and released
+//   wheel up / down, W / S,   swipe up / down (reload)
+//   arrow up / down
+//   A / D, Q / E,             swipe left / right (weapon change)
+//   arrow left / right
+//   1 / 2 / 3                 remote: none, right hand, left hand
+//   R                         recentre: the current yaw becomes forward
+//   F11                       full screen
+//   any other key             offered to the run's controls, then the game's
+//                             keyboard (C takes a screenshot, P pauses)
+//   gamepads                  see Gamepads
+//
+// Letters that steer (W, A, S, D, Q, E) are read by their place on the
+// keyboard, so they sit under the same fingers on any layout; the keys
+// handed on are read by what they say.
+//
+// With a remote in use the gaze ray comes from that hand: the hand is turned
+// to point where the head looks, at c_ConvergeMetres, so the aim stays in
+// the middle of the view.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <optional>
+
+#include "platform/desktop/gamepads.h"
+#include "platform/device/input_queue.h"
+#include "platform/device/tracked_devices.h"
+
+namespace platform {
+
+class DesktopControls : private Gamepads::Listener {
+public:
+    static constexpr float c_MaxPitch = 85.0f;
+    static constexpr float c_DegreesPerCount = 0.15f;
+    static constexpr float c_ConvergeMetres = 4.0f;
+
+    struct Angles {
+        float yaw = 0, pitch = 0;
+    };
+
+    // `onKey` gets every key that is not mapped here, by its keyboard index.
+    DesktopControls(InputQueue& input, std::function<void(int keyIndex)> onKey);
+
+    bool OpenGamepads() { return m_Gamepads.Open(); }
+    void CloseGamepads() { m_Gamepads.Close(); }
+    Gamepads& Pads() { return m_Gamepads; }
+
+    // `sensitivity` in percent of the standard speed.
+    void SetPreferences(int sensitivity, bool invertY);
+
+    // An input event (keyboard, mouse, controller); window events are the
+    // front end's. While paused only plugging, the keys handed on and F11
+    // are heeded.
+    void Handle(const SDL_Event& event, bool paused);
+    // Per frame: the sticks' turn over the frame's time.
+    void Update(double seconds);
+
+    // Lets go of the touchpad and frees the mouse (the window lost the focus,
+    // play paused).
+    void ReleaseAll();
+    bool IsMouseCaptured() const { return m_Captured; }
+    void CaptureMouse(bool capture);
+
+    // The head's yaw and pitch in degrees (yaw right, pitch down).
+    const Angles& Head() const { return m_Head; }
+    // The active remote's hand, pointing where the head looks; nothing without a remote.
+    std::optional<Angles> Hand() const;
+
+    // True once after F11.
+    bool TakeFullscreenRequest();
+
+    // The keyboard index of a key, as the game names keys; nothing for a key
+    // it has no name for.
+    static std::optional<int> KeyIndex(SDL_Keycode key);
+
+private:
+    void OnGamepadTouchpad(bool held) override;
+    void OnGamepadSwipe(InputQueue::Swipe direction) override;
+    void OnGamepadPause() override;
+    void OnGamepadRecentre() override;
+
+    void SetSource(unsigned source, bool held);
+    void Turn(float yaw, float pitch);
+    void HandleKey(const SDL_KeyboardEvent& key, bool paused);
+
+    InputQueue& m_Input;
+    std::function<void(int)> m_OnKey;
+    Gamepads m_Gamepads;
+    Angles m_Head;
+    float m_Scale = 1.0f;
+    bool m_InvertY = false;
+    bool m_Captured = false;
+    unsigned m_Sources = 0;  // what holds the touchpad down
+    bool m_Fullscreen = false;
+    int m_PauseKey;
+};
+
+}  // namespace platform

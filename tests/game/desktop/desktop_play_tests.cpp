@@ -1,0 +1,345 @@
+// The game at a desktop: a window under Xvfb, SDL's dummy sound driver, and
+// input pushed as SDL events (mouse, keys, a virtual gamepad) or sent
+// through X (the window manager's close). Each test plays the real game
+// through App::Main.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "game/flow/main_game_manager.h"
+#include "game/weapons/weapon_controller.h"
+#include "platform/app/gaze_look.h"
+#include "platform/core/scene.h"
+#include "platform/device/tracked_devices.h"
+#include "tests/game/desktop/desktop_run.h"
+
+using platform::ActiveController;
+using platform::GazeLook;
+using platform::TrackedDevices;
+
+namespace {
+
+constexpr const char* c_TutorialsDone =
+    R"({"TitleTutorialStatus": 1, "LobyTutorialStatus": 1, "BattleTutorialStatus": 1})";
+
+// Pure white pixels in the middle third of the picture: the caption's letters.
+int WhiteInMiddle(const std::vector<unsigned char>& rgb, int width, int height) {
+    int count = 0;
+    for (int y = height / 3; y < 2 * height / 3; ++y)
+        for (int x = width / 3; x < 2 * width / 3; ++x) {
+            const unsigned char* p =
+                &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3];
+            count += p[0] == 255 && p[1] == 255 && p[2] == 255;
+        }
+    return count;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The lines of a trace that a headless replay must repeat: all but the front
+// end's own log lines (the window, the sound device, the pads) and the end.
+std::vector<std::string> GameLines(const std::filesystem::path& trace) {
+    std::vector<std::string> lines;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(R"("ev":"log")") == std::string::npos ||
+            line.find(R"("text":"Desktop: )") == std::string::npos)
+            lines.push_back(line);
+    if (!lines.empty()) lines.pop_back();  // quit: the reasons differ
+    return lines;
+}
+
+// Shots and reloads as the game raises them, for the driver to wait on.
+struct ShotCounter {
+    int shots = 0, weapon2Shots = 0, reloads = 0, weapon2Reloads = 0;
+    bool watching = false;
+    void Watch() {
+        WeaponController::ShotFired.Subscribe<&ShotCounter::OnShot>(this);
+        WeaponController::ReloadStarted.Subscribe<&ShotCounter::OnReload>(this);
+        watching = true;
+    }
+    void Stop() {
+        if (!watching) return;
+        WeaponController::ShotFired.Unsubscribe<&ShotCounter::OnShot>(this);
+        WeaponController::ReloadStarted.Unsubscribe<&ShotCounter::OnReload>(this);
+        watching = false;
+    }
+    void OnShot(WeaponController& weapon) {
+        ++shots;
+        weapon2Shots += weapon.GetObject().Name() == "Weapon02";
+    }
+    void OnReload(WeaponController& weapon) {
+        ++reloads;
+        weapon2Reloads += weapon.GetObject().Name() == "Weapon02";
+    }
+};
+
+int CountEvents(const std::vector<nlohmann::json>& events, const std::string& ev) {
+    int n = 0;
+    for (const auto& e : events)
+        n += e["ev"] == ev;
+    return n;
+}
+
+TEST(DesktopPlayTest, TheWindowDrawsAndTheWindowManagersCloseEndsTheRunCleanly) {
+    DesktopRun run("close");
+    bool sent = false;
+    int distinct = 0;
+    run.onFrame = [&](platform::Scene&, std::uint64_t frame) {
+        if (frame == 20)
+            DesktopRun::Key(SDL_SCANCODE_C, SDLK_c);  // the screenshot, from the window's context
+        if (frame == 25) {
+            // Minimised and back between two frames: one pause, no frame in it.
+            DesktopRun::WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+            DesktopRun::WindowEvent(SDL_WINDOWEVENT_RESTORED);
+        }
+        if (frame == 40) {
+            std::vector<unsigned char> rgb;
+            int width = 0, height = 0;
+            ASSERT_TRUE(DesktopRun::CaptureWindow(rgb, width, height));
+            EXPECT_EQ(width, 960);
+            EXPECT_EQ(height, 540);
+            // The title scene, not one colour: count a few distinct colours.
+            std::vector<unsigned> seen;
+            for (std::size_t i = 0; i < rgb.size() && seen.size() < 16; i += 3 * 97) {
+                const unsigned c = rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2];
+                if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+            }
+            distinct = static_cast<int>(seen.size());
+        }
+        if (frame == 45) sent = DesktopRun::CloseByWindowManager();
+    };
+    ASSERT_EQ(run.Run({"--window", "960x540", "--seed", "3"}), 0);
+    EXPECT_TRUE(sent);
+    EXPECT_GE(distinct, 4) << "the window shows a single colour";
+    const std::vector<nlohmann::json> events = run.Events();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.back()["ev"], "quit");
+    EXPECT_EQ(events.back()["reason"], "window");
+    EXPECT_EQ(events[events.size() - 2]["ev"], "flush");
+    EXPECT_LT(events.back()["frame"].get<int>(), 60) << "the close took effect late";
+    EXPECT_TRUE(std::filesystem::exists(run.data / "settings.json")) << "the clean end did not flush";
+    int screenshots = 0;
+    for (const auto& e : events) {
+        if (e["ev"] != "screenshot") continue;
+        ++screenshots;
+        EXPECT_EQ(e["width"], 2560);
+        EXPECT_TRUE(std::filesystem::exists(e["path"].get<std::string>())) << e.dump();
+    }
+    EXPECT_EQ(screenshots, 1) << "the C key took no screenshot";
+    std::vector<nlohmann::json> pauses;
+    for (const auto& e : events)
+        if (e["ev"] == "pause") pauses.push_back(e);
+    ASSERT_EQ(pauses.size(), 2u) << "minimising did not pause";
+    EXPECT_EQ(pauses[0]["paused"], true);
+    EXPECT_EQ(pauses[1]["paused"], false);
+    EXPECT_EQ(pauses[0]["frame"], pauses[1]["frame"]);
+    EXPECT_EQ(pauses[0]["t"], pauses[1]["t"]) << "game time moved while minimised";
+    const std::string recording = ReadFile(run.recording);
+    EXPECT_TRUE(recording.ends_with("frames 1\n")) << "the recording does not end with a whole frame";
+}
+
+// One battle at the desktop, played with the mouse, the keys and a gamepad,
+// paused by the key and by the focus, and recorded; the recording then
+// replays headless to the same trace.
+TEST(DesktopPlayTest, InputReachesTheGameAndTheRecordingReplaysHeadless) {
+    DesktopRun run("battle");
+    run.WriteSettings(c_TutorialsDone);
+    run.WriteScript(
+        "waitfor state state=SelectLevel\n"
+        "look **/FloorButton01\n"
+        "tap\n"
+        "waitfor state state=Playing timeout=60\n"
+        // The mouse: a shot, a reload by the wheel, a weapon change by D.
+        "waitfor shot weapon=1 timeout=10\n"
+        "waitfor reload weapon=1 timeout=10\n"
+        "waitfor equip main=2 sub=1 timeout=10\n"
+        // The gamepad: a shot by A, a reload by the d-pad, a change by RB.
+        "waitfor shot weapon=2 timeout=10\n"
+        "waitfor reload weapon=2 timeout=10\n"
+        "waitfor equip main=1 sub=2 timeout=10\n"
+        "waitfor pause paused=true timeout=20\n"
+        "waitfor pause paused=false timeout=20\n"
+        "wait 1\n"
+        "quit\n");
+
+    // The driver: each step waits for its condition, then acts.
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    ShotCounter counter;
+    std::optional<std::uint64_t> playing;
+    std::uint64_t now = 0, since = 0;
+    auto after = [&](std::uint64_t frames) { return [&, frames] { return now >= since + frames; }; };
+    auto shotsAbove = [&](int n) { return [&, n] { return counter.shots > n; }; };
+    auto reloadsAbove = [&](int n) { return [&, n] { return counter.reloads > n; }; };
+    std::optional<VirtualPad> pad, stick;
+    int rumbles = 0;
+    float yawBeforeStick = 0;
+    std::thread pauser;
+    int whiteBefore = -1, whilePaused = -1;
+    std::atomic<bool> pauseDone{false};
+
+    const std::vector<Step> steps = {
+        {after(5), [] { DesktopRun::Click(); }},  // takes the mouse; not a press
+        {after(3), [] { DesktopRun::Motion(200, -100); }},
+        {after(2),
+         [] {
+             // 0.15° a count: 30° to the right, 15° up.
+             const auto& head = GazeLook::Get().HeldHead();
+             ASSERT_TRUE(head) << "the mouse did not turn the head";
+             EXPECT_NEAR(head->yaw, 30.0f, 1e-3f);
+             EXPECT_NEAR(head->pitch, -15.0f, 1e-3f);
+             const platform::Quaternion expected = GazeLook::Orientation(*head);
+             EXPECT_NEAR(std::abs(glm::dot(TrackedDevices::HeadOrientation(), expected)), 1.0f, 1e-5f);
+             DesktopRun::MouseButton(true);
+         }},
+        {shotsAbove(0),
+         [&] {
+             DesktopRun::MouseButton(false);
+             DesktopRun::Wheel(1);
+         }},
+        {reloadsAbove(0), [] { DesktopRun::Key(SDL_SCANCODE_D, SDLK_d); }},
+        {after(10),
+         [&] {
+             pad.emplace();
+             ASSERT_TRUE(pad->IsAttached()) << SDL_GetError();
+             stick.emplace(false);
+         }},
+        {after(10), [&] { pad->Button(SDL_CONTROLLER_BUTTON_A, true); }},
+        {[&] { return counter.weapon2Shots > 0; },
+         [&] {
+             pad->Button(SDL_CONTROLLER_BUTTON_A, false);
+             pad->Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+         }},
+        {after(2), [&] { pad->Button(SDL_CONTROLLER_BUTTON_DPAD_UP, false); }},
+        {[&] { return counter.weapon2Reloads > 0; },
+         [&] { pad->Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true); }},
+        {after(2),
+         [&] {
+             pad->Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false);
+             yawBeforeStick = GazeLook::Get().HeldHead()->yaw;
+             pad->Axis(SDL_CONTROLLER_AXIS_RIGHTX, -32767);
+         }},
+        {after(20), [&] { pad->Axis(SDL_CONTROLLER_AXIS_RIGHTX, 0); }},
+        {after(3),
+         [&] {
+             // A third of a second to the left at full tilt: tens of degrees.
+             EXPECT_LT(GazeLook::Get().HeldHead()->yaw, yawBeforeStick - 20.0f);
+             rumbles = pad->Rumbles();
+             stick.reset();
+             pad.reset();
+             DesktopRun::Key(SDL_SCANCODE_2, SDLK_2);  // the right-hand remote
+         }},
+        {after(3),
+         [] {
+             EXPECT_EQ(TrackedDevices::Controller(), ActiveController::RightHand);
+             EXPECT_TRUE(GazeLook::Get().HeldHand(ActiveController::RightHand)) << "the hand was not aimed";
+             DesktopRun::Motion(-40, 0);
+             DesktopRun::Key(SDL_SCANCODE_3, SDLK_3);  // and the left
+         }},
+        {after(3),
+         [] {
+             EXPECT_EQ(TrackedDevices::Controller(), ActiveController::LeftHand);
+             DesktopRun::Key(SDL_SCANCODE_1, SDLK_1);
+             DesktopRun::Key(SDL_SCANCODE_R, SDLK_r);  // recentre
+         }},
+        {after(3),
+         [&] {
+             EXPECT_EQ(GazeLook::Get().HeldHead()->yaw, 0.0f);
+             // While paused no frame runs, so another thread goes on.
+             pauser = std::thread([&] {
+                 std::vector<unsigned char> rgb;
+                 int width = 0, height = 0;
+                 if (DesktopRun::CaptureWindow(rgb, width, height)) {
+                     whiteBefore = WhiteInMiddle(rgb, width, height);
+                     DesktopRun::KeepPicture("battle", rgb, width, height);
+                 }
+                 DesktopRun::Key(SDL_SCANCODE_P, SDLK_p);
+                 std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                 if (DesktopRun::CaptureWindow(rgb, width, height)) {
+                     whilePaused = WhiteInMiddle(rgb, width, height);
+                     DesktopRun::KeepPicture("paused", rgb, width, height);
+                 }
+                 DesktopRun::WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                 DesktopRun::Key(SDL_SCANCODE_P, SDLK_p);  // still paused: the focus is away
+                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                 DesktopRun::WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+                 pauseDone = true;
+             });
+         }},
+        {[&] { return pauseDone.load(); },
+         [] {
+             // The mouse was freed by the pause: a click takes it again.
+             if (!SDL_GetRelativeMouseMode()) DesktopRun::Click();
+         }},
+        {after(5), [] { DesktopRun::Motion(15, 7); }},
+    };
+    std::size_t next = 0;
+    run.onFrame = [&](platform::Scene& scene, std::uint64_t frame) {
+        now = frame;
+        const auto* driver = scene.FindObjectOfType<MainGameManager>();
+        if (!playing && driver && driver->State() == MainGameManager::GameState::Playing) {
+            playing = frame;
+            since = frame;
+            counter.Watch();
+        }
+        if (!playing || next >= steps.size() || !steps[next].ready()) return;
+        steps[next].act();
+        ++next;
+        since = frame;
+    };
+
+    const int code = run.Run({"--script", run.script.string(), "--seed", "5", "--lang", "en"});
+    if (pauser.joinable()) pauser.join();
+    counter.Stop();
+    ASSERT_EQ(code, 0) << ReadFile(run.trace);
+    EXPECT_EQ(next, steps.size()) << "the driver stopped at step " << next;
+
+    EXPECT_GT(rumbles, 0) << "no rumble with the gamepad's shots";
+    EXPECT_GT(whilePaused, whiteBefore + 200) << "no caption while paused";
+    const std::vector<nlohmann::json> events = run.Events();
+    EXPECT_EQ(CountEvents(events, "pause"), 2) << "a key and a focus loss in one pause are one pause";
+    bool unknownPad = false;
+    for (const auto& e : events)
+        if (e["ev"] == "log" && e["text"].get<std::string>().find(
+                                    "\"Test Stick\" has no known button layout") != std::string::npos)
+            unknownPad = true;
+    EXPECT_TRUE(unknownPad) << "an unknown pad was not reported";
+
+    // The recording, replayed headless, plays the same game.
+    const std::filesystem::path replayTrace = run.dir / "replay.jsonl";
+    const std::filesystem::path replayData = run.dir / "replay-data";
+    std::filesystem::create_directories(replayData);
+    std::ofstream(replayData / "settings.json") << c_TutorialsDone;
+    const std::string command =
+        fmt::format("'{}' --headless --seed 5 --lang en --data-dir '{}' --script '{}' --trace '{}'",
+                    ES_GAME_EXECUTABLE, replayData.string(), run.recording.string(), replayTrace.string());
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::vector<std::string> recorded = GameLines(run.trace), replayed = GameLines(replayTrace);
+    ASSERT_FALSE(recorded.empty());
+    for (std::size_t i = 0; i < std::max(recorded.size(), replayed.size()); ++i) {
+        ASSERT_LT(i, recorded.size()) << "the replay goes on with " << replayed[i];
+        ASSERT_LT(i, replayed.size()) << "the replay stops before " << recorded[i];
+        ASSERT_EQ(recorded[i], replayed[i]) << "line " << i + 1;
+    }
+}
+
+}  // namespace

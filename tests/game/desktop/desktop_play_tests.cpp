@@ -20,6 +20,7 @@
 #include "game/weapons/weapon_controller.h"
 #include "platform/app/gaze_look.h"
 #include "platform/core/scene.h"
+#include "platform/core/time.h"
 #include "platform/device/tracked_devices.h"
 #include "tests/game/desktop/desktop_run.h"
 
@@ -192,6 +193,7 @@ TEST(DesktopPlayTest, InputReachesTheGameAndTheRecordingReplaysHeadless) {
     std::optional<VirtualPad> pad, stick;
     int rumbles = 0;
     float yawBeforeStick = 0;
+    double stickSince = 0;
     std::thread pauser;
     int whiteBefore = -1, whilePaused = -1;
     std::atomic<bool> pauseDone{false};
@@ -235,13 +237,21 @@ TEST(DesktopPlayTest, InputReachesTheGameAndTheRecordingReplaysHeadless) {
          [&] {
              pad->Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false);
              yawBeforeStick = GazeLook::Get().HeldHead()->yaw;
+             stickSince = platform::Time::Now();
              pad->Axis(SDL_CONTROLLER_AXIS_RIGHTX, -32767);
          }},
-        {after(20), [&] { pad->Axis(SDL_CONTROLLER_AXIS_RIGHTX, 0); }},
+        // Held for game time, not frames: a loaded machine's long frames would
+        // turn the head round past its start.
+        {[&] { return platform::Time::Now() >= stickSince + 0.25; },
+         [&] { pad->Axis(SDL_CONTROLLER_AXIS_RIGHTX, 0); }},
         {after(3),
          [&] {
-             // A third of a second to the left at full tilt: tens of degrees.
-             EXPECT_LT(GazeLook::Get().HeldHead()->yaw, yawBeforeStick - 20.0f);
+             // A quarter of a second or a little more to the left at full
+             // tilt: tens of degrees, short of a half turn.
+             const float turned =
+                 std::remainder(yawBeforeStick - GazeLook::Get().HeldHead()->yaw, 360.0f);
+             EXPECT_GT(turned, 20.0f);
+             EXPECT_LT(turned, 180.0f);
              rumbles = pad->Rumbles();
              stick.reset();
              pad.reset();

@@ -8,6 +8,12 @@ ES_PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-ipafont-gothic
   pkg-config libepoxy-dev libegl1 libegl-mesa0 libgl1-mesa-dri libpng-dev
   libsdl2-dev xvfb
+  # The OpenXR test runtime and its checks: the loader and headers, Khronos'
+  # validation layer and hello_xr, GL through libepoxy on Mesa (EGL off screen,
+  # GLX on Xvfb), the X headers for the GLX binding, stb for the eye images.
+  libopenxr-dev libopenxr-loader1 openxr-layer-corevalidation libopenxr-utils
+  libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libglx-mesa0 libgl1-mesa-dri
+  libx11-dev libxxf86vm-dev libstb-dev xvfb
 )
 
 es_missing_packages() {

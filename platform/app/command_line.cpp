@@ -45,12 +45,13 @@ std::optional<RunOptions> CommandLine::Parse(std::span<const std::string_view> a
         };
 
         if (flag == "--headless" || flag == "--autoplay" || flag == "--help" || flag == "-h" ||
-            flag == "--version" || flag == "--fullscreen" || flag == "--mute") {
+            flag == "--version" || flag == "--fullscreen" || flag == "--mute" || flag == "--xr") {
             if (!noValue()) return std::nullopt;
             if (flag == "--headless") options.headless = true;
             if (flag == "--autoplay") options.autoplay = true;
             if (flag == "--fullscreen") options.fullscreen = true;
             if (flag == "--mute") options.mute = true;
+            if (flag == "--xr") options.xr = true;
             if (flag == "--help" || flag == "-h") options.help = true;
             if (flag == "--version") options.version = true;
         } else if (flag == "--dt") {
@@ -145,10 +146,14 @@ std::string CommandLine::Usage(std::string_view program) {
         "  --stats FILE      write the front end's measurements at the end, as JSON:\n"
         "                    time to the first frame, frame times, sound latency\n"
         "\n"
+        "  --xr              play in a headset through the active OpenXR runtime, the\n"
+        "                    left eye's view in the window (with --headless: no window,\n"
+        "                    no sound device); frame times follow the headset\n"
+        "\n"
         "Exit status: 0 clean end (end of script, quit, --frames reached, SIGINT or\n"
         "SIGTERM, the window closed); 1 a script command failed; 2 a bad command line,\n"
-        "an unreadable script, no display without --headless, or data the game cannot\n"
-        "start with.\n",
+        "an unreadable script, no display without --headless, no OpenXR runtime or a\n"
+        "session it refuses with --xr, or data the game cannot start with.\n",
         program);
 }
 

@@ -149,10 +149,10 @@ void BattleRig::AimHead() {
     platform::TrackedDevices::SetHeadOrientation(glm::normalize(glm::inverse(parent) * world));
 }
 
-void BattleRig::Step(int frames) {
+void BattleRig::Step(int frames, double frameSeconds) {
     for (int i = 0; i < frames; ++i) {
         AimHead();
-        m_Engine.Step(c_FrameSeconds);
+        m_Engine.Step(frameSeconds);
     }
 }
 

@@ -54,7 +54,7 @@ public:
     // Frames between rewinds that keep every enemy away from the player.
     static constexpr int c_RewindFrames = 90;
 
-    void Step(int frames = 1);
+    void Step(int frames = 1, double frameSeconds = c_FrameSeconds);
 
     // The holding floor's assets folder and the data folder of the run.
     static std::filesystem::path MakeAssets(const std::filesystem::path& root);

@@ -1,5 +1,6 @@
-// Benchmarks of the battle frame, the scene reload, the data loading and the
-// routine machinery. Run on one core: taskset -c 0 build/elevator-siege-bench
+// Benchmarks of the battle frame, the scene reload, the data loading, the
+// routine machinery and the renderer. Run on one core:
+// taskset -c 0 build/elevator-siege-bench
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "game/floors/level_data.h"
 #include "game/floors/level_manager.h"
 #include "game/flow/main_game_manager.h"
+#include "game/tools/hmd_screenshot_capture.h"
 #include "game/weapons/weapon_manager.h"
 #include "game/weapons/weapon_master_reader.h"
 #include "platform/core/component.h"
@@ -20,6 +22,11 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
 #include "platform/data/text_resources.h"
+#include "platform/device/application_data.h"
+#include "platform/render/camera.h"
+#include "platform/render/headless_rendering.h"
+#include "platform/render/render_texture.h"
+#include "platform/render/view.h"
 
 namespace {
 
@@ -110,6 +117,76 @@ void BM_RoutineResume(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * c_Routines);
 }
 BENCHMARK(BM_RoutineResume)->Unit(benchmark::kMicrosecond);
+
+// The off-screen renderer of the process, made on first use; null without GL.
+platform::RenderSystem* Renderer() {
+    static platform::HeadlessRendering rendering;
+    static const bool started = rendering.Start();
+    return started ? &rendering.System() : nullptr;
+}
+
+// One drawn frame of the 12-enemy battle at 1280x720: the pass and the wait
+// for the device to finish it (llvmpipe draws on its own threads, so the
+// CPU column is this thread's share and the time column the whole frame).
+void BM_RenderFrame(benchmark::State& state) {
+    platform::RenderSystem* renderer = Renderer();
+    if (!renderer) {
+        state.SkipWithError("no off-screen GL");
+        return;
+    }
+    BattleRig rig;
+    rig.Field(12);
+    platform::RenderTexture target(1280, 720, 24);
+    target.Create();
+    platform::Camera* camera = platform::Camera::Main(*rig.GetEngine().ActiveScene());
+    const platform::ViewFov fov = platform::ViewFov::Symmetric(camera->FieldOfView(), 1280.0f / 720.0f);
+    int sinceRewind = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.Step();
+        if (++sinceRewind == BattleRig::c_RewindFrames) {
+            rig.Rewind();
+            sinceRewind = 0;
+        }
+        state.ResumeTiming();
+        const platform::Transform& head = camera->GetTransform();
+        renderer->Render(*camera, {head.Position(), head.Rotation()}, fov, target);
+        renderer->Finish();
+    }
+    state.counters["draw_calls"] = renderer->LastPass().drawCalls;
+    state.counters["triangles"] = static_cast<double>(renderer->LastPass().triangles);
+}
+BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
+
+// The screenshot key in the battle: the 2560x1440 pass, read-back, PNG
+// encoding and the file written.
+void BM_Screenshot(benchmark::State& state) {
+    if (!Renderer()) {
+        state.SkipWithError("no off-screen GL");
+        return;
+    }
+    BattleRig rig;
+    rig.Field(12);
+    auto* capture = rig.GetEngine().ActiveScene()->FindObjectOfType<Omklo::HmdUtils::HmdScreenshotCapture>();
+    if (!capture || !capture->GetRenderTexture() || !capture->GetRenderTexture()->IsCreated()) {
+        state.SkipWithError("the scene's screenshot capture has no render texture");
+        return;
+    }
+    const std::filesystem::path folder = platform::ApplicationData::Folder();
+    std::uintmax_t bytes = 0;
+    for (auto _ : state) {
+        capture->CaptureImage();
+        state.PauseTiming();
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with("screenshot_")) {
+                bytes = entry.file_size();
+                std::filesystem::remove(entry.path());
+            }
+        state.ResumeTiming();
+    }
+    state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -34,8 +34,8 @@ constexpr std::array<Corridor, 4> c_Corridors{{
 
 const Material c_Floor{"CorridorFloor", {0.30f, 0.30f, 0.31f}, {}, 0.0f, 0.45f, SurfacePattern::Tiles};
 const Material c_Ceiling{"CorridorCeiling", {0.25f, 0.25f, 0.26f}, {}, 0.0f, 0.1f, SurfacePattern::Plain};
-const Material c_Lamp{"CorridorLamp", {0.9f, 0.9f, 0.85f}, {0.75f, 0.78f, 0.7f, 1}, 0.0f, 0.2f,
-                      SurfacePattern::Plain};
+const Material c_Lamp{"CorridorLamp", {0.9f, 0.9f, 0.85f},  {0.75f, 0.78f, 0.7f, 1}, 0.0f,
+                      0.2f,           SurfacePattern::Plain};
 const Material c_Skirting{"Skirting", {0.12f, 0.12f, 0.13f}, {}, 0.2f, 0.4f, SurfacePattern::Plain};
 
 constexpr float c_LampSpacing = 3.0f;

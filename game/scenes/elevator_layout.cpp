@@ -36,9 +36,10 @@ const Material c_Floor{"Floor", {0.20f, 0.20f, 0.21f, 1}, {}, 0.0f, 0.3f, Surfac
 const Material c_Ceiling{"Ceiling", {0.78f, 0.78f, 0.76f, 1}, {}, 0.0f, 0.2f, SurfacePattern::Panels};
 const Material c_Door{"Door", {0.70f, 0.71f, 0.74f, 1}, {}, 0.9f, 0.6f, SurfacePattern::Brushed};
 const Material c_Panel{"FloorPanel", {0.16f, 0.16f, 0.18f, 1}, {}, 0.7f, 0.7f, SurfacePattern::Plain};
-const Material c_Screen{"Monitor", {0.03f, 0.04f, 0.06f, 1}, {0.05f, 0.09f, 0.16f, 1}, 0.0f, 0.9f,
-                        SurfacePattern::Plain};
-const Material c_Lamp{"CeilingLight", {1, 1, 1, 1}, {1.0f, 0.97f, 0.9f, 1}, 0.0f, 0.2f, SurfacePattern::Plain};
+const Material c_Screen{"Monitor", {0.03f, 0.04f, 0.06f, 1}, {0.05f, 0.09f, 0.16f, 1}, 0.0f,
+                        0.9f,      SurfacePattern::Plain};
+const Material c_Lamp{"CeilingLight", {1, 1, 1, 1}, {1.0f, 0.97f, 0.9f, 1},
+                      0.0f,           0.2f,         SurfacePattern::Plain};
 // The buttons' own light, under the colour the elevator gives them (white
 // when usable, black when not), so the usable ones read as lit.
 const Color c_ButtonGlow{0.12f, 0.12f, 0.1f, 1};
@@ -53,7 +54,8 @@ SceneObject& Box(platform::Scene& scene, const char* name, SceneObject& parent, 
                  Vector3 size, const Material& material) {
     auto& object = scene.CreateObject(name, parent);
     object.GetTransform().SetLocalPosition(position);
-    object.AddComponent<platform::Renderer>(platform::Shape::Box, size, std::vector<platform::Material>{material});
+    object.AddComponent<platform::Renderer>(platform::Shape::Box, size,
+                                            std::vector<platform::Material>{material});
     object.AddComponent<platform::BoxCollider>().SetSize(size);
     return object;
 }

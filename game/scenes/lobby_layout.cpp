@@ -7,6 +7,8 @@
 #include "game/lobby/loby_controller.h"
 #include "game/lobby/pickup_weapon_controller.h"
 #include "game/scenes/animator_content.h"
+#include "game/scenes/weapon_catalogue.h"
+#include "game/scenes/weapon_objects.h"
 #include "game/ui/ui_interactive_item.h"
 #include "platform/animation/animator.h"
 #include "platform/core/scene.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/sprite.h"
 #include "platform/ui/text.h"
 
 using platform::Color;
@@ -37,6 +40,9 @@ const Color c_MarkColor{0.15f, 0.55f, 0.25f, 1};
 const Color c_BarBackColor{0.2f, 0.2f, 0.2f, 1};
 const Color c_BarColor{0.3f, 0.8f, 1.0f, 1};
 const Color c_DisabledPartColor{0.25f, 0.25f, 0.25f, 1};
+const Color c_PlateColor{0.08f, 0.08f, 0.1f, 1};
+const Color c_GunMetal{0.12f, 0.12f, 0.13f, 1};
+const Color c_PlateTextColor{0.95f, 0.85f, 0.6f, 1};
 
 platform::Renderer& AddBox(SceneObject& object, Vector3 size, Color color, const char* material) {
     return object.AddComponent<platform::Renderer>(
@@ -58,7 +64,8 @@ struct RoomLamp {
     Vector3 position;
     float intensity;
 };
-constexpr RoomLamp c_RoomLamps[] = {{{-1.8f, 2.9f, 3.6f}, 2.4f}, {{1.8f, 2.9f, 3.6f}, 2.4f}, {{0, 2.9f, 6.6f}, 2.0f}};
+constexpr RoomLamp c_RoomLamps[] = {
+    {{-1.8f, 2.9f, 3.6f}, 2.4f}, {{1.8f, 2.9f, 3.6f}, 2.4f}, {{0, 2.9f, 6.6f}, 2.0f}};
 constexpr Color c_RoomLampColor{1.0f, 0.9f, 0.75f};
 
 // The room beyond the front door: 8 m wide, 7 m deep, 3.2 m high.
@@ -90,25 +97,48 @@ void BuildRoom(platform::Scene& scene, SceneObject& room) {
     }
 }
 
-// A display's weapon: a body and a grip, tinted per weapon.
+// A display's weapon in its own paint, lying on its side with the muzzle to
+// the left: a receiver, a barrel and a grip, all lit by the gaze.
 PickupWeaponController& BuildDisplay(platform::Scene& scene, SceneObject& displays, int weaponID, float x) {
     auto& display = scene.CreateObject(fmt::format("WeaponDisplay{:02}", weaponID), displays);
     display.GetTransform().SetLocalPosition({x, 0.9f, 2.5f});
     auto& model = scene.CreateObject("Model", display);
     model.GetTransform().SetLocalEulerAngles({0, -90, 0});  // muzzle to the left
-    const float hue = static_cast<float>(weaponID) / 6.0f;
-    const Color tint{0.25f + 0.15f * hue, 0.25f, 0.3f - 0.1f * hue, 1};
-    auto& body = AddBox(model, {0.08f, 0.12f, 0.45f}, tint, "WeaponBody");
+    auto& body = model.AddComponent<platform::Renderer>(
+        platform::Shape::Box, Vector3{0.06f, 0.08f, 0.36f},
+        std::vector<platform::Material>{{"WeaponBody", WeaponObjects::Colour(weaponID), {}, 0.35f, 0.65f}});
     model.AddComponent<platform::BoxCollider>().SetSize({0.12f, 0.2f, 0.5f});
-    auto& gazeTarget = model.AddComponent<platform::GazeTarget>();
-    (void)gazeTarget;
+    model.AddComponent<platform::GazeTarget>();
+    auto& barrel = scene.CreateObject("Barrel", model);
+    barrel.GetTransform().SetLocalPosition({0, 0.015f, 0.25f});
+    barrel.GetTransform().SetLocalEulerAngles({90, 0, 0});
+    auto& barrelRenderer = barrel.AddComponent<platform::Renderer>(
+        platform::Shape::Cylinder, Vector3{0.03f, 0.14f, 0.03f},
+        std::vector<platform::Material>{{"WeaponBarrel", c_GunMetal, {}, 0.8f, 0.6f}});
     auto& grip = scene.CreateObject("Grip", model);
-    grip.GetTransform().SetLocalPosition({0, -0.1f, -0.12f});
-    auto& gripRenderer = AddBox(grip, {0.06f, 0.12f, 0.06f}, {0.1f, 0.1f, 0.1f, 1}, "WeaponGrip");
+    grip.GetTransform().SetLocalPosition({0, -0.09f, -0.1f});
+    grip.GetTransform().SetLocalEulerAngles({-15, 0, 0});
+    auto& gripRenderer = AddBox(grip, {0.05f, 0.12f, 0.05f}, c_GunMetal, "WeaponGrip");
     auto& controller = model.AddComponent<PickupWeaponController>();
     controller.SetWeaponID(weaponID);
-    controller.m_Renders = {&body, &gripRenderer};
+    controller.m_Renders = {&body, &barrelRenderer, &gripRenderer};
     return controller;
+}
+
+// A plate on the pedestal's front with the weapon's name, in millimetres.
+void BuildNamePlate(platform::Scene& scene, SceneObject& room, const std::string& name, Vector3 position) {
+    auto& plate = scene.CreateObject("NamePlate", room);
+    plate.GetTransform().SetLocalPosition(position);
+    plate.GetTransform().SetLocalScale({0.001f, 0.001f, 0.001f});
+    plate.AddComponent<platform::RectTransform>().SetSizeDelta({360, 70});
+    plate.AddComponent<platform::Image>().SetColor(c_PlateColor);
+    auto& label = scene.CreateObject("Name", plate);
+    label.GetTransform().SetLocalPosition({0, 0, -1});
+    label.AddComponent<platform::RectTransform>().SetSizeDelta({340, 60});
+    auto& text = label.AddComponent<platform::Text>();
+    text.SetFontSize(36);
+    text.SetColor(c_PlateTextColor);
+    text.SetText(name);
 }
 
 // The support character beside the displays, facing the elevator; "Wave"
@@ -145,6 +175,18 @@ platform::Animator& BuildSupportCharacter(platform::Scene& scene, SceneObject& r
     return animator;
 }
 
+// The window's buttons: a plain picture in the button colour.
+const platform::SpriteHandle& ButtonSprite() {
+    static const platform::SpriteHandle sprite = [] {
+        const auto channel = [](float v) { return static_cast<std::uint8_t>(v * 255.0f + 0.5f); };
+        const platform::Rgba8 colour{channel(c_ButtonColor.r), channel(c_ButtonColor.g),
+                                     channel(c_ButtonColor.b), 255};
+        return std::make_shared<const platform::Sprite>("WindowButton", 4, 4,
+                                                        std::vector<platform::Rgba8>(16, colour));
+    }();
+    return sprite;
+}
+
 // A window element at (x, y) pixels from the window's centre.
 SceneObject& Element(platform::Scene& scene, const std::string& name, SceneObject& parent, float x, float y,
                      Vector2 size) {
@@ -173,7 +215,9 @@ UIInteractiveItem& Button(platform::Scene& scene, const char* name, SceneObject&
     object.AddComponent<platform::GazeTarget>();
     object.AddComponent<platform::BoxCollider>().SetSize({size.x, size.y, 10});
     object.AddComponent<platform::RectTransform>().SetSizeDelta(size);
-    object.AddComponent<platform::Image>().SetColor(c_ButtonColor);
+    // The colour lives in the picture: the gaze tints the image yellow and
+    // gives it back as white.
+    object.AddComponent<platform::Image>().SetSprite(ButtonSprite());
     auto& button = object.AddComponent<UIInteractiveItem>();
     Label(scene, "Label", object, 0, 0, size, 26, text);
     return button;
@@ -199,9 +243,11 @@ LobbyLayout::Loby LobbyLayout::Build(platform::Scene& scene, const Setup& setup)
     auto& displays = scene.CreateObject("WeaponDisplays", room);
     displays.GetTransform().SetLocalPosition({0, 0.2f, 2.6f});
     const float spacing = 0.6f;
+    const std::vector<WeaponData> names = WeaponCatalogue::WeaponDataList();
     for (int id = 1; id <= setup.weaponCount; ++id) {
         const float x = (static_cast<float>(id) - (setup.weaponCount + 1) * 0.5f) * spacing;
         Solid(scene, "Pedestal", room, {x, 0.5f, 5.1f}, {0.4f, 1.0f, 0.4f}, c_PedestalColor);
+        BuildNamePlate(scene, room, names[static_cast<std::size_t>(id - 1)].Name, {x, 0.8f, 4.895f});
         out.displays.push_back(&BuildDisplay(scene, displays, id, x));
     }
     out.supportCharacterAnimator = &BuildSupportCharacter(scene, room);

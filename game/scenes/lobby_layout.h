@@ -58,5 +58,5 @@ public:
     static Loby Build(platform::Scene& scene, const Setup& setup);
 
     // The window's gaze buttons count in these pixels.
-    static constexpr float c_WindowPixel = 0.001f;
+    static constexpr float c_WindowPixel = 0.0014f;
 };

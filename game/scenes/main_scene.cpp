@@ -115,7 +115,7 @@ void MainScene::Build(Scene& scene) {
     gameOver.AddComponent<platform::RectTransform>().SetSizeDelta({900, 300});
     auto& gameOverText = gameOver.AddComponent<platform::Text>();
     gameOverText.SetFontSize(56);
-    gameOverText.SetColor({0.9f, 0.1f, 0.1f, 1.0f});
+    gameOverText.SetColor({1.0f, 0.95f, 0.9f, 1.0f});
     gameOverText.SetEnabled(false);
 
     // The elevator, the lobby and the panels.

@@ -80,9 +80,11 @@ const platform::SpriteHandle& ReticleSprite() {
                 const float white = std::max(band(0.62f, 0.86f), band(-1.0f, 0.18f));
                 const float rim = std::max(band(0.55f, 0.95f), band(-1.0f, 0.26f));
                 const auto shade = static_cast<std::uint8_t>(255.0f * white);
-                pixels.push_back({shade, shade, shade, static_cast<std::uint8_t>(255.0f * std::max(white, rim * 0.6f))});
+                pixels.push_back(
+                    {shade, shade, shade, static_cast<std::uint8_t>(255.0f * std::max(white, rim * 0.6f))});
             }
-        return std::make_shared<const platform::Sprite>("Reticle", c_ReticleSide, c_ReticleSide, std::move(pixels));
+        return std::make_shared<const platform::Sprite>("Reticle", c_ReticleSide, c_ReticleSide,
+                                                        std::move(pixels));
     }();
     return sprite;
 }

@@ -7,6 +7,7 @@
 #include "platform/core/scene.h"
 #include "platform/device/tracking_space.h"
 #include "platform/gaze/panel_fader.h"
+#include "platform/render/light.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/renderer.h"
@@ -18,20 +19,71 @@ using platform::Vector3;
 
 namespace {
 
+using platform::Color;
+using platform::Material;
+using platform::SurfacePattern;
+
+constexpr Color c_TitleColor{1.0f, 0.62f, 0.18f, 1};
+
+// The stage behind the title: a pair of closed elevator doors in their
+// frame, the floor indicator above them, lit from above by one warm spot.
+const Material c_StageWall{"Wall", {0.16f, 0.16f, 0.18f}, {}, 0.0f, 0.2f, SurfacePattern::Panels};
+const Material c_StageFloor{"Floor", {0.12f, 0.12f, 0.13f}, {}, 0.0f, 0.3f, SurfacePattern::Tiles};
+const Material c_StageDoor{"Door", {0.62f, 0.63f, 0.66f}, {}, 0.9f, 0.6f, SurfacePattern::Brushed};
+const Material c_StageFrame{"Frame", {0.3f, 0.3f, 0.32f}, {}, 0.8f, 0.5f, SurfacePattern::Plain};
+const Material c_StageIndicator{"Indicator", {0.05f, 0.02f, 0.02f}, {0.9f, 0.12f, 0.06f, 1}, 0.0f,
+                                0.8f,        SurfacePattern::Plain};
+
+struct Part {
+    const char* name;
+    Vector3 position;
+    Vector3 size;
+    const Material* material;
+};
+const Part c_Stage[] = {
+    {"Wall", {0, 1.6f, 3.6f}, {8, 5, 0.1f}, &c_StageWall},
+    {"Floor", {0, -0.05f, 2}, {8, 0.1f, 6}, &c_StageFloor},
+    {"DoorLeft", {-0.46f, 1.05f, 3.5f}, {0.9f, 2.1f, 0.05f}, &c_StageDoor},
+    {"DoorRight", {0.46f, 1.05f, 3.5f}, {0.9f, 2.1f, 0.05f}, &c_StageDoor},
+    {"FrameLeft", {-1.0f, 1.1f, 3.48f}, {0.12f, 2.3f, 0.1f}, &c_StageFrame},
+    {"FrameRight", {1.0f, 1.1f, 3.48f}, {0.12f, 2.3f, 0.1f}, &c_StageFrame},
+    {"FrameTop", {0, 2.25f, 3.48f}, {2.12f, 0.12f, 0.1f}, &c_StageFrame},
+    {"Indicator", {0, 2.55f, 3.5f}, {0.36f, 0.14f, 0.04f}, &c_StageIndicator},
+};
+
+void BuildBackdrop(Scene& scene) {
+    SceneObject& stage = scene.CreateObject("Backdrop");
+    for (const Part& part : c_Stage) {
+        SceneObject& object = scene.CreateObject(part.name, stage);
+        object.GetTransform().SetLocalPosition(part.position);
+        object.AddComponent<platform::Renderer>(platform::Shape::Box, part.size,
+                                                std::vector<Material>{*part.material});
+    }
+    SceneObject& lamp = scene.CreateObject("Lamp", stage);
+    lamp.GetTransform().SetLocalPosition({0, 3.6f, 2.2f});
+    lamp.GetTransform().LookAt({0, 1.0f, 3.5f});
+    auto& light = lamp.AddComponent<platform::Light>(platform::Light::Type::Spot);
+    light.SetColor({1.0f, 0.85f, 0.65f});
+    light.SetIntensity(3.0f);
+    light.SetRange(8.0f);
+    light.SetSpotAngle(55.0f);
+}
+
 // A world-space panel 2 m in front of the eye, hidden until its fader shows it.
 platform::PanelFader& MakePanel(Scene& scene, const char* name, const char* english, const char* japanese,
-                                int fontSize) {
+                                int fontSize, platform::Color color = platform::Color::White()) {
     SceneObject& panel = scene.CreateObject(name);
     panel.GetTransform().SetPosition({0, 1.6f, 2.0f});
     panel.AddComponent<platform::CanvasGroup>().SetAlpha(0);
     auto& fader = panel.AddComponent<platform::PanelFader>();
     fader.SetFadeDuration(TitleScene::c_FadeSeconds);
     SceneObject& label = scene.CreateObject("Text", panel);
-    label.AddComponent<platform::RectTransform>().SetSizeDelta({1200, 200});
+    label.AddComponent<platform::RectTransform>().SetSizeDelta({1800, 300});
     label.GetTransform().SetLocalScale({0.001f, 0.001f, 0.001f});
     auto& text = label.AddComponent<platform::Text>();
     text.SetText(english);
     text.SetFontSize(fontSize);
+    text.SetColor(color);
     label.AddComponent<UILocalizeText>().SetJpText(japanese);
     return fader;
 }
@@ -48,13 +100,10 @@ void TitleScene::Build(Scene& scene) {
     scene_look::AddEnvironment(scene, scene_look::c_Stage);
     scene_look::AddScreenshotCapture(scene);
 
-    SceneObject& room = scene.CreateObject("Backdrop");
-    room.GetTransform().SetPosition({0, 1.6f, 3.0f});
-    room.AddComponent<platform::Renderer>(
-        platform::Shape::Quad, Vector3(8, 5, 1),
-        std::vector<platform::Material>{{"Backdrop", {0.02f, 0.02f, 0.03f, 1}}});
+    BuildBackdrop(scene);
 
     platform::PanelFader& logo = MakePanel(scene, "Logo", "SIEGE WORKS presents", "SIEGE WORKS presents", 48);
-    platform::PanelFader& title = MakePanel(scene, "Title", "ELEVATOR SIEGE", "エレベーター・シージ", 96);
+    platform::PanelFader& title =
+        MakePanel(scene, "Title", "ELEVATOR SIEGE", "エレベーター・シージ", 130, c_TitleColor);
     scene.CreateObject("StartSceneManager").AddComponent<StartSceneManager>().SetFaders(&logo, &title);
 }

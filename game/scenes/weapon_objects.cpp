@@ -44,21 +44,21 @@ const std::array<WeaponLook, 6> c_Looks{{
      SoundBank::WeaponStyle::Handgun,
      false,
      {0.27f, 0.51f, 0.82f, 1},
-     {0.04f, 0.12f, 0.16f},
+     {0.035f, 0.045f, 0.17f},
      Shape::Cylinder,
      {0.025f, 0.025f, 0.10f}},
     {AnimatorContent::WeaponStyle::AssaultRifle,
      SoundBank::WeaponStyle::AssaultRifle,
      false,
      {0.43f, 0.67f, 0.24f, 1},
-     {0.06f, 0.14f, 0.45f},
+     {0.05f, 0.07f, 0.45f},
      Shape::Cylinder,
      {0.03f, 0.03f, 0.25f}},
     {AnimatorContent::WeaponStyle::Shotgun,
      SoundBank::WeaponStyle::Shotgun,
      false,
      {0.92f, 0.53f, 0.16f, 1},
-     {0.07f, 0.12f, 0.40f},
+     {0.055f, 0.06f, 0.40f},
      Shape::Cylinder,
      {0.05f, 0.05f, 0.35f}},
     {AnimatorContent::WeaponStyle::Blade,
@@ -72,14 +72,14 @@ const std::array<WeaponLook, 6> c_Looks{{
      SoundBank::WeaponStyle::Smg,
      true,
      {0.61f, 0.33f, 0.82f, 1},
-     {0.05f, 0.13f, 0.26f},
+     {0.045f, 0.06f, 0.26f},
      Shape::Cylinder,
      {0.025f, 0.025f, 0.12f}},
     {AnimatorContent::WeaponStyle::Sniper,
      SoundBank::WeaponStyle::Sniper,
      false,
      {0.88f, 0.76f, 0.20f, 1},
-     {0.045f, 0.13f, 0.20f},
+     {0.04f, 0.05f, 0.20f},
      Shape::Cylinder,
      {0.035f, 0.035f, 0.18f}},
 }};
@@ -125,6 +125,10 @@ SoundBank::WeaponStyle WeaponObjects::SoundStyle(int weaponID) {
 
 bool WeaponObjects::IsLowEffect(int weaponID) {
     return LookOf(weaponID).isLowEffect;
+}
+
+platform::Color WeaponObjects::Colour(int weaponID) {
+    return LookOf(weaponID).colour;
 }
 
 platform::InstancePool& WeaponObjects::BuildMuzzleFlashPool(platform::Scene& scene,
@@ -179,10 +183,11 @@ platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int we
     // The clips pose the model, so the weapon object itself stays where the
     // gun container holds it.
     auto& model = scene.CreateObject("Model", weapon);
-    model.AddComponent<Renderer>(Shape::Box, look.bodySize,
-                                 std::vector<Material>{{"WeaponBody", look.colour, Color::Clear()}});
+    model.AddComponent<Renderer>(
+        Shape::Box, look.bodySize,
+        std::vector<Material>{{"WeaponBody", look.colour, Color::Clear(), 0.35f, 0.65f}});
     auto& grip = scene.CreateObject("Grip", model);
-    grip.GetTransform().SetLocalPosition({0, -look.bodySize.y * 0.6f, -look.bodySize.z * 0.3f});
+    grip.GetTransform().SetLocalPosition({0, -look.bodySize.y * 0.5f - 0.045f, -look.bodySize.z * 0.3f});
     grip.GetTransform().SetLocalEulerAngles({-15.0f, 0, 0});
     grip.AddComponent<Renderer>(Shape::Box, Vector3(look.bodySize.x * 0.9f, 0.10f, 0.04f),
                                 std::vector<Material>{{"WeaponGrip", c_Metal, Color::Clear()}});
@@ -196,8 +201,9 @@ platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int we
         barrel.GetTransform().SetLocalEulerAngles({90, 0, 0});
         barrelSize = {look.barrelSize.x, look.barrelSize.z, look.barrelSize.y};
     }
-    barrel.AddComponent<Renderer>(look.barrelShape, barrelSize,
-                                  std::vector<Material>{{"WeaponBarrel", c_Metal, Color::Clear(), 0.8f, 0.6f}});
+    barrel.AddComponent<Renderer>(
+        look.barrelShape, barrelSize,
+        std::vector<Material>{{"WeaponBarrel", c_Metal, Color::Clear(), 0.8f, 0.6f}});
     auto& muzzle = scene.CreateObject("Muzzle", model);
     muzzle.GetTransform().SetLocalPosition(
         {0, look.bodySize.y * 0.2f, barrelCentre + look.barrelSize.z * 0.5f});

@@ -41,6 +41,8 @@ public:
     static SoundBank::WeaponStyle SoundStyle(int weaponID);
     // Weapons that fire too fast for full hit effects use the light one.
     static bool IsLowEffect(int weaponID);
+    // The weapon's paint, the same on its displays in the lobby and its parts' pictures.
+    static platform::Color Colour(int weaponID);
 
     // A pool of muzzle flashes that give themselves back after
     // c_MuzzleFlashDisplaySec, on a new object "MuzzleFlashPoolNN" under `parent`.

@@ -18,7 +18,16 @@ namespace Omklo::HmdUtils {
 
 platform::Event<const std::string&, int, int> HmdScreenshotCapture::Saved;
 
-HmdScreenshotCapture::HmdScreenshotCapture() : m_CaptureKeyCode(platform::Keyboard::KeyIndex("C").value_or(-1)) {}
+namespace {
+HmdScreenshotCapture::Clock g_Clock = nullptr;
+}
+
+void HmdScreenshotCapture::SetClock(Clock clock) {
+    g_Clock = clock;
+}
+
+HmdScreenshotCapture::HmdScreenshotCapture()
+    : m_CaptureKeyCode(platform::Keyboard::KeyIndex("C").value_or(-1)) {}
 
 HmdScreenshotCapture::~HmdScreenshotCapture() = default;
 
@@ -26,8 +35,9 @@ std::string HmdScreenshotCapture::FileName(long long epochSeconds, int milliseco
     const std::time_t seconds = static_cast<std::time_t>(epochSeconds);
     std::tm local{};
     localtime_r(&seconds, &local);
-    return fmt::format("screenshot_{:04}{:02}{:02}{:02}{:02}{:02}{:03}.png", local.tm_year + 1900, local.tm_mon + 1,
-                       local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, milliseconds);
+    return fmt::format("screenshot_{:04}{:02}{:02}{:02}{:02}{:02}{:03}.png", local.tm_year + 1900,
+                       local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                       milliseconds);
 }
 
 void HmdScreenshotCapture::OnStart() {
@@ -57,14 +67,15 @@ void HmdScreenshotCapture::CaptureImage() {
     camera->Render();
     platform::RenderTarget::SetActive(m_RenderTexture.get());
 
-    const auto now = std::chrono::system_clock::now();
+    const auto now = g_Clock ? g_Clock() : std::chrono::system_clock::now();
     const auto sinceEpoch = now.time_since_epoch();
     const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
     const int milliseconds =
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000);
     const std::string path = (platform::ApplicationData::Folder() / FileName(seconds, milliseconds)).string();
 
-    platform::Texture2D texture(m_RenderTexture->Width(), m_RenderTexture->Height(), platform::PixelFormat::RGB8);
+    platform::Texture2D texture(m_RenderTexture->Width(), m_RenderTexture->Height(),
+                                platform::PixelFormat::RGB8);
     texture.ReadPixels({0, 0, m_RenderTexture->Width(), m_RenderTexture->Height()}, 0, 0);
     std::vector<std::uint8_t> png;
     std::string error;

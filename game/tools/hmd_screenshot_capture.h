@@ -13,6 +13,7 @@
 // knows nothing of it.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -58,6 +59,11 @@ public:
 
     // A file was written: its full path, width and height.
     static platform::Event<const std::string&, int, int> Saved;
+
+    // Where captures read the time their file is named after: the system
+    // clock, unless replaced (null restores it).
+    using Clock = std::chrono::system_clock::time_point (*)();
+    static void SetClock(Clock clock);
 
 protected:
     void OnStart() override;

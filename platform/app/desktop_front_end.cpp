@@ -48,6 +48,10 @@ DesktopFrontEnd::~DesktopFrontEnd() {
         m_Render.Shutdown();
         m_Caption.Destroy();
     }
+    m_Window.Close();
+    // The last of SDL in the process: what SDL set up for itself (its
+    // connection to the session's message bus, say) goes too.
+    SDL_Quit();
 }
 
 bool DesktopFrontEnd::Open(const Context& context, std::string& error) {
@@ -202,7 +206,9 @@ double DesktopFrontEnd::FrameTime(const double*) {
 }
 
 void DesktopFrontEnd::Present() {
+    m_Audio.EndFrame();
     m_Window.Swap();
+    m_Work.Add(Seconds(FramePacer::Clock::now() - m_FrameStart));
     if (!m_FirstFrameSeconds) {
         m_FirstFrameSeconds = Seconds(FramePacer::Clock::now() - m_Context->started);
         Log::Info(fmt::format("Desktop: first frame shown {:.0f} ms after the start", *m_FirstFrameSeconds * 1e3));
@@ -228,11 +234,11 @@ void DesktopFrontEnd::ShowPaused() {
 
 std::string DesktopFrontEnd::StatsJson() const {
     return fmt::format(
-        R"({{"frontEnd":"desktop","drawable":[{},{}],"vsync":{},"firstFrameMs":{:.1f},"frameMs":{},)"
+        R"({{"frontEnd":"desktop","drawable":[{},{}],"vsync":{},"firstFrameMs":{:.1f},"frameMs":{},"workMs":{},)"
         R"("sound":{{"driver":"{}","blockMs":{:.2f},"latencyMs":{},"latencyMarksDropped":{},)"
         R"("framesMissing":{},"framesDropped":{},"framesRefused":{}}}}})",
         m_Screen.Width(), m_Screen.Height(), m_Window.HasVsync() ? "true" : "false", m_FirstFrameSeconds.value_or(0) * 1e3,
-        m_Pacer.Intervals().Json(1e-3), m_Audio.DriverName(), m_Audio.BlockSeconds() * 1e3, m_Latency.Json(1e-3),
+        m_Pacer.Intervals().Json(1e-3), m_Work.Json(1e-3), m_Audio.DriverName(), m_Audio.BlockSeconds() * 1e3, m_Latency.Json(1e-3),
         m_LatencyDropped, m_Audio.FramesMissing(), m_Audio.FramesDropped(), m_Audio.FramesRefused());
 }
 

@@ -9,10 +9,11 @@
 // While paused the window keeps showing the last view under "PAUSED".
 //
 // It measures as it goes, for --stats: the time from the start of the
-// process to the first frame shown, the intervals between frames, and the
-// latency of sounds: from the start of the frame that started a sound (when
-// its input was read) to the moment the device callback copies the sound's
-// first sample out.
+// process to the first frame shown, the intervals between frames, the work
+// of a frame (from its start to its swap: what the machine needs, whatever
+// the pacing), and the latency of sounds: from the start of the frame that
+// started a sound (when its input was read) to the moment the device
+// callback copies the sound's first sample out.
 #pragma once
 
 #include <chrono>
@@ -103,6 +104,7 @@ private:
     bool m_SoundThisFrame = false;
     TimingHistogram m_Latency;
     std::uint64_t m_LatencyDropped = 0;
+    TimingHistogram m_Work;  // from a frame's start to its swap
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "platform/core/log.h"
+#include "platform/render/graphics_context.h"
 
 namespace platform {
 
@@ -51,9 +52,7 @@ bool DesktopWindow::Open(int width, int height, bool fullscreen, std::string& er
         Close();
         return false;
     }
-    int major = 0, minor = 0;
-    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
-    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
+    GraphicsContext::KeepDriversLoaded();
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     m_Description = fmt::format("{}: OpenGL {}, {}", driver, version ? version : "?", renderer ? renderer : "?");

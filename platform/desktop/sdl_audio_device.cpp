@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace platform {
 
 SdlAudioDevice::SdlAudioDevice() : m_Ring(c_RingFrames) {}
@@ -19,16 +22,16 @@ bool SdlAudioDevice::OpenDevice(std::string& problem) {
     wanted.callback = &SdlAudioDevice::Callback;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
-    // Rate, format and channels are converted by SDL when the device differs;
-    // only the block size may change.
-    m_Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    // Rate, format, channels and block size are SDL's to adapt to the device.
+    m_Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (m_Device == 0) {
         problem = SDL_GetError();
         return false;
     }
     m_BlockFrames = obtained.samples > 0 ? obtained.samples : c_DeviceFrames;
-    m_MaxQueued = static_cast<std::size_t>(m_BlockFrames) +
-                  static_cast<std::size_t>(c_QueuedFramesOfGame * c_SampleRate);
+    m_MaxQueued = 2 * static_cast<std::size_t>(m_BlockFrames) +
+                  static_cast<std::size_t>(c_ShortestFrameSeconds * c_SampleRate);
+    m_WrittenAtFrameEnd = m_Ring.FramesWritten();
     const char* driver = SDL_GetCurrentAudioDriver();
     m_Driver = driver ? driver : "unknown";
     return true;
@@ -85,6 +88,19 @@ void SdlAudioDevice::Write(std::span<const float> stereoInterleaved) {
     m_Refused += frames - m_Ring.Write(stereoInterleaved);
 }
 
+void SdlAudioDevice::EndFrame() {
+    const std::uint64_t written = m_Ring.FramesWritten();
+    const auto frame = static_cast<double>(written - m_WrittenAtFrameEnd);
+    m_WrittenAtFrameEnd = written;
+    // The longest recent frame, forgotten slowly (in about a second at 60
+    // frames a second), so one quick frame after slow ones cuts nothing.
+    m_FramePeak = std::max(frame, m_FramePeak * c_PeakDecay);
+    const auto peak = std::max(static_cast<std::size_t>(m_FramePeak),
+                               static_cast<std::size_t>(c_ShortestFrameSeconds * c_SampleRate));
+    m_FrameFrames.store(peak, std::memory_order_relaxed);
+    m_MaxQueued.store(peak + 2 * static_cast<std::size_t>(m_BlockFrames), std::memory_order_relaxed);
+}
+
 void SdlAudioDevice::Mark(std::uint64_t frameIndex) {
     m_MarkCopiedNs.store(0, std::memory_order_relaxed);
     m_MarkFrame.store(frameIndex, std::memory_order_release);
@@ -108,9 +124,10 @@ void SdlAudioDevice::Callback(void* self, Uint8* stream, int bytes) {
 // Runs on SDL's device thread.
 void SdlAudioDevice::Fill(float* out, std::size_t frames) {
     const std::size_t held = m_Ring.AvailableFrames();
+    const std::size_t most = m_MaxQueued.load(std::memory_order_relaxed);
     std::uint64_t first = m_Ring.FramesRead();
-    if (held > m_MaxQueued) {
-        const std::size_t dropped = m_Ring.Skip(held - m_MaxQueued);
+    if (held > most) {
+        const std::size_t dropped = m_Ring.Skip(held - most);
         m_Dropped.fetch_add(dropped, std::memory_order_relaxed);
         const std::uint64_t mark = m_MarkFrame.load(std::memory_order_acquire);
         if (mark != c_NoMark && mark >= first && mark < first + dropped) {
@@ -119,7 +136,16 @@ void SdlAudioDevice::Fill(float* out, std::size_t frames) {
         }
         first += dropped;
     }
+    // A frame's sound and a block more: the next frame's then comes while this plays.
+    const std::size_t cushion =
+        std::min(m_FrameFrames.load(std::memory_order_relaxed) + static_cast<std::size_t>(m_BlockFrames), most);
+    if (m_Refilling && m_Ring.AvailableFrames() < cushion) {
+        std::memset(out, 0, frames * AudioRing::c_Channels * sizeof(float));
+        m_Refill.fetch_add(frames, std::memory_order_relaxed);
+        return;
+    }
     const std::size_t real = m_Ring.Read(out, frames);
+    m_Refilling = real < frames;
     const std::uint64_t mark = m_MarkFrame.load(std::memory_order_acquire);
     if (mark != c_NoMark && mark >= first && mark < first + real) {
         // The block starts playing now; the marked frame lies this far into it.

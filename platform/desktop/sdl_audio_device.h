@@ -7,13 +7,21 @@
 // What the ring lacks is played as silence.
 //
 // Decisions:
-// - 512 frames per device block (10.7 ms): small enough for the latency from
+// - 480 frames per device block (10 ms): small enough for the latency from
 //   a shot to its sound to stay well under 60 ms, large enough for a busy
-//   machine's scheduler.
-// - The ring holds at most one device block and two frames of sound beyond
-//   what is playing: when more has piled up (the device stalled, or frames
-//   came faster than real time) the callback drops the oldest frames, so the
-//   latency never grows for the rest of the run.
+//   machine's scheduler. The size is kept whatever the device prefers (SDL
+//   buffers in between), so every callback asks for the same amount; a
+//   whole number of milliseconds also keeps SDL's dummy driver, which sleeps
+//   whole milliseconds, at the real rate.
+// - After the ring has run dry the callback plays silence until it holds the
+//   longest recent game frame and a block of sound again, so that the next
+//   frame's sound arrives while this plays: a slow frame rate gives one gap
+//   and a little more latency, not a gap in every frame. Since every frame
+//   then adds as much sound as the time it took, the ring stays near that.
+// - It holds at most a block more than that: when more has piled up (the
+//   device stalled, or plays slower than its rate) the callback drops the
+//   oldest frames, so the latency never grows for the rest of the run. At 60
+//   frames a second that is 37 ms of sound.
 // - No device: SDL's dummy driver, which takes the sound at the real rate and
 //   plays nothing, so the rest of the game cannot tell. Open() reports why
 //   the real one failed; the caller warns once.
@@ -38,8 +46,8 @@ namespace platform {
 class SdlAudioDevice : public AudioOutput::Sink {
 public:
     static constexpr int c_SampleRate = 48000;
-    static constexpr int c_DeviceFrames = 512;
-    static constexpr double c_QueuedFramesOfGame = 2.0 / 60.0;  // seconds beyond one device block
+    static constexpr int c_DeviceFrames = 480;
+    static constexpr double c_ShortestFrameSeconds = 1.0 / 60.0;  // the frame the ring is sized for, at least
     static constexpr std::size_t c_RingFrames = 16384;
 
     using Clock = std::chrono::steady_clock;
@@ -63,13 +71,18 @@ public:
 
     // Producer (main thread): appends rendered frames.
     void Write(std::span<const float> stereoInterleaved) override;
+    // Producer: a game frame's sound is all written.
+    void EndFrame();
 
     // Frames the producer has written so far: the index the next written
     // frame will have.
     std::uint64_t FramesWritten() const { return m_Ring.FramesWritten(); }
     // Frames the ring could not take (it was full) and that were lost.
     std::uint64_t FramesRefused() const { return m_Refused; }
-    std::uint64_t FramesMissing() const { return m_Ring.FramesMissing(); }
+    // Frames of silence played because the ring had run dry.
+    std::uint64_t FramesMissing() const {
+        return m_Ring.FramesMissing() + m_Refill.load(std::memory_order_relaxed);
+    }
     std::uint64_t FramesDropped() const { return m_Dropped.load(std::memory_order_relaxed); }
 
     // Latency probe: the callback notes when it copies the stream's frame
@@ -90,7 +103,13 @@ private:
     bool m_InitedSubsystem = false;
     std::string m_Driver;
     int m_BlockFrames = c_DeviceFrames;
-    std::size_t m_MaxQueued = 0;
+    std::atomic<std::size_t> m_MaxQueued{0};
+    static constexpr double c_PeakDecay = 0.95;
+    double m_FramePeak = 0;                      // the producer's own
+    std::atomic<std::size_t> m_FrameFrames{0};  // sound of the longest recent game frame
+    std::uint64_t m_WrittenAtFrameEnd = 0;
+    bool m_Refilling = true;  // the callback's own
+    std::atomic<std::uint64_t> m_Refill{0};
     std::uint64_t m_Refused = 0;
     std::atomic<std::uint64_t> m_Dropped{0};
 

@@ -19,7 +19,8 @@ std::string ByteFile::WriteAllBytes(const std::filesystem::path& path, std::span
     const int closeError = errno;
     if (!written || !closed) {
         std::remove(temporary.c_str());
-        return fmt::format("cannot write {}: {}", path.string(), std::strerror(written ? closeError : writeError));
+        return fmt::format("cannot write {}: {}", path.string(),
+                           std::strerror(written ? closeError : writeError));
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         const int renameError = errno;

@@ -37,7 +37,8 @@ Vector3 Apply(const glm::mat4& m, float x, float y) {
 
 }  // namespace
 
-CanvasPainter::CanvasPainter(SpriteTextures& sprites, TextCache& texts) : m_Sprites(sprites), m_Texts(texts) {}
+CanvasPainter::CanvasPainter(SpriteTextures& sprites, TextCache& texts)
+    : m_Sprites(sprites), m_Texts(texts) {}
 
 void CanvasPainter::Paint(SceneGatherer& scene, const View& view) {
     for (int attempt = 0; attempt < c_MaxPaints; ++attempt) {
@@ -66,6 +67,12 @@ void CanvasPainter::PaintOnce(SceneGatherer& scene, const View& view) {
     std::sort(m_Order.begin(), m_Order.end(), [](const auto& a, const auto& b) {
         return a.first > b.first || (a.first == b.first && a.second < b.second);
     });
+    // Overlays tint the world but leave the panels and the reticle legible;
+    // a fade covers everything.
+    m_Layer = Layer::Screen;
+    for (const Image* overlay : scene.Overlays())
+        PaintScreen(overlay->GetColor());
+
     m_Layer = Layer::World;
     for (const auto& [distance, index] : m_Order)
         PaintCanvas(*canvases[index].object, canvases[index].alpha, view);
@@ -75,8 +82,6 @@ void CanvasPainter::PaintOnce(SceneGatherer& scene, const View& view) {
         PaintReticle(reticle, view);
 
     m_Layer = Layer::Screen;
-    for (const Image* overlay : scene.Overlays())
-        PaintScreen(overlay->GetColor());
     for (const CameraFader* fader : scene.Faders())
         PaintScreen(Faded(fader->FadeColor(), fader->Alpha()));
     m_Scene = nullptr;
@@ -145,8 +150,8 @@ void CanvasPainter::PaintElement(const SceneObject& object, const glm::mat4& wor
             m_MissingGlyphs += layout.missingGlyphs;
             const Color color = Faded(text->GetColor(), alpha);
             for (const GlyphQuad& q : *layout.quads)
-                Rect(world, clip, q.left, q.bottom, q.right, q.top, q.uLeft, q.vTop, q.uRight, q.vBottom, color,
-                     c_ModeGlyph, 0);
+                Rect(world, clip, q.left, q.bottom, q.right, q.top, q.uLeft, q.vTop, q.uRight, q.vBottom,
+                     color, c_ModeGlyph, 0);
         }
     }
 
@@ -173,8 +178,8 @@ void CanvasPainter::PaintReticle(const SceneGatherer::Reticle& item, const View&
     const glm::mat4 world = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(transform.Rotation()) *
                             glm::scale(glm::mat4(1.0f), Vector3(unit));
     const unsigned picture = m_Sprites.Get(image->GetSprite());
-    Rect(world, {}, -size.x * 0.5f, -size.y * 0.5f, size.x * 0.5f, size.y * 0.5f, 0, 0, 1, 1, image->GetColor(),
-         picture ? c_ModePicture : c_ModeColor, picture);
+    Rect(world, {}, -size.x * 0.5f, -size.y * 0.5f, size.x * 0.5f, size.y * 0.5f, 0, 0, 1, 1,
+         image->GetColor(), picture ? c_ModePicture : c_ModeColor, picture);
 
     const SelectionRing* ring = item.ring;
     if (!ring || !ring->IsVisible() || !ring->IsActiveAndEnabled() || ring->Fill() <= 0.0f) return;
@@ -184,7 +189,8 @@ void CanvasPainter::PaintReticle(const SceneGatherer::Reticle& item, const View&
     const Color color{1, 1, 1, 0.85f};
     const Corner noUv{0, 0, 0, 0};
     for (int s = 0; s < segments; ++s) {
-        const float a0 = 2.0f * math::c_Pi * ring->Fill() * static_cast<float>(s) / static_cast<float>(segments);
+        const float a0 =
+            2.0f * math::c_Pi * ring->Fill() * static_cast<float>(s) / static_cast<float>(segments);
         const float a1 =
             2.0f * math::c_Pi * ring->Fill() * static_cast<float>(s + 1) / static_cast<float>(segments);
         const Vector3 corners[4] = {Apply(world, inner * std::sin(a0), inner * std::cos(a0)),
@@ -220,7 +226,8 @@ void CanvasPainter::Rect(const glm::mat4& world, const Clip& clip, float left, f
     const float dv = top > bottom ? (v1 - v0) / (top - bottom) : 0;
     const float ul = u0 + (l - left) * du, ur = u0 + (r - left) * du;
     const float vt = v0 + (top - t) * dv, vb = v0 + (top - b) * dv;
-    const Vector3 corners[4] = {Apply(world, l, b), Apply(world, r, b), Apply(world, r, t), Apply(world, l, t)};
+    const Vector3 corners[4] = {Apply(world, l, b), Apply(world, r, b), Apply(world, r, t),
+                                Apply(world, l, t)};
     const Corner uvs[4] = {{l, b, ul, vb}, {r, b, ur, vb}, {r, t, ur, vt}, {l, t, ul, vt}};
     Quad(corners, uvs, color, mode, picture);
 }

@@ -8,10 +8,11 @@
 // the edge of its screen. Canvases are drawn from the farthest to the
 // nearest, over the world but hidden behind what stands in front of them.
 //
-// The reticle's mark keeps the same size in view wherever the ray hits (one
-// rectangle unit is a milliradian) and is drawn over everything in the
-// world, the selection ring around it when shown. Screen overlays and camera
-// fades then cover the whole view.
+// Screen overlays cover the whole view of the world first, so that panels
+// and texts stay legible through a tint. The reticle's mark keeps the same
+// size in view wherever the ray hits (one rectangle unit is a milliradian)
+// and is drawn over everything in the world, the selection ring around it
+// when shown. Camera fades then cover everything.
 #pragma once
 
 #include <cstdint>

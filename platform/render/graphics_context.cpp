@@ -1,7 +1,11 @@
 #include "platform/render/graphics_context.h"
 
+#include <dlfcn.h>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
+#include <link.h>
+
+#include <string_view>
 
 namespace platform {
 
@@ -9,14 +13,26 @@ std::string GraphicsContext::CheckCurrentVersion() {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (!version) return "no OpenGL context is current";
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string found = fmt::format("OpenGL {} ({})", version, renderer ? renderer : "unknown renderer");
+    const std::string found =
+        fmt::format("OpenGL {} ({})", version, renderer ? renderer : "unknown renderer");
     if (!epoxy_is_desktop_gl())
-        return fmt::format("the renderer needs desktop OpenGL {}.{} core; this context is {}", c_RequiredMajor,
-                           c_RequiredMinor, found);
+        return fmt::format("the renderer needs desktop OpenGL {}.{} core; this context is {}",
+                           c_RequiredMajor, c_RequiredMinor, found);
     if (epoxy_gl_version() < c_RequiredMajor * 10 + c_RequiredMinor)
         return fmt::format("the renderer needs OpenGL {}.{} core; this context is {}", c_RequiredMajor,
                            c_RequiredMinor, found);
     return {};
+}
+
+void GraphicsContext::KeepDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.ends_with("_dri.so") || name.find("libGLX_mesa.so") != std::string_view::npos)
+                if (void* driver = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(driver);
+            return 0;
+        },
+        nullptr);
 }
 
 }  // namespace platform

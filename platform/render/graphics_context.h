@@ -30,6 +30,12 @@ public:
     // Checks the context current on this thread: empty when it is OpenGL 3.3
     // core or newer, else the error naming the version found.
     static std::string CheckCurrentVersion();
+
+    // Mesa's driver keeps memory that it reaches only from its own globals
+    // and does not free when its display goes; unloading it at the end of the
+    // process turns that into leaks for a leak checker. Marks the drivers
+    // loaded now to stay to the end (nothing new is loaded).
+    static void KeepDriversLoaded();
 };
 
 }  // namespace platform

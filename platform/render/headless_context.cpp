@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -39,23 +40,27 @@ HeadlessContext::~HeadlessContext() {
     eglReleaseThread();
 }
 
-std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string& error) {
+std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string& error, bool* tooOld) {
+    if (tooOld) *tooOld = false;
     if (!HasEglLibrary()) {
         error = "no EGL library (libEGL.so.1) is installed";
         return nullptr;
     }
-    if (!HasClientExtension("EGL_MESA_platform_surfaceless") || !HasClientExtension("EGL_EXT_platform_base")) {
+    if (!HasClientExtension("EGL_MESA_platform_surfaceless") ||
+        !HasClientExtension("EGL_EXT_platform_base")) {
         error = "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)";
         return nullptr;
     }
     std::unique_ptr<HeadlessContext> context(new HeadlessContext());
-    EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLDisplay display =
+        eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
         error = fmt::format("the surfaceless EGL display cannot be opened (EGL error 0x{:x})", eglGetError());
         return nullptr;
     }
     context->m_Display = display;
+    KeepDriversLoaded();
     if (!eglBindAPI(EGL_OPENGL_API)) {
         error = "EGL cannot bind the OpenGL API";
         return nullptr;
@@ -71,14 +76,14 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string& error) {
                                         EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                         EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                         EGL_NONE};
-    EGLContext gl =
-        eglCreateContext(display, configs > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttributes);
+    EGLContext gl = eglCreateContext(display, configs > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
+                                     contextAttributes);
     if (gl == EGL_NO_CONTEXT) {
         // Say which version the driver would give instead.
         std::string found = "none";
         const EGLint anyAttributes[] = {EGL_NONE};
-        EGLContext any =
-            eglCreateContext(display, configs > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, anyAttributes);
+        EGLContext any = eglCreateContext(display, configs > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
+                                          anyAttributes);
         if (any != EGL_NO_CONTEXT) {
             if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, any)) {
                 if (const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION))) found = v;
@@ -86,8 +91,9 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string& error) {
             }
             eglDestroyContext(display, any);
         }
-        error = fmt::format("EGL gives no OpenGL {}.{} core context (found: {})", GraphicsContext::c_RequiredMajor,
-                            GraphicsContext::c_RequiredMinor, found);
+        error = fmt::format("EGL gives no OpenGL {}.{} core context (found: {})",
+                            GraphicsContext::c_RequiredMajor, GraphicsContext::c_RequiredMinor, found);
+        if (tooOld) *tooOld = found != "none";
         return nullptr;
     }
     context->m_Context = gl;
@@ -97,6 +103,7 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string& error) {
     }
     if (std::string version = GraphicsContext::CheckCurrentVersion(); !version.empty()) {
         error = std::move(version);
+        if (tooOld) *tooOld = true;
         return nullptr;
     }
     return context;
@@ -105,7 +112,8 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string& error) {
 std::string HeadlessContext::Describe() const {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return fmt::format("EGL surfaceless, OpenGL {} on {}", version ? version : "?", renderer ? renderer : "?");
+    return fmt::format("EGL surfaceless, OpenGL {} on {}", version ? version : "?",
+                       renderer ? renderer : "?");
 }
 
 bool HeadlessContext::MakeCurrent() {

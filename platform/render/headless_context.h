@@ -16,8 +16,9 @@ public:
 
     // A current context, or null with `error` saying what was missing (no EGL
     // library, no surfaceless platform, no 3.3 core context and the version
-    // that was found instead).
-    static std::unique_ptr<HeadlessContext> Create(std::string& error);
+    // that was found instead). `tooOld` tells the last case: a GL that is
+    // there but older than 3.3.
+    static std::unique_ptr<HeadlessContext> Create(std::string& error, bool* tooOld = nullptr);
 
     std::string Describe() const override;
     bool MakeCurrent() override;

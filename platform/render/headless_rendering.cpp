@@ -12,10 +12,17 @@ HeadlessRendering::HeadlessRendering() = default;
 
 bool HeadlessRendering::Start() {
     if (m_System.IsReady()) return true;
-    m_Context = HeadlessContext::Create(m_Problem);
-    if (m_Context && !m_System.Initialise(m_Problem)) m_Context.reset();
+    bool tooOld = false;
+    m_Context = HeadlessContext::Create(m_Problem, &tooOld);
+    if (m_Context && !m_System.Initialise(m_Problem)) {
+        m_Context.reset();
+        tooOld = true;
+    }
+    // No GL at all is how some machines are; a GL too old to use is a fault
+    // worth an error.
     if (!m_Context)
-        Log::Warning(fmt::format("Rendering is off: {}; the game runs on without drawing", m_Problem));
+        Log::Write(tooOld ? LogLevel::Error : LogLevel::Warning,
+                   fmt::format("Rendering is off: {}; the game runs on without drawing", m_Problem));
     return m_System.IsReady();
 }
 

@@ -1,7 +1,8 @@
 // The runner's rendering without a window: an off-screen context (EGL
 // surfaceless) and the render system on it. Where no GL can be had, the game
-// runs on without drawing: one warning, and captures log errors instead of
-// writing files.
+// runs on without drawing: one warning (an error when the GL found is older
+// than 3.3, naming its version), and captures log errors instead of writing
+// files.
 //
 // Make it before the engine (so the context outlives every scene and its
 // render textures), Start() it once the log is listened to, and add System()

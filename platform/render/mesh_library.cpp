@@ -38,8 +38,10 @@ struct MeshData {
     }
 };
 
-constexpr int c_Segments = 24;
-constexpr int c_Rings = 16;
+// Round shapes: enough facets to look round at arm's length; a battle draws
+// hundreds of them.
+constexpr int c_Segments = 18;
+constexpr int c_Rings = 12;
 
 MeshData Box() {
     MeshData m;
@@ -181,10 +183,11 @@ void InstanceAttributes(std::size_t firstInstance) {
     const std::size_t stride = sizeof(MeshInstance);
     const std::size_t base = firstInstance * stride;
     for (GLuint column = 0; column < 4; ++column)
-        FloatAttribute(3 + column, 4, stride, base + offsetof(MeshInstance, model) + column * 4 * sizeof(float), 1);
+        FloatAttribute(3 + column, 4, stride,
+                       base + offsetof(MeshInstance, model) + column * 4 * sizeof(float), 1);
     for (GLuint column = 0; column < 3; ++column)
-        FloatAttribute(7 + column, 3, stride, base + offsetof(MeshInstance, normal) + column * 3 * sizeof(float),
-                       1);
+        FloatAttribute(7 + column, 3, stride,
+                       base + offsetof(MeshInstance, normal) + column * 3 * sizeof(float), 1);
     FloatAttribute(10, 4, stride, base + offsetof(MeshInstance, color), 1);
     FloatAttribute(11, 4, stride, base + offsetof(MeshInstance, emission), 1);
     FloatAttribute(12, 4, stride, base + offsetof(MeshInstance, scale), 1);
@@ -215,8 +218,8 @@ void MeshLibrary::Create(unsigned instanceBuffer) {
         glGenBuffers(1, &mesh.indices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)), data.indices.data(),
-                     GL_STATIC_DRAW);
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
         mesh.indexCount = static_cast<int>(data.indices.size());
         glBindBuffer(GL_ARRAY_BUFFER, m_InstanceBuffer);
         InstanceAttributes(0);

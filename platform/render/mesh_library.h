@@ -20,12 +20,12 @@ inline constexpr int c_ShapeCount = 5;
 
 // One drawn renderer, laid out as the mesh program's instance attributes.
 struct MeshInstance {
-    float model[16];     // world matrix, column-major, without the size
-    float normal[9];     // inverse transpose of the matrix's 3x3, column-major
-    float color[4];      // sRGB colour and opacity
-    float emission[4];   // sRGB emission, w its strength
-    float scale[4];      // unit-mesh scale per axis; w the capsule's straight length
-    float surface[4];    // metallic, smoothness, pattern, unused
+    float model[16];    // world matrix, column-major, without the size
+    float normal[9];    // inverse transpose of the matrix's 3x3, column-major
+    float color[4];     // sRGB colour and opacity
+    float emission[4];  // sRGB emission, w its strength
+    float scale[4];     // unit-mesh scale per axis; w the capsule's straight length
+    float surface[4];   // metallic, smoothness, pattern, unused
 };
 
 class MeshLibrary {

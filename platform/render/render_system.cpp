@@ -52,6 +52,21 @@ struct PassView {
     Color background;
 };
 
+// A left-handed perspective (view space looks along +z) onto GL's clip
+// cube, for a frustum given by its sides on the near plane. (glm's
+// frustumLH_NO shifts an off-centre frustum the wrong way.)
+glm::mat4 Frustum(float left, float right, float bottom, float top, float nearPlane, float farPlane) {
+    glm::mat4 m(0.0f);
+    m[0][0] = 2.0f * nearPlane / (right - left);
+    m[1][1] = 2.0f * nearPlane / (top - bottom);
+    m[2][0] = -(right + left) / (right - left);
+    m[2][1] = -(top + bottom) / (top - bottom);
+    m[2][2] = (farPlane + nearPlane) / (farPlane - nearPlane);
+    m[2][3] = 1.0f;
+    m[3][2] = -2.0f * farPlane * nearPlane / (farPlane - nearPlane);
+    return m;
+}
+
 }  // namespace
 
 class RenderSystem::Impl {
@@ -61,8 +76,10 @@ public:
     bool Initialise(std::string& error);
     void Release();
     bool Pass(const Scene& scene, const PassView& view, RenderTarget& target, Stats& stats);
+    void ForgetTexts() { texts.Clear(); }
 
     bool ready = false;
+    bool reportedError = false;
     Ref<Camera> mainCamera;
     const Scene* mainCameraScene = nullptr;
 
@@ -76,6 +93,10 @@ private:
     struct SeeThrough {
         float distance;
         std::size_t bucket;
+        MeshInstance instance;
+    };
+    struct Solid {
+        float distance;
         MeshInstance instance;
     };
 
@@ -105,14 +126,14 @@ private:
     TextCache texts;
     CanvasPainter painter;
 
-    std::array<std::vector<MeshInstance>, c_Buckets> opaque;
+    std::array<std::vector<Solid>, c_Buckets> opaque;
     std::vector<SeeThrough> seeThrough;
     std::vector<MeshInstance> upload;
     std::vector<std::pair<float, const Light*>> lights;
 
     struct MeshUniforms {
-        int viewProjection, cameraPosition, ambient, lightCount, lightPosition, lightDirection, lightColor, fog,
-            fogColor;
+        int viewProjection, cameraPosition, ambient, lightCount, lightPosition, lightDirection, lightColor,
+            fog, fogColor;
     } mu{};
     struct CanvasUniforms {
         int viewProjection, picture, glyphs;
@@ -129,13 +150,11 @@ bool RenderSystem::Impl::Initialise(std::string& error) {
         Release();
         return false;
     }
-    const GLuint mp = meshProgram.Id();
-    mu = {meshProgram.Uniform("u_ViewProjection"),  meshProgram.Uniform("u_CameraPosition"),
-          meshProgram.Uniform("u_Ambient"),         meshProgram.Uniform("u_LightCount"),
-          meshProgram.Uniform("u_LightPosition"),   meshProgram.Uniform("u_LightDirection"),
-          meshProgram.Uniform("u_LightColor"),      meshProgram.Uniform("u_Fog"),
+    mu = {meshProgram.Uniform("u_ViewProjection"), meshProgram.Uniform("u_CameraPosition"),
+          meshProgram.Uniform("u_Ambient"),        meshProgram.Uniform("u_LightCount"),
+          meshProgram.Uniform("u_LightPosition"),  meshProgram.Uniform("u_LightDirection"),
+          meshProgram.Uniform("u_LightColor"),     meshProgram.Uniform("u_Fog"),
           meshProgram.Uniform("u_FogColor")};
-    (void)mp;
     cu = {canvasProgram.Uniform("u_ViewProjection"), canvasProgram.Uniform("u_Picture"),
           canvasProgram.Uniform("u_Glyphs")};
 
@@ -149,7 +168,8 @@ bool RenderSystem::Impl::Initialise(std::string& error) {
     using V = CanvasPainter::Vertex;
     const auto attribute = [](GLuint location, GLint size, std::size_t offset) {
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<const void*>(offset));
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(V),
+                              reinterpret_cast<const void*>(offset));
     };
     attribute(0, 3, offsetof(V, position));
     attribute(1, 2, offsetof(V, uv));
@@ -234,13 +254,19 @@ void RenderSystem::Impl::BuildInstances(const Vector3& eye) {
         instance.surface[2] = static_cast<float>(material.pattern);
         instance.surface[3] = 0;
 
-        const bool mirrored = (determinant < 0) != (instance.scale[0] * instance.scale[1] * instance.scale[2] < 0);
+        const bool mirrored =
+            (determinant < 0) != (instance.scale[0] * instance.scale[1] * instance.scale[2] < 0);
         const std::size_t bucket = Bucket(shape, mirrored);
         if (c.a < 0.999f)
             seeThrough.push_back({glm::length(Vector3(world[3]) - eye), bucket, instance});
         else
-            opaque[bucket].push_back(instance);
+            opaque[bucket].push_back({glm::length(Vector3(world[3]) - eye), instance});
     }
+    // Solid shapes nearest first, so the depth test spares the far ones'
+    // shading; see-through ones farthest first, to blend in order.
+    for (auto& bucket : opaque)
+        std::sort(bucket.begin(), bucket.end(),
+                  [](const Solid& a, const Solid& b) { return a.distance < b.distance; });
     std::sort(seeThrough.begin(), seeThrough.end(),
               [](const SeeThrough& a, const SeeThrough& b) { return a.distance > b.distance; });
 }
@@ -270,9 +296,9 @@ void RenderSystem::Impl::SetLights(const Vector3& eye) {
         const Transform& t = light.GetTransform();
         const Vector3 p = t.Position();
         const Vector3 f = glm::normalize(t.Forward());
-        const float type = light.GetType() == Light::Type::Spot ? 0.0f
+        const float type = light.GetType() == Light::Type::Spot          ? 0.0f
                            : light.GetType() == Light::Type::Directional ? 1.0f
-                                                                           : 2.0f;
+                                                                         : 2.0f;
         const auto toLinear = [](float v) { return std::pow(std::max(v, 0.0f), 2.2f); };
         const Color& c = light.GetColor();
         float* pos = position + i * 4;
@@ -308,7 +334,8 @@ void RenderSystem::Impl::DrawRun(std::size_t bucket, std::size_t first, std::siz
 void RenderSystem::Impl::DrawMeshes(const glm::mat4& viewProjection, const Vector3& eye, Stats& stats) {
     upload.clear();
     for (const auto& bucket : opaque)
-        upload.insert(upload.end(), bucket.begin(), bucket.end());
+        for (const Solid& solid : bucket)
+            upload.push_back(solid.instance);
     for (const SeeThrough& s : seeThrough)
         upload.push_back(s.instance);
     if (upload.empty()) return;
@@ -378,7 +405,8 @@ void RenderSystem::Impl::UploadAtlas() {
     if (dirty.Empty()) return;
     glPixelStorei(GL_UNPACK_ROW_LENGTH, atlasWidth);
     glTexSubImage2D(GL_TEXTURE_2D, 0, dirty.x, dirty.y, dirty.width, dirty.height, GL_RED, GL_UNSIGNED_BYTE,
-                    atlas.Pixels() + static_cast<std::size_t>(dirty.y) * static_cast<std::size_t>(atlasWidth) +
+                    atlas.Pixels() +
+                        static_cast<std::size_t>(dirty.y) * static_cast<std::size_t>(atlasWidth) +
                         static_cast<std::size_t>(dirty.x));
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
@@ -449,8 +477,8 @@ bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTa
 
     const float n = view.nearPlane, f = std::max(view.farPlane, view.nearPlane * 2);
     const glm::mat4 projection =
-        glm::frustumLH_NO(n * std::tan(view.fov.angleLeft), n * std::tan(view.fov.angleRight),
-                          n * std::tan(view.fov.angleDown), n * std::tan(view.fov.angleUp), n, f);
+        Frustum(n * std::tan(view.fov.angleLeft), n * std::tan(view.fov.angleRight),
+                n * std::tan(view.fov.angleDown), n * std::tan(view.fov.angleUp), n, f);
     const glm::mat4 pose = glm::translate(glm::mat4(1.0f), view.eye) * glm::mat4_cast(view.rotation);
     const glm::mat4 viewProjection = projection * glm::inverse(pose);
 
@@ -461,16 +489,21 @@ bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTa
 
     glUseProgram(0);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    // A pass the device refused is a fault in the renderer: said once.
+    if (const GLenum glError = glGetError(); glError != GL_NO_ERROR && !reportedError) {
+        reportedError = true;
+        Log::Error(fmt::format("The device reported error 0x{:x} during a pass", glError));
+    }
     return true;
 }
 
-RenderSystem::RenderSystem() : m_Impl(std::make_unique<Impl>()) {
+RenderSystem::RenderSystem() : m_Impl(std::make_unique<Impl>()), m_Previous(g_Current) {
     g_Current = this;
 }
 
 RenderSystem::~RenderSystem() {
     Shutdown();
-    if (g_Current == this) g_Current = nullptr;
+    if (g_Current == this) g_Current = m_Previous;
 }
 
 RenderSystem* RenderSystem::Current() {
@@ -496,9 +529,15 @@ void RenderSystem::Shutdown() {
     ++g_DeviceGeneration;
 }
 
+void RenderSystem::Finish() const {
+    if (m_Impl->ready) glFinish();
+}
+
 void RenderSystem::OnSceneUnloading(Scene&) {
     m_Impl->mainCamera = nullptr;
     m_Impl->mainCameraScene = nullptr;
+    // The scene's texts go with it; their layouts would only pile up.
+    m_Impl->ForgetTexts();
 }
 
 void RenderSystem::RunFrame(Scene& scene) {
@@ -512,7 +551,8 @@ void RenderSystem::RunFrame(Scene& scene) {
     if (!camera) return;
     const Transform& t = camera->GetTransform();
     const float aspect = static_cast<float>(m_Screen->Width()) / static_cast<float>(m_Screen->Height());
-    Render(*camera, {t.Position(), t.Rotation()}, ViewFov::Symmetric(camera->FieldOfView(), aspect), *m_Screen);
+    Render(*camera, {t.Position(), t.Rotation()}, ViewFov::Symmetric(camera->FieldOfView(), aspect),
+           *m_Screen);
 }
 
 bool RenderSystem::Render(const Camera& camera) {
@@ -524,13 +564,17 @@ bool RenderSystem::Render(const Camera& camera) {
     }
     const Transform& t = camera.GetTransform();
     const float aspect = static_cast<float>(target->Width()) / static_cast<float>(target->Height());
-    return Render(camera, {t.Position(), t.Rotation()}, ViewFov::Symmetric(camera.FieldOfView(), aspect), *target);
+    return Render(camera, {t.Position(), t.Rotation()}, ViewFov::Symmetric(camera.FieldOfView(), aspect),
+                  *target);
 }
 
-bool RenderSystem::Render(const Camera& camera, const ViewPose& pose, const ViewFov& fov, RenderTarget& target) {
-    const PassView view{pose.position, pose.rotation,          fov, camera.NearClipPlane(),
-                        camera.FarClipPlane(), camera.BackgroundColor()};
-    return m_Impl->Pass(camera.GetScene(), view, target, m_LastPass);
+bool RenderSystem::Render(const Camera& camera, const ViewPose& pose, const ViewFov& fov,
+                          RenderTarget& target) {
+    const PassView view{pose.position,          pose.rotation,         fov,
+                        camera.NearClipPlane(), camera.FarClipPlane(), camera.BackgroundColor()};
+    const bool drawn = m_Impl->Pass(camera.GetScene(), view, target, m_LastPass);
+    if (drawn) ++m_PassCount;
+    return drawn;
 }
 
 }  // namespace platform

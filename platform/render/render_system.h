@@ -3,9 +3,10 @@
 //
 // A pass of a camera draws, in order: the opaque shapes of every active
 // renderer (instanced, one draw call per shape), the see-through ones back to
-// front, the world-space canvases (images, texts, canvas-group alpha) back to
-// front by canvas, the gaze reticle and its selection ring over everything in
-// the world, then the screen overlays and the camera fader's fade. Lighting
+// front, the screen overlays (the damage tint), the world-space canvases
+// (images, texts, canvas-group alpha) back to front by canvas, the gaze
+// reticle and its selection ring over everything in the world, then the
+// camera fader's fade over all of it. Lighting
 // is per pixel (Lambert plus a little specular) from up to eight lights,
 // with the scene's ambient term and distance fog, and the output is sRGB.
 //
@@ -42,7 +43,8 @@ public:
         int missingGlyphs = 0;
     };
 
-    // The newest render system becomes the current one.
+    // The newest render system becomes the current one until it goes, when
+    // the one before it is current again.
     RenderSystem();
     ~RenderSystem() override;
     RenderSystem(const RenderSystem&) = delete;
@@ -75,14 +77,21 @@ public:
     // `target`, with the camera's planes and background: a headset's eye.
     bool Render(const Camera& camera, const ViewPose& pose, const ViewFov& fov, RenderTarget& target);
 
-    // Draw calls and triangles of the last pass.
+    // Draw calls and triangles of the last pass, and the passes drawn so far.
     const Stats& LastPass() const { return m_LastPass; }
+    std::uint64_t PassCount() const { return m_PassCount; }
+
+    // Waits until the device has carried out everything asked of it (for
+    // measuring a pass whole).
+    void Finish() const;
 
 private:
     class Impl;
     std::unique_ptr<Impl> m_Impl;
     ScreenTarget* m_Screen = nullptr;
+    RenderSystem* m_Previous = nullptr;
     Stats m_LastPass;
+    std::uint64_t m_PassCount = 0;
 };
 
 }  // namespace platform

@@ -37,15 +37,15 @@ bool RenderTexture::Create() {
     m_Framebuffer = m_Color = m_Depth = 0;
     const RenderSystem* system = RenderSystem::Current();
     if (!system || !system->IsReady()) {
-        Log::Error(fmt::format("A {}x{} render texture cannot be created: there is no graphics device", m_Width,
-                               m_Height));
+        Log::Error(fmt::format("A {}x{} render texture cannot be created: there is no graphics device",
+                               m_Width, m_Height));
         return false;
     }
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
     if (m_Width <= 0 || m_Height <= 0 || m_Width > maxSize || m_Height > maxSize) {
-        Log::Error(fmt::format("A {}x{} render texture cannot be created: each side must lie in 1..{}", m_Width,
-                               m_Height, maxSize));
+        Log::Error(fmt::format("A {}x{} render texture cannot be created: each side must lie in 1..{}",
+                               m_Width, m_Height, maxSize));
         return false;
     }
     GLint previous = 0;
@@ -96,7 +96,8 @@ void RenderTexture::Release() {
 
 bool RenderTexture::ReadPixels(PixelFormat format, std::vector<std::uint8_t>& out) const {
     if (!IsCreated()) return false;
-    const std::size_t row = static_cast<std::size_t>(m_Width) * static_cast<std::size_t>(BytesPerPixel(format));
+    const std::size_t row =
+        static_cast<std::size_t>(m_Width) * static_cast<std::size_t>(BytesPerPixel(format));
     out.resize(row * static_cast<std::size_t>(m_Height));
     GLint previous = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);

@@ -24,7 +24,8 @@ constexpr int BytesPerPixel(PixelFormat format) {
 
 class RenderTexture : public RenderTarget {
 public:
-    RenderTexture(int width, int height, int depthBits, RenderTextureFormat format = RenderTextureFormat::RGBA8);
+    RenderTexture(int width, int height, int depthBits,
+                  RenderTextureFormat format = RenderTextureFormat::RGBA8);
     ~RenderTexture() override;
 
     // Allocates the framebuffer on the graphics device; true when it is (or

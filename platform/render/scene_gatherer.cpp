@@ -75,7 +75,8 @@ void SceneGatherer::Visit(const SceneObject& object, float alpha, bool underRect
                 if (c.IsActiveAndEnabled()) m_Lights.push_back(static_cast<const Light*>(&c));
                 break;
             case Kind::Settings:
-                if (!m_Settings && c.IsActiveAndEnabled()) m_Settings = static_cast<const RenderSettings*>(&c);
+                if (!m_Settings && c.IsActiveAndEnabled())
+                    m_Settings = static_cast<const RenderSettings*>(&c);
                 break;
             case Kind::CanvasGroup:
                 if (c.Enabled()) ownAlpha *= static_cast<const CanvasGroup&>(c).Alpha();

@@ -23,7 +23,8 @@ int TextCache::PixelSizeFor(float wanted, int current) {
         return current;
     int best = c_PixelSizes.front();
     for (const int size : c_PixelSizes)
-        if (std::fabs(static_cast<float>(size) - wanted) < std::fabs(static_cast<float>(best) - wanted)) best = size;
+        if (std::fabs(static_cast<float>(size) - wanted) < std::fabs(static_cast<float>(best) - wanted))
+            best = size;
     return best;
 }
 

@@ -144,6 +144,40 @@ signal)
     expect_rc 0
     tail -n 1 "$work/out" | grep -q '"reason":"signal"}$' || fail "quit reason signal"
     ;;
+screenshot_capture)
+    # The capture key on the title: one file, its trace event and log line.
+    TZ=UTC run --headless --script "$here/screenshot.es" --trace -
+    expect_rc 0
+    file=$(find "$work/data" -maxdepth 1 -name 'screenshot_*')
+    [ "$(echo "$file" | grep -c .)" -eq 1 ] || fail "expected one file: $file"
+    name=$(basename "$file")
+    [[ "$name" =~ ^screenshot_[0-9]{17}\.png$ ]] || fail "file name $name"
+    # Named after the time of the capture (UTC here): today's date.
+    [[ "$name" == screenshot_$(date -u +%Y%m%d)* || "$name" == screenshot_$(date -u -d '1 minute ago' +%Y%m%d)* ]] ||
+        fail "$name is not named after the time of the capture"
+    expect_out "\"ev\":\"screenshot\",\"path\":\"$file\",\"width\":2560,\"height\":1440"
+    expect_out "\"level\":\"info\",\"text\":\"${file}に保存しました\""
+    # 8-bit RGB: the header's bit depth 8 and colour type 2.
+    [ "$(od -An -tu1 -j24 -N2 "$file" | tr -s ' ')" = " 8 2" ] || fail "not 8-bit RGB"
+    ;;
+screenshot_no_gl | screenshot_old_gl)
+    # Without a usable GL the key is pressed all the same and the run goes on.
+    printf 'wait 0.5\nkey C\nwait 0.5\nquit\n' >"$work/blind.es"
+    if [ "$case_name" = screenshot_no_gl ]; then
+        # glvnd finds no EGL vendor in an empty folder: one warning.
+        __EGL_VENDOR_LIBRARY_DIRS="$work/none" run --headless --script "$work/blind.es" --trace -
+        [ "$(grep -c '"level":"warning"' "$work/out")" -eq 1 ] || fail "not exactly one warning"
+        expect_out '"level":"warning","text":"Rendering is off'
+    else
+        # A GL older than 3.3: an error naming both versions.
+        MESA_GL_VERSION_OVERRIDE=3.0 run --headless --script "$work/blind.es" --trace -
+        grep -q '"level":"error","text":"Rendering is off: .*3\.3.*found: 3\.0' "$work/out" ||
+            fail "no error naming 3.3 and the version found"
+    fi
+    expect_rc 0
+    expect_out '"level":"error","text":"No screenshot was taken'
+    [ -z "$(find "$work/data" -maxdepth 1 -name 'screenshot_*')" ] || fail "a file was written without a GL"
+    ;;
 *)
     echo "unknown case $case_name"
     exit 2

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
+
+#include <png.h>
 
 #include "platform/render/headless_rendering.h"
 #include "platform/render/texture2d.h"
@@ -34,11 +37,39 @@ Picture Picture::Read(const platform::RenderTexture& target) {
     return picture;
 }
 
+Picture Picture::Load(const std::string& path, int* colorType) {
+    Picture picture;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+    if (colorType) {
+        // The colour type as stored: RGB without alpha is 2, with alpha 6.
+        *colorType =
+            (image.format & PNG_FORMAT_FLAG_COLOR ? 2 : 0) | (image.format & PNG_FORMAT_FLAG_ALPHA ? 4 : 0);
+    }
+    image.format = PNG_FORMAT_RGB;
+    picture.m_Pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.m_Pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return {};
+    }
+    picture.m_Width = static_cast<int>(image.width);
+    picture.m_Height = static_cast<int>(image.height);
+    return picture;
+}
+
+int Picture::DistinctColours(int limit) const {
+    std::set<int> seen;
+    for (std::size_t i = 0; i + 2 < m_Pixels.size() && static_cast<int>(seen.size()) < limit; i += 3)
+        seen.insert(m_Pixels[i] << 16 | m_Pixels[i + 1] << 8 | m_Pixels[i + 2]);
+    return static_cast<int>(seen.size());
+}
+
 Rgb Picture::At(int x, int y) const {
     x = std::clamp(x, 0, m_Width - 1);
     y = std::clamp(y, 0, m_Height - 1);
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_Width) +
-                           static_cast<std::size_t>(x)) * 3;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_Width) + static_cast<std::size_t>(x)) * 3;
     return {m_Pixels[i], m_Pixels[i + 1], m_Pixels[i + 2]};
 }
 

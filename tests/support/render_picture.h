@@ -30,6 +30,9 @@ class Picture {
 public:
     // Reads the whole target, top row first; empty when it is not created.
     static Picture Read(const platform::RenderTexture& target);
+    // Decodes a PNG file as 8-bit RGB; empty when it cannot. `colorType`
+    // receives the file's own PNG colour type (2 for RGB, 6 for RGBA).
+    static Picture Load(const std::string& path, int* colorType = nullptr);
 
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
@@ -40,6 +43,8 @@ public:
     // Pixels of the rectangle that differ from `colour` by more than `tolerance`
     // in some channel.
     int CountDiffering(int x0, int y0, int x1, int y1, Rgb colour, int tolerance) const;
+    // The number of different colours in the picture, up to `limit`.
+    int DistinctColours(int limit) const;
     // Writes `name`.png into $ES_RENDER_DUMP when it is set.
     void Dump(const std::string& name) const;
 

@@ -43,7 +43,8 @@ std::string Describe(const std::string& family, bool bold) {
 // case of ASCII letters ("IPAGothic" is "IPA Gothic").
 bool SameFamily(std::string_view a, std::string_view b) {
     const auto next = [](std::string_view s, std::size_t& i) {
-        while (i < s.size() && s[i] == ' ') ++i;
+        while (i < s.size() && s[i] == ' ')
+            ++i;
         return i < s.size() ? static_cast<char>(std::tolower(static_cast<unsigned char>(s[i++]))) : '\0';
     };
     std::size_t i = 0, j = 0;
@@ -89,7 +90,8 @@ std::optional<FoundFont> FindFont(const std::string& family, bool bold) {
     int index = 0;
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
     std::optional<FoundFont> found;
-    if (familyMatches && IsBold(weight) == bold && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+    if (familyMatches && IsBold(weight) == bold &&
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
         found = FoundFont{reinterpret_cast<const char*>(file), index};
     FcPatternDestroy(match);
     return found;
@@ -121,8 +123,7 @@ void DrawBox(int pixelSize, bool bold, GlyphImage& out) {
     out.pixels.assign(static_cast<std::size_t>(out.width * out.height), 0);
     for (int y = 0; y < out.height; ++y) {
         for (int x = 0; x < out.width; ++x) {
-            const bool edge =
-                x < stroke || y < stroke || x >= out.width - stroke || y >= out.height - stroke;
+            const bool edge = x < stroke || y < stroke || x >= out.width - stroke || y >= out.height - stroke;
             if (edge) out.pixels[static_cast<std::size_t>(y * out.width + x)] = 255;
         }
     }
@@ -136,11 +137,40 @@ void ClearImage(GlyphImage& out) {
 
 }  // namespace
 
+// fontconfig (2.14) loses one small block while it parses its configuration
+// files on first use; leak checking would report it at the exit of every
+// program that draws text. libdbus (1.14) does the same with the session-bus
+// connection SDL opens for its window, even after SDL_Quit. Only leaks from
+// inside these two libraries are excused; the list is the program's one.
+#if defined(__SANITIZE_ADDRESS__)
+#define ES_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ES_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef ES_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n";
+}
+#endif
+
 struct FontSet::Impl {
     FT_Library library = nullptr;
     std::array<FT_Face, c_FontFaceCount> faces{};
     std::array<std::string, c_FontFaceCount> files;
     LineMetrics metrics;
+
+    // Kerning pairs looked up before, direct-mapped: FreeType searches the
+    // whole pair table for every pair, which was half the time of laying out
+    // a line of Latin text.
+    struct KernSlot {
+        std::uint64_t key = 0;  // 0: empty
+        float value = 0;
+    };
+    static constexpr int c_KernCacheBits = 12;
+    std::array<KernSlot, std::size_t{1} << c_KernCacheBits> kerning{};
 
     FT_Face Face(FontFace face) const { return faces[static_cast<std::size_t>(face)]; }
 };
@@ -167,11 +197,10 @@ FontSet::FontSet(const Families& families) : m_Impl(std::make_unique<Impl>()) {
             continue;
         }
         FT_Face face = nullptr;
-        if (const FT_Error error =
-                FT_New_Face(m_Impl->library, found->file.c_str(), found->index, &face)) {
-            missing.push_back(
-                {fmt::format("font {} ({}) could not be opened (FreeType error {})", name, found->file, error),
-                 request.package});
+        if (const FT_Error error = FT_New_Face(m_Impl->library, found->file.c_str(), found->index, &face)) {
+            missing.push_back({fmt::format("font {} ({}) could not be opened (FreeType error {})", name,
+                                           found->file, error),
+                               request.package});
             continue;
         }
         const auto slot = static_cast<std::size_t>(request.face);
@@ -193,8 +222,8 @@ FontSet::FontSet(const Families& families) : m_Impl(std::make_unique<Impl>()) {
         const float em = static_cast<float>(face->units_per_EM);
         m_Impl->metrics.ascender = static_cast<float>(face->ascender) / em;
         m_Impl->metrics.descender = static_cast<float>(face->descender) / em;
-        m_Impl->metrics.lineHeight =
-            std::max(static_cast<float>(face->height) / em, m_Impl->metrics.ascender - m_Impl->metrics.descender);
+        m_Impl->metrics.lineHeight = std::max(static_cast<float>(face->height) / em,
+                                              m_Impl->metrics.ascender - m_Impl->metrics.descender);
         break;
     }
 }
@@ -218,7 +247,8 @@ bool FontSet::Has(FontFace face) const {
 }
 
 bool FontSet::Empty() const {
-    return !m_Impl->Face(FontFace::Sans) && !m_Impl->Face(FontFace::SansBold) && !m_Impl->Face(FontFace::Japanese);
+    return !m_Impl->Face(FontFace::Sans) && !m_Impl->Face(FontFace::SansBold) &&
+           !m_Impl->Face(FontFace::Japanese);
 }
 
 const std::string& FontSet::File(FontFace face) const {
@@ -237,7 +267,8 @@ GlyphChoice FontSet::Find(char32_t c, bool bold) const {
     for (const Candidate& candidate : bold ? c_Bold : c_Regular) {
         const FT_Face face = m_Impl->Face(candidate.face);
         if (!face) continue;
-        if (const FT_UInt glyph = FT_Get_Char_Index(face, c)) return {candidate.face, glyph, candidate.synthetic};
+        if (const FT_UInt glyph = FT_Get_Char_Index(face, c))
+            return {candidate.face, glyph, candidate.synthetic};
     }
     return {FontFace::Box, 0, bold};
 }
@@ -250,9 +281,20 @@ float FontSet::Kerning(FontFace face, std::uint32_t left, std::uint32_t right) c
     if (face == FontFace::Box) return 0;
     const FT_Face ft = m_Impl->Face(face);
     if (!ft || !FT_HAS_KERNING(ft) || ft->units_per_EM == 0) return 0;
+
+    // Glyph indices fit in 16 bits (24 are kept); the top bit marks a used slot.
+    const std::uint64_t key = std::uint64_t{1} << 63 | static_cast<std::uint64_t>(face) << 48 |
+                              static_cast<std::uint64_t>(left & 0xFFFFFF) << 24 | (right & 0xFFFFFF);
+    Impl::KernSlot& slot = m_Impl->kerning[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >>
+                                                                    (64 - Impl::c_KernCacheBits))];
+    if (slot.key == key) return slot.value;
+
     FT_Vector kerning{};
-    if (FT_Get_Kerning(ft, left, right, FT_KERNING_UNSCALED, &kerning)) return 0;
-    return static_cast<float>(kerning.x) / static_cast<float>(ft->units_per_EM);
+    const float value = FT_Get_Kerning(ft, left, right, FT_KERNING_UNSCALED, &kerning)
+                            ? 0.0f
+                            : static_cast<float>(kerning.x) / static_cast<float>(ft->units_per_EM);
+    slot = {key, value};
+    return value;
 }
 
 bool FontSet::Rasterize(const GlyphChoice& choice, int pixelSize, GlyphImage& out) const {
@@ -269,7 +311,8 @@ bool FontSet::Rasterize(const GlyphChoice& choice, int pixelSize, GlyphImage& ou
     FT_GlyphSlot slot = face->glyph;
     float advance = static_cast<float>(slot->linearHoriAdvance) / 65536.0f;
     if (choice.syntheticBold && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-        const auto strength = static_cast<FT_Pos>(std::lround(static_cast<float>(pixelSize) * c_EmboldenEm * 64));
+        const auto strength =
+            static_cast<FT_Pos>(std::lround(static_cast<float>(pixelSize) * c_EmboldenEm * 64));
         FT_Outline_EmboldenXY(&slot->outline, strength, strength);
         advance += static_cast<float>(strength) / 64.0f;
     }

@@ -100,7 +100,8 @@ public:
     const LineMetrics& Metrics() const;
 
     // Horizontal kerning between two glyphs of one face, in em units; 0 when
-    // the face has no kerning table.
+    // the face has no kerning table. Pairs are remembered once looked up (a
+    // font set belongs to one thread, like everything that draws).
     float Kerning(FontFace face, std::uint32_t left, std::uint32_t right) const;
 
     // Rasterises a glyph at `pixelSize` pixels per em into `out`, reusing its

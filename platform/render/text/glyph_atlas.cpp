@@ -14,7 +14,8 @@ namespace {
 constexpr int c_MinSize = 16;
 
 int PowerOfTwoAtLeast(int size) {
-    return static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::max(size, c_MinSize))));
+    const int clamped = std::clamp(size, c_MinSize, GlyphAtlas::c_SizeLimit);
+    return static_cast<int>(std::bit_ceil(static_cast<unsigned>(clamped)));
 }
 
 }  // namespace
@@ -67,8 +68,8 @@ const GlyphAtlas::Entry* GlyphAtlas::Add(const Key& key, const GlyphImage& image
     while (!Place(width, height, x, y)) {
         if (Grow()) continue;
         if (!mayStartOver || m_Entries.empty()) return nullptr;
-        Log::Info(fmt::format("text: glyph atlas full at {}x{} with {} glyphs; starting over", m_Width, m_Height,
-                              m_Entries.size()));
+        Log::Info(fmt::format("text: glyph atlas full at {}x{} with {} glyphs; starting over", m_Width,
+                              m_Height, m_Entries.size()));
         Clear();
     }
 
@@ -122,7 +123,8 @@ bool GlyphAtlas::Place(int width, int height, int& outX, int& outY) {
         }
         if (!fits) continue;
         const int bottom = y + height;
-        if (bestIndex < 0 || bottom < bestBottom || (bottom == bestBottom && m_Skyline[i].width < bestWidth)) {
+        if (bestIndex < 0 || bottom < bestBottom ||
+            (bottom == bestBottom && m_Skyline[i].width < bestWidth)) {
             bestIndex = static_cast<int>(i);
             bestBottom = bottom;
             bestWidth = m_Skyline[i].width;

@@ -7,19 +7,20 @@
 // rasterised once; afterwards it is only looked up.
 //
 // Uploading: ChangeCount() grows with every change to the pixels or the
-// size. A renderer keeps the count it last uploaded; when it differs it
-// uploads TakeDirtyRect() (the region changed since the last take, all of
-// the bitmap after a resize) with the row length set to Width(), or the whole
-// bitmap when Width() or Height() changed.
+// size. A renderer keeps the count it last uploaded and, when it differs,
+// takes TakeDirtyRect() (the region changed since the last take; all of the
+// bitmap after a resize or a start-over) and uploads that region with the
+// unpack row length set to Width(), or the whole bitmap when its texture is
+// new or Width() or Height() changed.
 //
 // Running out of room: the bitmap doubles in width and height, keeping every
 // glyph where it was, until it would pass the size limit; then it starts
-// over, empty, and the glyph that did not fit goes first. Both change the
-// atlas's Epoch(): texture coordinates are fractions of the atlas size, so
-// every layout made under an older epoch is stale and must be laid out again
-// before it is drawn (TextLayoutInfo records the epoch a layout was made
-// under). Only a start-over changes Generation(), which is all that pixel
-// placements (Entry) depend on.
+// over, empty, and the glyph that did not fit is the first placed. Both
+// change the atlas's Epoch(): texture coordinates are fractions of the atlas
+// size, so every layout made under an older epoch is stale and must be laid
+// out again before it is drawn (TextLayoutInfo records the epoch a layout
+// was made under). Only a start-over changes Generation(), which is all that
+// pixel placements (Entry) depend on.
 //
 // Row 0 of Pixels() is the first row of the texture (texture coordinate
 // v = 0).
@@ -37,6 +38,7 @@ class GlyphAtlas {
 public:
     static constexpr int c_DefaultInitialSize = 512;
     static constexpr int c_DefaultMaxSize = 2048;
+    static constexpr int c_SizeLimit = 8192;
     static constexpr int c_Padding = 1;
 
     struct Key {
@@ -60,7 +62,8 @@ public:
         bool Empty() const { return width <= 0 || height <= 0; }
     };
 
-    // Sizes are rounded up to powers of two; the limit is at least the start.
+    // Sizes are rounded up to powers of two from 16 to c_SizeLimit; the limit
+    // is at least the starting size.
     explicit GlyphAtlas(int initialSize = c_DefaultInitialSize, int maxSize = c_DefaultMaxSize);
 
     int Width() const { return m_Width; }

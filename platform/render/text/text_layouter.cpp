@@ -29,15 +29,17 @@ bool IsCjk(char32_t c) {
            (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
-// Japanese line breaking: closing marks and small kana never start a line,
-// opening brackets never end one.
+// Line breaking beside CJK text: closing marks, small kana and the Latin
+// punctuation that follows a word never start a line, opening brackets never
+// end one.
 bool NoBreakBefore(char32_t c) {
     static constexpr std::u32string_view c_Marks =
-        U"、。，．・：；？！ー）」』】〕〉》〙〗｝］…‥ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々ゝゞヽヾ";
+        U"、。，．・：；？！ー）」』】〕〉》〙〗｝］…‥ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々ゝゞヽヾ"
+        U".,:;!?%)]}";
     return c_Marks.find(c) != std::u32string_view::npos;
 }
 bool NoBreakAfter(char32_t c) {
-    static constexpr std::u32string_view c_Marks = U"（「『【〔〈《〘〖｛［";
+    static constexpr std::u32string_view c_Marks = U"（「『【〔〈《〘〖｛［([{";
     return c_Marks.find(c) != std::u32string_view::npos;
 }
 
@@ -76,8 +78,8 @@ struct TextLayouter::Pass {
     GlyphChoice previous;
     char32_t previousChar = 0;
 
-    Pass(TextLayouter& layouter_, const TextStyle& style_, std::vector<GlyphQuad>& out_, TextLayoutInfo& info_,
-         bool mayStartOver_)
+    Pass(TextLayouter& layouter_, const TextStyle& style_, std::vector<GlyphQuad>& out_,
+         TextLayoutInfo& info_, bool mayStartOver_)
         : layouter(layouter_),
           style(style_),
           out(out_),
@@ -109,20 +111,21 @@ struct TextLayouter::Pass {
 
         float kerning = 0;
         if (hasPrevious && previous.face == glyph.choice.face)
-            kerning = layouter.m_Fonts.Kerning(glyph.choice.face, previous.glyph, glyph.choice.glyph) * style.fontSize;
+            kerning = layouter.m_Fonts.Kerning(glyph.choice.face, previous.glyph, glyph.choice.glyph) *
+                      style.fontSize;
         const float advance = glyph.entry.advance * unitsPerPixel;
         const bool space = IsSpace(c);
 
         if (style.wrapWidth > 0 && !space) {
-            if (IsCjk(c) && penX > 0 && !afterSpace && !NoBreakBefore(c) && !NoBreakAfter(previousChar))
+            if ((IsCjk(c) || IsCjk(previousChar)) && penX > 0 && !afterSpace && !NoBreakBefore(c) &&
+                !NoBreakAfter(previousChar))
                 MarkBreak(out.size(), penX, penX);
             while (penX > 0 && penX + kerning + advance > style.wrapWidth) {
-                if (canBreak && breakPen > 0) {
+                if (canBreak && breakPen > 0)
                     BreakAt(breakQuad, breakPen, breakWidth);
-                } else {
+                else
                     BreakAt(out.size(), penX, lineEnd);
-                    kerning = 0;
-                }
+                if (penX <= 0) kerning = 0;  // nothing to kern against at a line's start
             }
         }
 
@@ -207,8 +210,8 @@ struct TextLayouter::Pass {
     void Finish() {
         EndLine(out.size(), lineEnd);
         const LineMetrics& metrics = layouter.m_Fonts.Metrics();
-        const float height =
-            (metrics.ascender - metrics.descender) * style.fontSize + static_cast<float>(lines - 1) * lineAdvance;
+        const float height = (metrics.ascender - metrics.descender) * style.fontSize +
+                             static_cast<float>(lines - 1) * lineAdvance;
         const TextRect& box = style.box;
         float top = box.top;
         if (style.vertical == VerticalAlign::Middle) top = (box.top + box.bottom + height) * 0.5f;
@@ -302,15 +305,15 @@ TextLayouter::CachedGlyph TextLayouter::Glyph(char32_t c, bool bold, int pixelSi
         m_Cache.clear();
         m_CacheGeneration = m_Atlas.Generation();
     }
-    const std::uint64_t key =
-        static_cast<std::uint64_t>(c) | static_cast<std::uint64_t>(pixelSize) << 21 | std::uint64_t{bold} << 31;
+    const std::uint64_t key = static_cast<std::uint64_t>(c) | static_cast<std::uint64_t>(pixelSize) << 21 |
+                              std::uint64_t{bold} << 31;
     if (const auto it = m_Cache.find(key); it != m_Cache.end()) return it->second;
 
     CachedGlyph glyph;
     glyph.choice = m_Fonts.Find(c, bold);
     const auto place = [&](const GlyphChoice& choice, bool& rasterized) -> const GlyphAtlas::Entry* {
-        const GlyphAtlas::Key atlasKey{choice.face, choice.syntheticBold, static_cast<std::uint16_t>(pixelSize),
-                                       choice.glyph};
+        const GlyphAtlas::Key atlasKey{choice.face, choice.syntheticBold,
+                                       static_cast<std::uint16_t>(pixelSize), choice.glyph};
         rasterized = true;
         if (const GlyphAtlas::Entry* entry = m_Atlas.Find(atlasKey)) return entry;
         rasterized = m_Fonts.Rasterize(choice, pixelSize, m_Scratch);

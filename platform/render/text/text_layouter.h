@@ -9,9 +9,9 @@
 // with it beyond the rounding of the glyph bitmaps.
 //
 // Lines break at '\n' ("\r\n" counts once), and also between words when
-// wrapWidth is set (between any two CJK characters outside the closing and
-// opening marks that Japanese keeps with their neighbour, and inside a word
-// wider than a line by itself). Each line is aligned in the box horizontally
+// wrapWidth is set (also before and after CJK characters, except before
+// closing marks and after opening ones, which Japanese keeps with their
+// neighbour; and inside a word wider than a line by itself). Each line is aligned in the box horizontally
 // by its advance width, trailing spaces left out; the block of lines
 // vertically: top puts the first line's ascender on the box's top, bottom the
 // last line's descender on its bottom, middle centres the block. Line spacing
@@ -29,9 +29,13 @@
 // renderer may instead keep the quads and redo them only when the string,
 // the style or the atlas's epoch changed (see GlyphAtlas: growth and
 // start-over move texture coordinates, so compare info.atlasEpoch with
-// atlas.Epoch() before drawing kept quads, after all of the frame's layouts).
-// If one text alone needs more glyphs than the largest atlas holds, the
-// glyphs that found no room are left out and counted in droppedGlyphs.
+// atlas.Epoch() before drawing kept quads, after all of the frame's layouts,
+// and lay the stale ones out again once; should the epoch move again then,
+// the frame's texts need more than the whole atlas: draw them as they are
+// and let the next frame catch up). Text::Runs() itself allocates: keep the
+// runs with the quads. If one text alone needs more glyphs than the largest
+// atlas holds, the glyphs that found no room are left out and counted in
+// droppedGlyphs. A font size that is not a positive number lays out nothing.
 #pragma once
 
 #include <cstdint>

@@ -99,6 +99,7 @@ TEST(DesktopPlayTest, TheWindowDrawsAndTheWindowManagersCloseEndsTheRunCleanly) 
     bool sent = false;
     int distinct = 0;
     run.onFrame = [&](platform::Scene&, std::uint64_t frame) {
+        if (frame == 20) DesktopRun::Key(SDL_SCANCODE_C, SDLK_c);  // the screenshot, from the window's context
         if (frame == 40) {
             std::vector<unsigned char> rgb;
             int width = 0, height = 0;
@@ -125,6 +126,14 @@ TEST(DesktopPlayTest, TheWindowDrawsAndTheWindowManagersCloseEndsTheRunCleanly) 
     EXPECT_EQ(events[events.size() - 2]["ev"], "flush");
     EXPECT_LT(events.back()["frame"].get<int>(), 60) << "the close took effect late";
     EXPECT_TRUE(std::filesystem::exists(run.data / "settings.json")) << "the clean end did not flush";
+    int screenshots = 0;
+    for (const auto& e : events) {
+        if (e["ev"] != "screenshot") continue;
+        ++screenshots;
+        EXPECT_EQ(e["width"], 2560);
+        EXPECT_TRUE(std::filesystem::exists(e["path"].get<std::string>())) << e.dump();
+    }
+    EXPECT_EQ(screenshots, 1) << "the C key took no screenshot";
     const std::string recording = ReadFile(run.recording);
     EXPECT_TRUE(recording.ends_with("frames 1\n")) << "the recording does not end with a whole frame";
 }
@@ -241,10 +250,16 @@ TEST(DesktopPlayTest, InputReachesTheGameAndTheRecordingReplaysHeadless) {
              pauser = std::thread([&] {
                  std::vector<unsigned char> rgb;
                  int width = 0, height = 0;
-                 if (DesktopRun::CaptureWindow(rgb, width, height)) whiteBefore = WhiteInMiddle(rgb, width, height);
+                 if (DesktopRun::CaptureWindow(rgb, width, height)) {
+                     whiteBefore = WhiteInMiddle(rgb, width, height);
+                     DesktopRun::KeepPicture("battle", rgb, width, height);
+                 }
                  DesktopRun::Key(SDL_SCANCODE_P, SDLK_p);
                  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-                 if (DesktopRun::CaptureWindow(rgb, width, height)) whilePaused = WhiteInMiddle(rgb, width, height);
+                 if (DesktopRun::CaptureWindow(rgb, width, height)) {
+                     whilePaused = WhiteInMiddle(rgb, width, height);
+                     DesktopRun::KeepPicture("paused", rgb, width, height);
+                 }
                  DesktopRun::WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
                  DesktopRun::Key(SDL_SCANCODE_P, SDLK_p);  // still paused: the focus is away

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 
 #include "game/scenes/game_setup.h"
 #include "platform/app/app.h"
+#include "platform/render/texture2d.h"
 
 namespace fs = std::filesystem;
 
@@ -190,6 +192,17 @@ bool DesktopRun::CaptureWindow(std::vector<unsigned char>& rgb, int& width, int&
     XDestroyImage(image);
     XCloseDisplay(display);
     return true;
+}
+
+void DesktopRun::KeepPicture(const std::string& name, const std::vector<unsigned char>& rgb, int width,
+                             int height) {
+    const char* folder = std::getenv("ES_TEST_PICTURES");
+    if (!folder || !*folder) return;
+    platform::Texture2D picture(width, height, platform::PixelFormat::RGB8);
+    std::vector<std::uint8_t> png;
+    if (!picture.SetPixels(rgb) || !picture.EncodeToPNG(png)) return;
+    std::ofstream(fs::path(folder) / (name + ".png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
 VirtualPad::VirtualPad(bool mapped) {

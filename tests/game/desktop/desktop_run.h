@@ -47,6 +47,9 @@ public:
     static bool CloseByWindowManager();
     // The window's pixels as X has them, RGB, row by row from the top.
     static bool CaptureWindow(std::vector<unsigned char>& rgb, int& width, int& height);
+    // Keeps a captured picture as NAME.png in the folder ES_TEST_PICTURES
+    // names, for a person to look at; nothing when it is not set.
+    static void KeepPicture(const std::string& name, const std::vector<unsigned char>& rgb, int width, int height);
 
     platform::FramePhase Phase() const override { return platform::FramePhase::Input; }
     void RunFrame(platform::Scene& scene) override;

@@ -19,7 +19,12 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_system.h"
+#include "platform/render/render_texture.h"
+#include "platform/render/view.h"
 #include "tests/support/alloc_counter.h"
+#include "tests/support/render_picture.h"
 
 namespace {
 
@@ -144,6 +149,42 @@ TEST(SteadyBattleFrame, SoundIntoTheRingAndRecordingAllocateNothing) {
     platform::GazeLook::Get().Release();
     std::filesystem::remove(file);
     rig.Audio().SetOutput(nullptr);
+}
+
+// The same battle drawn every frame as the window would, into a 640x360
+// target: the renderer's pass allocates nothing either, and stays well under
+// a hundred draw calls.
+TEST(SteadyBattleFrame, DrawingTheBattleEveryFrameAllocatesNothing) {
+    ES_SKIP_UNLESS_ALLOCATIONS_COUNTED();
+    std::string problem;
+    platform::RenderSystem* renderer = test_render::Renderer(&problem);
+    ASSERT_NE(renderer, nullptr) << "no off-screen GL: " << problem;
+    BattleRig rig;
+    rig.Field(12);
+    platform::RenderTexture target(640, 360, 24);
+    ASSERT_TRUE(target.Create());
+    platform::Camera* camera = platform::Camera::Main(*rig.GetEngine().ActiveScene());
+    ASSERT_NE(camera, nullptr);
+    const platform::ViewFov fov = platform::ViewFov::Symmetric(camera->FieldOfView(), 640.0f / 360.0f);
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            rig.Step();
+            const platform::Transform& head = camera->GetTransform();
+            renderer->Render(*camera, {head.Position(), head.Rotation()}, fov, target);
+        }
+    };
+    for (int i = 0; i < 4; ++i) {
+        frames(BattleRig::c_RewindFrames);
+        rig.Rewind();
+    }
+    frames(2);
+
+    const long before = AllocationCount();
+    frames(60);
+    EXPECT_EQ(AllocationCount() - before, 0) << "heap allocations in 60 drawn battle frames";
+    const platform::RenderSystem::Stats& pass = renderer->LastPass();
+    EXPECT_GT(pass.triangles, 1000) << "the battle was not drawn";
+    EXPECT_LT(pass.drawCalls, 100);
 }
 
 }  // namespace

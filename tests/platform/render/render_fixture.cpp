@@ -7,10 +7,20 @@
 using namespace platform;
 
 void RenderTest::SetUp() {
+    Log::AddSink(this);
     std::string problem;
     renderer = test_render::Renderer(&problem);
     ASSERT_NE(renderer, nullptr) << "no off-screen GL: " << problem;
     ASSERT_TRUE(target.Create());
+}
+
+void RenderTest::TearDown() {
+    Log::RemoveSink(this);
+    EXPECT_TRUE(deviceErrors.empty()) << deviceErrors.front();
+}
+
+void RenderTest::OnLog(LogLevel level, std::string_view text) {
+    if (level == LogLevel::Error && text.starts_with("The device reported")) deviceErrors.emplace_back(text);
 }
 
 void RenderTest::Start(const std::function<void(Scene&)>& build) {

@@ -6,20 +6,26 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_texture.h"
 #include "platform/ui/renderer.h"
 #include "tests/support/render_picture.h"
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public ::testing::Test, platform::LogSink {
 protected:
     static constexpr int c_Width = 160;
     static constexpr int c_Height = 90;
 
     void SetUp() override;
+    void TearDown() override;
+    // Every pass must be one the device accepts.
+    void OnLog(platform::LogLevel level, std::string_view text) override;
 
     // Builds the scene with `build` (after the camera) and makes it active.
     void Start(const std::function<void(platform::Scene&)>& build);
@@ -37,4 +43,5 @@ protected:
     platform::Engine engine;
     platform::RenderTexture target{c_Width, c_Height, 24};
     platform::Camera* camera = nullptr;
+    std::vector<std::string> deviceErrors;
 };

@@ -29,10 +29,11 @@ TEST(FontSet, FindsTheThreeFamiliesAndPicksAFacePerCharacter) {
         FontFace face;
         bool synthetic;
     };
-    for (const Case& c : {Case{U'A', false, FontFace::Sans, false}, Case{U'A', true, FontFace::SansBold, false},
-                          Case{U'あ', false, FontFace::Japanese, false}, Case{U'武', true, FontFace::Japanese, true},
-                          Case{c_NoFontHasThis, false, FontFace::Box, false},
-                          Case{c_NoFontHasThis, true, FontFace::Box, true}}) {
+    for (const Case& c :
+         {Case{U'A', false, FontFace::Sans, false}, Case{U'A', true, FontFace::SansBold, false},
+          Case{U'あ', false, FontFace::Japanese, false}, Case{U'武', true, FontFace::Japanese, true},
+          Case{c_NoFontHasThis, false, FontFace::Box, false},
+          Case{c_NoFontHasThis, true, FontFace::Box, true}}) {
         const GlyphChoice choice = fonts.Find(c.c, c.bold);
         EXPECT_EQ(choice.face, c.face) << static_cast<unsigned>(c.c) << (c.bold ? " bold" : "");
         EXPECT_EQ(choice.syntheticBold, c.synthetic) << static_cast<unsigned>(c.c);
@@ -58,9 +59,11 @@ TEST(FontSet, AMissingFontIsOneWarningAndItsCharactersComeFromTheOthers) {
         return families;
     };
     const Case cases[] = {
-        {"no DejaVu Sans", with(&FontSet::Families::sans), "fonts-dejavu-core", U'A', false, FontFace::Japanese},
+        {"no DejaVu Sans", with(&FontSet::Families::sans), "fonts-dejavu-core", U'A', false,
+         FontFace::Japanese},
         {"no bold", with(&FontSet::Families::sansBold), "fonts-dejavu-core", U'A', true, FontFace::Sans},
-        {"no IPA Gothic", with(&FontSet::Families::japanese), "fonts-ipafont-gothic", U'あ', false, FontFace::Box},
+        {"no IPA Gothic", with(&FontSet::Families::japanese), "fonts-ipafont-gothic", U'あ', false,
+         FontFace::Box},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -110,7 +113,8 @@ TEST(FontSet, TheBoxGlyphIsAHollowRectangleAtEverySize) {
         ASSERT_GT(box.width, 2) << size;
         ASSERT_GT(box.height, 2) << size;
         EXPECT_EQ(box.pixels[0], 255) << size;
-        EXPECT_EQ(box.pixels[static_cast<std::size_t>((box.height / 2) * box.width + box.width / 2)], 0) << size;
+        EXPECT_EQ(box.pixels[static_cast<std::size_t>((box.height / 2) * box.width + box.width / 2)], 0)
+            << size;
         EXPECT_GT(box.advance, static_cast<float>(box.width)) << size;
     }
 }

@@ -113,7 +113,8 @@ TEST(GlyphAtlas, AFullAtlasAtItsLimitStartsOverWithTheNewGlyph) {
 
     // Without leave to start over a full atlas refuses; a glyph larger than
     // the limit never fits.
-    while (atlas.Add(KeyOf(++g), Solid(15, 15, 200), false) != nullptr) ASSERT_LT(g, 200u);
+    while (atlas.Add(KeyOf(++g), Solid(15, 15, 200), false) != nullptr)
+        ASSERT_LT(g, 200u);
     EXPECT_EQ(atlas.Generation(), 1u);
     EXPECT_EQ(atlas.Add(KeyOf(1000), Solid(64, 10, 1)), nullptr);
     EXPECT_EQ(atlas.Generation(), 1u);

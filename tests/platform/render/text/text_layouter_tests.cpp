@@ -20,7 +20,9 @@ struct Layout : ::testing::Test {
     std::vector<GlyphQuad> quads;
     TextStyle style;
 
-    TextLayoutInfo Run(std::string_view text, bool bold = false) { return layouter.Layout(text, bold, style, quads); }
+    TextLayoutInfo Run(std::string_view text, bool bold = false) {
+        return layouter.Layout(text, bold, style, quads);
+    }
     float Width(std::string_view text, bool bold = false) {
         std::vector<GlyphQuad> scratch;
         return layouter.Layout(text, bold, style, scratch).bounds.Width();
@@ -41,9 +43,10 @@ TEST_F(Layout, LatinAndJapaneseTextDrawEveryCharacterFromAFont) {
         bool bold;
         std::size_t visible;
     };
-    for (const Case& c : {Case{"Elevator Siege: AK-47 x 30", false, 22}, Case{"DropFloor 3F", true, 11},
-                          Case{"武器を作成しますか？", false, 10}, Case{"「ゲームオーバー」、ロビーへ。", true, 15},
-                          Case{"Lv.10 強化 ×2 …", false, 10}}) {
+    for (const Case& c :
+         {Case{"Elevator Siege: AK-47 x 30", false, 22}, Case{"DropFloor 3F", true, 11},
+          Case{"武器を作成しますか？", false, 10}, Case{"「ゲームオーバー」、ロビーへ。", true, 15},
+          Case{"Lv.10 強化 ×2 …", false, 10}}) {
         const TextLayoutInfo info = Run(c.text, c.bold);
         EXPECT_EQ(info.missingGlyphs, 0) << c.text;
         EXPECT_EQ(info.droppedGlyphs, 0) << c.text;
@@ -69,10 +72,10 @@ TEST_F(Layout, ACharacterNoFontHasDrawsAsTheBoxAndBrokenBytesAsTheReplacement) {
         std::size_t quads;
     };
     const Case cases[] = {
-        {"private use character", "a\xF4\x8F\xBF\xBD" "b", false, 1, 3},
+        {"private use character", "a\xF4\x8F\xBF\xBDz", false, 1, 3},
         {"bold private use character", "\xF3\xB0\x80\x80", true, 1, 1},
-        {"malformed bytes (a font has U+FFFD)", "a\xFF\xC3" "b", false, 0, 4},
-        {"controls and zero-width marks draw nothing", "a\x01\x7F\xE2\x80\x8B\xEF\xBB\xBF" "b", false, 0, 2},
+        {"malformed bytes (a font has U+FFFD)", "a\xFF\xC3z", false, 0, 4},
+        {"controls and zero-width marks draw nothing", "a\x01\x7F\xE2\x80\x8B\xEF\xBB\xBFz", false, 0, 2},
     };
     for (const Case& c : cases) {
         const TextLayoutInfo info = Run(c.text, c.bold);
@@ -117,9 +120,9 @@ TEST_F(Layout, AlignmentPlacesTheLinesInTheBox) {
     struct Case {
         HorizontalAlign h;
         VerticalAlign v;
-        float left;    // of the wider line
-        float top;     // of the block
-        float shift;   // how far the narrow line starts right of the wide one, per unit of difference
+        float left;   // of the wider line
+        float top;    // of the block
+        float shift;  // how far the narrow line starts right of the wide one, per unit of difference
     };
     const Case cases[] = {
         {HorizontalAlign::Left, VerticalAlign::Top, 0, 200, 0},
@@ -137,7 +140,8 @@ TEST_F(Layout, AlignmentPlacesTheLinesInTheBox) {
         EXPECT_NEAR(info.bounds.Height(), blockHeight, 0.01f);
         EXPECT_NEAR(quads[3].left - quads[0].left, c.shift * (wide - narrow), 0.01f);
         EXPECT_NEAR(quads[0].top - quads[3].top, m.lineHeight * style.fontSize, 0.01f) << "one line apart";
-        EXPECT_NEAR(quads[0].bottom, info.bounds.top - m.ascender * style.fontSize, 1.0f) << "H on the baseline";
+        EXPECT_NEAR(quads[0].bottom, info.bounds.top - m.ascender * style.fontSize, 1.0f)
+            << "H on the baseline";
     }
 }
 
@@ -177,6 +181,11 @@ TEST_F(Layout, WrappingBreaksBetweenWordsAndBetweenJapaneseCharacters) {
     EXPECT_LE(info.bounds.Width(), style.wrapWidth);
     EXPECT_LT(quads[3].left, 4.0f) << "え starts the second line";
     EXPECT_GT(quads[4].left, 10.0f) << "。 follows it";
+
+    // Latin after Japanese may start a line; its full stop stays with it.
+    style.wrapWidth = Width("武器") + 1;
+    EXPECT_EQ(Run("武器AK.").lines, 2);
+    EXPECT_LT(quads[2].left, 4.0f) << "A starts the second line";
 }
 
 TEST_F(Layout, PixelsPerUnitSharpensGlyphsWithoutMovingThem) {
@@ -207,13 +216,15 @@ TEST(LayoutAtlas, AnAtlasThatFillsUpRecoversAndEachLayoutStaysValid) {
     TextStyle style;
     style.fontSize = 24;
     // 45 characters of three bytes each.
-    const std::string kanji = "一二三四五六七八九十百千万円時日月火水木金土曜年上下左右中大小山川田人子女男目耳口手足力石";
+    const std::string kanji =
+        "一二三四五六七八九十百千万円時日月火水木金土曜年上下左右中大小山川田人子女男目耳口手足力石";
     const std::size_t count = kanji.size() / 3;
     ASSERT_EQ(count, 45u);
     std::uint64_t epoch = atlas.Epoch();
     int stale = 0;
     for (std::size_t i = 0; i < kanji.size(); i += 9) {
-        const TextLayoutInfo info = layouter.Layout(std::string_view(kanji).substr(i, 9), false, style, quads);
+        const TextLayoutInfo info =
+            layouter.Layout(std::string_view(kanji).substr(i, 9), false, style, quads);
         EXPECT_EQ(info.droppedGlyphs, 0) << i;
         ASSERT_EQ(quads.size(), 3u) << i << " missing " << info.missingGlyphs;
         EXPECT_EQ(info.atlasEpoch, atlas.Epoch());

@@ -19,7 +19,9 @@ inline const FontSet& SharedFonts() {
 
 // The sum of the atlas's coverage under a quad's texture rectangle.
 inline long Coverage(const GlyphAtlas& atlas, const GlyphQuad& quad) {
-    const auto px = [](float f, int size) { return static_cast<int>(std::lround(f * static_cast<float>(size))); };
+    const auto px = [](float f, int size) {
+        return static_cast<int>(std::lround(f * static_cast<float>(size)));
+    };
     long sum = 0;
     for (int y = px(quad.vTop, atlas.Height()); y < px(quad.vBottom, atlas.Height()); ++y)
         for (int x = px(quad.uLeft, atlas.Width()); x < px(quad.uRight, atlas.Width()); ++x)

@@ -1,0 +1,194 @@
+// The real main scene drawn off screen (320x180) as the player's head sees
+// it: the reticle, a looked-at floor button, the damage overlay, the end-of-
+// run fade, the monitor's text and a Japanese tutorial.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/lobby/elevator_switch_controller.h"
+#include "game/player/player_controller.h"
+#include "game/save/save_data.h"
+#include "platform/core/scene.h"
+#include "platform/data/stored_settings.h"
+#include "platform/device/system_language.h"
+#include "platform/gaze/camera_fader.h"
+#include "platform/gaze/gaze_reticle.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_texture.h"
+#include "platform/render/view.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "tests/game/flow/flow_fixture.h"
+#include "tests/support/render_picture.h"
+
+using platform::Vector2;
+using platform::Vector3;
+using test_render::Picture;
+using test_render::Rgb;
+
+namespace {
+
+class SceneRenderTest : public FlowTest {
+protected:
+    static constexpr int c_Width = 320;
+    static constexpr int c_Height = 180;
+
+    void SetUp() override {
+        FlowTest::SetUp();
+        std::string problem;
+        renderer = test_render::Renderer(&problem);
+        ASSERT_NE(renderer, nullptr) << "no off-screen GL: " << problem;
+        ASSERT_TRUE(target.Create());
+    }
+    void TearDown() override {
+        platform::SystemLanguage::Set(platform::SystemLanguage::Language::English);
+        FlowTest::TearDown();
+    }
+
+    platform::Camera& MainCamera() const {
+        platform::Camera* camera = platform::Camera::Main(ActiveScene());
+        if (!camera) throw std::runtime_error("the main scene has no main camera");
+        return *camera;
+    }
+    // The head's view, as the window would show it.
+    Picture Draw() {
+        const platform::Camera& camera = MainCamera();
+        const platform::Transform& head = camera.GetTransform();
+        EXPECT_TRUE(renderer->Render(
+            camera, {head.Position(), head.Rotation()},
+            platform::ViewFov::Symmetric(camera.FieldOfView(), float(c_Width) / c_Height), target));
+        return Picture::Read(target);
+    }
+    // The pixel a world point lands on.
+    Vector2 Project(const Vector3& world) const {
+        const platform::Transform& head = MainCamera().GetTransform();
+        const Vector3 local = glm::inverse(head.Rotation()) * (world - head.Position());
+        const float up = std::tan(glm::radians(MainCamera().FieldOfView()) * 0.5f);
+        const float right = up * c_Width / c_Height;
+        return {(local.x / local.z / right + 1) * 0.5f * c_Width,
+                (1 - local.y / local.z / up) * 0.5f * c_Height};
+    }
+    static int Brightness(const Picture& picture, Vector2 at, int radius) {
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+        return picture.Mean(x - radius, y - radius, x + radius + 1, y + radius + 1).Sum();
+    }
+    // Pixels of the object's rectangle (its RectTransform, facing the eye)
+    // whose colour differs from `background` by more than `tolerance`.
+    int InkInRect(const Picture& picture, const platform::SceneObject& object, Rgb background,
+                  int tolerance) const {
+        const platform::Vector2 size = object.GetComponent<platform::RectTransform>()->SizeDelta();
+        const platform::Transform& t = object.GetTransform();
+        const Vector2 a = Project(t.TransformPoint({-size.x * 0.5f, size.y * 0.5f, 0}));
+        const Vector2 b = Project(t.TransformPoint({size.x * 0.5f, -size.y * 0.5f, 0}));
+        return picture.CountDiffering(static_cast<int>(std::min(a.x, b.x)),
+                                      static_cast<int>(std::min(a.y, b.y)),
+                                      static_cast<int>(std::max(a.x, b.x)) + 1,
+                                      static_cast<int>(std::max(a.y, b.y)) + 1, background, tolerance);
+    }
+
+    platform::RenderSystem* renderer = nullptr;
+    platform::RenderTexture target{c_Width, c_Height, 24};
+};
+
+TEST_F(SceneRenderTest, TheReticleSitsAtTheCentreAndALookedAtButtonLightsUpWhereItIs) {
+    Start();
+    ASSERT_TRUE(RunUntilState(State::SelectLevel));
+    Look("**/FloorButton01");
+    Step(3);
+    ASSERT_TRUE(IsTinted(Button(1)));
+    const Picture lit = Draw();
+
+    // The reticle: hiding its mark changes pixels around the centre only.
+    auto* reticle = ActiveScene().FindObjectOfType<platform::GazeReticle>();
+    reticle->ReticleTransform()->SetActive(false);
+    const Picture bare = Draw();
+    reticle->ReticleTransform()->SetActive(true);
+    int changed = 0, far = 0;
+    for (int y = 0; y < c_Height; ++y)
+        for (int x = 0; x < c_Width; ++x) {
+            if (lit.At(x, y) == bare.At(x, y)) continue;
+            ++changed;
+            if (std::hypot(x - c_Width / 2.0, y - c_Height / 2.0) > 12) ++far;
+        }
+    EXPECT_GT(changed, 5) << "the reticle is not drawn";
+    EXPECT_EQ(far, 0) << "reticle pixels away from the centre";
+
+    // The button under the gaze is brighter where it projects than the same
+    // view with the highlight taken off (beside the reticle, which sits on
+    // the button's middle).
+    const platform::Transform& button = Button(1).GetTransform();
+    const Vector2 at = Project(button.Position() + button.Right() * 0.028f);
+    Button(1).HighlightStop();
+    ASSERT_FALSE(IsTinted(Button(1)));
+    const Picture plain = Draw();
+    EXPECT_GT(Brightness(lit, at, 1), Brightness(plain, at, 1) + 60);
+}
+
+TEST_F(SceneRenderTest, TheOverlayReddensAsHitPointsFallAndTheFadeEndsInBlack) {
+    Start();
+    ASSERT_TRUE(RunUntilState(State::SelectLevel));
+    Look("**/Monitor");
+    Step(2);
+    PlayerController& player = Player();
+    int lastRedness = -1000;
+    for (const float hp : {100.0f, 60.0f, 20.0f}) {
+        player.Damage(player.PlayerHp() - hp);
+        Step();
+        const Rgb mean = Draw().Mean(0, 0, c_Width, c_Height);
+        const int redness = mean.r - (mean.g + mean.b) / 2;
+        EXPECT_GT(redness, lastRedness + 10) << "at " << hp << " hit points";
+        lastRedness = redness;
+    }
+
+    auto* fader = ActiveScene().FindObjectOfType<platform::CameraFader>();
+    fader->StartRoutine(fader->FadeOut(false));
+    StepSeconds(fader->FadeDuration() + 0.1);
+    EXPECT_EQ(Draw().CountDiffering(0, 0, c_Width, c_Height, {0, 0, 0}, 0), 0);
+}
+
+TEST_F(SceneRenderTest, TheMonitorsTextAndAJapaneseTutorialPutInkInTheirRectanglesWithoutBoxes) {
+    // A first start in Japanese: the title tutorial opens on its first slide.
+    platform::SystemLanguage::Set(platform::SystemLanguage::Language::Japanese);
+    platform::StoredSettings::Get().ResetInMemory();
+    Start();
+    platform::SceneObject* slideText = ActiveScene().Find("TitleTutorial/Slide1/Text");
+    ASSERT_NE(slideText, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return slideText->ActiveInHierarchy(); }));
+    StepSeconds(1.5);
+    Look("**/TitleTutorial");
+    Step(2);
+    const std::string& jp = slideText->GetComponent<platform::Text>()->GetText();
+    ASSERT_NE(jp.find("エレベーター"), std::string::npos) << jp;
+    // The reticle on the panel's middle is not the text.
+    ActiveScene().FindObjectOfType<platform::GazeReticle>()->ReticleTransform()->SetActive(false);
+    Picture picture = Draw();
+    // Against the slide's own colour, taken at its text rectangle's corner.
+    const platform::Vector2 box = slideText->GetComponent<platform::RectTransform>()->SizeDelta();
+    const Vector2 corner =
+        Project(slideText->GetTransform().TransformPoint({-box.x * 0.5f + 10, box.y * 0.5f - 10, 0}));
+    const Rgb slide = picture.At(static_cast<int>(corner.x), static_cast<int>(corner.y));
+    EXPECT_GT(InkInRect(picture, *slideText, slide, 40), 80) << "the slide's Japanese text left no mark";
+    EXPECT_EQ(renderer->LastPass().missingGlyphs, 0);
+    slideText->GetComponent<platform::Text>()->SetEnabled(false);
+    EXPECT_LT(InkInRect(Draw(), *slideText, slide, 40), 5) << "the ink was not the text's";
+    slideText->GetComponent<platform::Text>()->SetEnabled(true);
+
+    // The monitor's scrolling message, orange on its dark screen.
+    platform::SceneObject* monitor = ActiveScene().Find("Elevator/FrontSide/Monitor/MonitorCanvas");
+    ASSERT_NE(monitor, nullptr);
+    Look("**/Monitor");
+    Step(2);
+    picture = Draw();
+    int orange = 0;
+    const platform::Vector2 size = monitor->GetComponent<platform::RectTransform>()->SizeDelta();
+    const Vector2 a = Project(monitor->GetTransform().TransformPoint({-size.x * 0.5f, size.y * 0.5f, 0}));
+    const Vector2 b = Project(monitor->GetTransform().TransformPoint({size.x * 0.5f, -size.y * 0.5f, 0}));
+    for (int y = static_cast<int>(std::min(a.y, b.y)); y <= static_cast<int>(std::max(a.y, b.y)); ++y)
+        for (int x = static_cast<int>(std::min(a.x, b.x)); x <= static_cast<int>(std::max(a.x, b.x)); ++x) {
+            const Rgb p = picture.At(x, y);
+            if (p.r > 120 && p.r > p.g + 30 && p.g > p.b) ++orange;
+        }
+    EXPECT_GT(orange, 20) << "no orange text on the monitor";
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// World-space canvases, the reticle and the whole-view layers, drawn into a
+// 160x90 target: where their pixels land and how much they cover.
+#include <gtest/gtest.h>
+
+#include "platform/gaze/camera_fader.h"
+#include "platform/gaze/gaze_reticle.h"
+#include "platform/gaze/selection_ring.h"
+#include "platform/render/screen_overlay.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "tests/platform/render/render_fixture.h"
+
+using namespace platform;
+using test_render::Picture;
+using test_render::Rgb;
+
+namespace {
+
+// A canvas 2 m ahead in millimetre units, 1.6 m x 0.8 m: it fills most of the view.
+SceneObject& Canvas(Scene& scene, Vector2 size = {1600, 800}) {
+    SceneObject& root = scene.CreateObject("Canvas");
+    root.GetTransform().SetPosition({0, 0, 2});
+    root.GetTransform().SetLocalScale({0.001f, 0.001f, 0.001f});
+    root.AddComponent<RectTransform>().SetSizeDelta(size);
+    return root;
+}
+
+SceneObject& Element(Scene& scene, SceneObject& parent, const char* name, Vector3 position, Vector2 size) {
+    SceneObject& object = scene.CreateObject(name, parent);
+    object.GetTransform().SetLocalPosition(position);
+    object.AddComponent<RectTransform>().SetSizeDelta(size);
+    return object;
+}
+
+// A narrow view, so that a canvas 2 m away covers enough pixels to read.
+class CanvasTest : public RenderTest {
+protected:
+    void StartNarrow(const std::function<void(Scene&)>& build) {
+        Start(build);
+        camera->SetFieldOfView(30);
+    }
+    // The pixel of a point in the canvas's units.
+    Vector2 At(float x, float y) const { return Project({x * 0.001f, y * 0.001f, 2}); }
+    Rgb Sample(const Picture& picture, float x, float y) const {
+        const Vector2 p = At(x, y);
+        return picture.At(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+    // Pixels that are not background inside the canvas rectangle of `size` around `centre`.
+    int Ink(const Picture& picture, Vector2 centre, Vector2 size) const {
+        const Vector2 a = At(centre.x - size.x * 0.5f, centre.y + size.y * 0.5f);
+        const Vector2 b = At(centre.x + size.x * 0.5f, centre.y - size.y * 0.5f);
+        return picture.CountDiffering(static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x) + 1,
+                                      static_cast<int>(b.y) + 1, {0, 0, 0}, 20);
+    }
+};
+
+TEST_F(CanvasTest, ImagesTakeTheirColourTheGroupsAlphaAndTheRootsEdges) {
+    CanvasGroup* group = nullptr;
+    Image* bar = nullptr;
+    StartNarrow([&](Scene& scene) {
+        SceneObject& root = Canvas(scene);
+        group = &root.AddComponent<CanvasGroup>();
+        Element(scene, root, "Red", {-400, 0, 0}, {400, 400}).AddComponent<Image>().SetColor({1, 0, 0, 1});
+        // Half of it hangs out past the root's right edge, where it is cut off.
+        bar = &Element(scene, root, "Bar", {800, 0, 0}, {400, 200}).AddComponent<Image>();
+        bar->SetColor({0, 1, 0, 1});
+    });
+    Picture picture = Draw();
+    EXPECT_EQ(Sample(picture, -400, 0), (Rgb{255, 0, 0}));
+    EXPECT_EQ(Sample(picture, 700, 0), (Rgb{0, 255, 0}));
+    EXPECT_EQ(Sample(picture, 900, 0).Sum(), 0) << "drawn past the canvas's edge";
+    EXPECT_EQ(Sample(picture, -400, 300).Sum(), 0);
+
+    // A bar filled to a quarter covers only its left quarter.
+    bar->SetFillAmount(0.25f);
+    picture = Draw();
+    EXPECT_EQ(Sample(picture, 620, 0), (Rgb{0, 255, 0}));
+    EXPECT_EQ(Sample(picture, 720, 0).Sum(), 0);
+
+    // The group's alpha fades everything under it; at 0 nothing is drawn.
+    group->SetAlpha(0.5f);
+    const Rgb half = Sample(Draw(), -400, 0);
+    EXPECT_NEAR(half.r, 128, 3);
+    group->SetAlpha(0);
+    EXPECT_EQ(Draw().CountDiffering(0, 0, c_Width, c_Height, {0, 0, 0}, 0), 0);
+}
+
+TEST_F(CanvasTest, TextsPutInkInsideTheirRectanglesOnlyAndReportMissingGlyphs) {
+    Text* text = nullptr;
+    const Vector2 box{1500, 600};
+    StartNarrow([&](Scene& scene) {
+        SceneObject& root = Canvas(scene);
+        text = &Element(scene, root, "Label", {0, 0, 0}, box).AddComponent<Text>();
+        text->SetFontSize(200);
+    });
+    struct Case {
+        const char* text;
+        int missing;
+    };
+    // Latin, Japanese with its own and shared punctuation, bold runs, and a
+    // character no font has (drawn as a box, so still ink).
+    for (const Case c : {Case{"LOBBY 10", 0}, Case{"エレベーター・シージ", 0}, Case{"<b>次へ</b> NEXT", 0},
+                         Case{"\xEE\x80\x80", 1}}) {
+        text->SetText(c.text);
+        const Picture picture = Draw();
+        const int inside = Ink(picture, {0, 0}, box);
+        EXPECT_GT(inside, 40) << c.text;
+        EXPECT_EQ(picture.CountDiffering(0, 0, c_Width, c_Height, {0, 0, 0}, 20), inside)
+            << c.text << ": ink outside the text's rectangle";
+        EXPECT_EQ(renderer->LastPass().missingGlyphs, c.missing) << c.text;
+    }
+    // A disabled text draws nothing.
+    text->SetEnabled(false);
+    EXPECT_EQ(Draw().CountDiffering(0, 0, c_Width, c_Height, {0, 0, 0}, 20), 0);
+}
+
+TEST_F(CanvasTest, TheReticleKeepsItsSizeInViewAndShowsThroughWalls) {
+    // A mark 60 units (60 mrad) wide, placed where a ray ends; a wall in
+    // front of it does not hide it.
+    GazeReticle* reticle = nullptr;
+    SceneObject* mark = nullptr;
+    SelectionRing* ring = nullptr;
+    StartNarrow([&](Scene& scene) {
+        SceneObject& holder = scene.CreateObject("Reticle");
+        mark = &scene.CreateObject("Mark", holder);
+        mark->AddComponent<RectTransform>().SetSizeDelta({60, 60});
+        Image& image = mark->AddComponent<Image>();
+        image.SetColor({1, 1, 0, 1});
+        reticle = &holder.AddComponent<GazeReticle>();
+        reticle->SetMark(mark);
+        reticle->SetImage(&image);
+        ring = &holder.AddComponent<SelectionRing>();
+        ring->Hide();
+        AddShape(scene, "Wall", Shape::Quad, {0, 0, 1}, {0.2f, 0.2f, 1}, {0.5f, 0.5f, 0.5f});
+    });
+    const auto markPixels = [&](float distance) {
+        mark->GetTransform().SetPosition({0, 0, distance});
+        return Draw().CountDiffering(0, 0, c_Width, c_Height, {255, 255, 0}, 30);
+    };
+    const int total = c_Width * c_Height;
+    const int nearMark = total - markPixels(2);
+    const int farMark = total - markPixels(8);
+    EXPECT_GT(nearMark, 20);
+    EXPECT_NEAR(nearMark, farMark, nearMark / 5) << "the mark shrinks with distance";
+    // Centred where it was put: the middle of the view.
+    const Picture picture = Draw();
+    EXPECT_EQ(picture.At(c_Width / 2, c_Height / 2), (Rgb{255, 255, 0}));
+
+    // The ring shows around the mark only while shown, as far as it is filled.
+    ring->Show();
+    ring->SetFill(1);
+    const int withRing = picture.CountDiffering(0, 0, c_Width, c_Height, {0, 0, 0}, 30);
+    const int ringed = Draw().CountDiffering(0, 0, c_Width, c_Height, {0, 0, 0}, 30);
+    EXPECT_GT(ringed, withRing + 10);
+    reticle->Hide();
+    const Rgb hidden = Draw().At(c_Width / 2, c_Height / 2);
+    EXPECT_FALSE(hidden.r > 200 && hidden.g > 200) << "a hidden reticle is drawn";
+}
+
+TEST_F(CanvasTest, OverlaysAndFadesCoverTheWholeView) {
+    Image* overlay = nullptr;
+    CameraFader* fader = nullptr;
+    Start([&](Scene& scene) {
+        AddShape(scene, "Wall", Shape::Quad, {0, 0, 3}, {10, 10, 1}, Color::Black(), {1, 1, 1});
+        SceneObject& fade = scene.CreateObject("DamageFade");
+        overlay = &fade.AddComponent<Image>();
+        fade.AddComponent<ScreenOverlay>();
+        fader = &camera->GetObject().AddComponent<CameraFader>();
+    });
+    // A red overlay of growing opacity makes the white view redder.
+    int lastRedness = -1;
+    for (const float alpha : {0.0f, 0.25f, 0.5f}) {
+        overlay->SetColor({1, 0, 0, alpha});
+        const Rgb p = Draw().At(10, 80);
+        const int redness = p.r - p.g;
+        EXPECT_GT(redness, lastRedness) << "alpha " << alpha;
+        lastRedness = redness;
+    }
+    // A fade all the way out is black from corner to corner.
+    overlay->SetColor({1, 0, 0, 0});
+    fader->SetFadeDuration(0.1f);
+    fader->StartRoutine(fader->FadeOut(false));
+    for (int i = 0; i < 10; ++i)
+        engine.Step(1.0 / 60);
+    ASSERT_EQ(fader->Alpha(), 1.0f);
+    EXPECT_EQ(Draw().CountDiffering(0, 0, c_Width, c_Height, {0, 0, 0}, 0), 0);
+}
+
+}  // namespace

@@ -18,7 +18,6 @@
 #include "platform/device/haptics.h"
 #include "platform/device/input_queue.h"
 #include "platform/device/tracked_devices.h"
-#include "platform/device/tracking_space.h"
 #include "platform/render/camera.h"
 #include "platform/render/headless_context.h"
 #include "platform/render/render_target.h"
@@ -26,6 +25,7 @@
 #include "platform/xr/headset_controllers.h"
 #include "platform/xr/headset_runtime.h"
 #include "platform/xr/xr_graphics_binding.h"
+#include "platform/xr/tracking_origin.h"
 #include "platform/xr/xr_pose.h"
 
 namespace platform {
@@ -41,19 +41,6 @@ GazeLook::Angles AnglesOf(const Quaternion& rotation) {
 ActiveController ControllerOf(std::optional<Hand> hand) {
     if (!hand) return ActiveController::Touchpad;
     return *hand == Hand::Left ? ActiveController::LeftHand : ActiveController::RightHand;
-}
-
-// The pose the eyes' play space has in the world: the scene's rig, else the
-// main camera's parent, else the world's origin.
-ViewPose TrackingOrigin(const Scene& scene, const Camera& camera) {
-    const Transform* origin = nullptr;
-    if (const TrackingSpace* rig = scene.FindObjectOfType<TrackingSpace>(false)) {
-        origin = &rig->GetTransform();
-    } else {
-        origin = camera.GetTransform().Parent();
-    }
-    if (!origin) return {};
-    return {origin->Position(), origin->Rotation()};
 }
 
 void ClearTarget(const RenderTarget& target) {
@@ -259,10 +246,7 @@ void XrFrontEnd::ApplyTracking() {
 }
 
 void XrFrontEnd::DrawEye(int eye, const ViewPose& pose, const ViewFov& fov, RenderTarget& target) {
-    const Scene* scene = m_Context->engine.ActiveScene();
-    const Camera* camera = scene ? Camera::Main(*scene) : nullptr;
-    const bool drawn =
-        camera && m_Render.Render(*camera, Compose(TrackingOrigin(*scene, *camera), pose), fov, target);
+    const bool drawn = m_FrameCamera && m_Render.Render(*m_FrameCamera, Compose(m_FrameOrigin, pose), fov, target);
     if (!drawn) ClearTarget(target);
     m_EyeDrawCalls[eye] = drawn ? m_Render.LastPass().drawCalls : 0;
     if (m_Context->controls.IsPaused()) m_Caption.Draw(target.Width(), target.Height(), target.Framebuffer());
@@ -291,10 +275,14 @@ void XrFrontEnd::MirrorToWindow(const RenderTarget& target) {
 }
 
 void XrFrontEnd::DrawFrame() {
+    // The camera and the rig are looked up once for both eyes.
     const Scene* scene = m_Context->engine.ActiveScene();
-    const Camera* camera = scene ? Camera::Main(*scene) : nullptr;
+    m_FrameCamera = scene ? Camera::Main(*scene) : nullptr;
+    m_FrameOrigin = m_FrameCamera ? TrackingOrigin(*scene, *m_FrameCamera) : ViewPose{};
     m_MirrorDrawn = false;
-    m_Session->EndFrame(this, camera ? camera->NearClipPlane() : 0.03f, camera ? camera->FarClipPlane() : 60.0f);
+    m_Session->EndFrame(this, m_FrameCamera ? m_FrameCamera->NearClipPlane() : 0.03f,
+                        m_FrameCamera ? m_FrameCamera->FarClipPlane() : 60.0f);
+    m_FrameCamera = nullptr;
 }
 
 void XrFrontEnd::ShowWindow() {

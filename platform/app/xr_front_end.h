@@ -53,6 +53,7 @@
 
 namespace platform {
 
+class Camera;
 class HeadlessContext;
 class HeadsetControllers;
 class HeadsetRuntime;
@@ -123,6 +124,9 @@ private:
     bool m_WasPaused = false;
     bool m_TouchpadHeld = false;
     bool m_MirrorDrawn = false;
+    // While a frame's eyes are drawn.
+    const Camera* m_FrameCamera = nullptr;
+    ViewPose m_FrameOrigin;
     std::optional<GazeLook::Angles> m_AppliedHead;
     std::array<std::optional<GazeLook::Angles>, 2> m_AppliedHands;  // right, left
     int m_EyeDrawCalls[2] = {0, 0};

@@ -288,7 +288,8 @@ void XrFrontEnd::DrawFrame() {
 void XrFrontEnd::ShowWindow() {
     if (!m_Window.IsOpen()) return;
     if (!m_MirrorDrawn) {
-        // The headset shows nothing now; nor does the window, but its caption.
+        // The headset shows nothing now, and the window nothing but the
+        // caption. (A mirrored eye carries its own.)
         int width = 0, height = 0;
         m_Window.DrawableSize(width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -296,10 +297,6 @@ void XrFrontEnd::ShowWindow() {
         glClearColor(0.02f, 0.02f, 0.03f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         if (m_Context->controls.IsPaused()) m_Caption.Draw(width, height);
-    } else if (m_Context->controls.IsPaused()) {
-        int width = 0, height = 0;
-        m_Window.DrawableSize(width, height);
-        m_Caption.Draw(width, height);
     }
     m_Window.Swap();
 }

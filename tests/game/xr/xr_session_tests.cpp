@@ -242,6 +242,16 @@ TEST(XrSessionTest, ScriptedSessionThroughGlxUnderTheValidationLayer) {
         EXPECT_EQ(session.front()["binding"], "OpenGL Xlib");
     }
     {
+        SCOPED_TRACE("bindings suggested for the simple controller and the common ones");
+        std::set<std::string> profiles;
+        for (const json& line : run.Output("bindings.jsonl"))
+            profiles.insert(line["profile"].get<std::string>());
+        EXPECT_EQ(profiles, (std::set<std::string>{"/interaction_profiles/khr/simple_controller",
+                                                   "/interaction_profiles/valve/index_controller",
+                                                   "/interaction_profiles/htc/vive_controller",
+                                                   "/interaction_profiles/microsoft/motion_controller"}));
+    }
+    {
         SCOPED_TRACE("the left eye in the window, whole, between black bars");
         ASSERT_EQ(run.window.width, 320);
         ASSERT_EQ(run.window.height, 180);
@@ -260,27 +270,35 @@ TEST(XrSessionTest, ScriptedSessionThroughGlxUnderTheValidationLayer) {
 
 // Without a window: the off-screen EGL context and its binding. (Debian's
 // validation layer of this release does not know the EGL binding's structure
-// and refuses the session, so this run goes without it.) The head leans and
-// turns, the menu button recentres, and the runtime's loss of the session
-// ends the run cleanly.
+// and refuses the session, so this run goes without it.) The controllers
+// present the simple controller; the head leans and turns, the menu button
+// recentres, and the runtime's loss of the session ends the run cleanly.
 TEST(XrSessionTest, HeadlessThroughEglRecentresAndEndsOnLoss) {
     XrRun run("egl");
     // From frame 126 on the main scene shows (the title before it is mostly dark).
     const int turn = 130, menu = 140, loss = 160;
     json timeline = json::array();
     timeline.push_back({{"frame", turn}, {"head", {{"position", {0.1, 1.7, -0.05}}, {"yaw_pitch_roll_deg", {30, 0, 0}}}}});
-    timeline.push_back({{"frame", menu}, {"right", {{"b", true}}}});
-    timeline.push_back({{"frame", menu + 2}, {"right", {{"b", false}}}});
+    timeline.push_back({{"frame", menu}, {"right", {{"menu", true}}}});
+    timeline.push_back({{"frame", menu + 2}, {"right", {{"menu", false}}}});
     timeline.push_back({{"frame", loss}, {"session", "loss_pending"}});
-    run.WriteControl({{"config", c_Config}, {"timeline", timeline}});
+    json config = c_Config;
+    config["interaction_profile"] = "/interaction_profiles/khr/simple_controller";
+    run.WriteControl({{"config", config}, {"timeline", timeline}});
 
     ASSERT_EQ(run.Run({"--headless"}), 0) << run.errors;
-    EXPECT_EQ(run.Output("session.jsonl").front()["binding"], "EGL");
+    const std::vector<json> session = run.Output("session.jsonl");
+    EXPECT_EQ(session.front()["binding"], "EGL");
+    const auto attach = std::find_if(session.begin(), session.end(), [](const json& l) { return l["event"] == "attach"; });
+    ASSERT_NE(attach, session.end());
+    EXPECT_EQ((*attach)["profile"], config["interaction_profile"]);
     const std::vector<json> events = run.Events();
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[events.size() - 2]["ev"], "flush");
     EXPECT_EQ(events.back()["reason"], "headset");
     EXPECT_TRUE(std::filesystem::exists(run.data / "settings.json"));
+    // Game time went by the display period, 0.05 s a frame.
+    EXPECT_NEAR(events.back()["t"].get<double>(), events.back()["frame"].get<double>() * 0.05, 1e-6);
     CheckLayers(run, loss - 5);
     CheckEyeImages(run);
 

@@ -41,7 +41,8 @@ bool HeadsetRig::Open(platform::RenderSystem& renderer, int width, int height, s
         return false;
     }
     // Frames as fast as they are asked for, nothing written.
-    m_Control = (std::filesystem::temp_directory_path() / fmt::format("headset_rig_{}.json", ::getpid())).string();
+    m_Control =
+        (std::filesystem::temp_directory_path() / fmt::format("headset_rig_{}.json", ::getpid())).string();
     std::ofstream(m_Control) << fmt::format(
         R"({{"config": {{"recommended_size": [{}, {}], "capture_images": false}}}})", width, height);
     ::setenv("XR_RUNTIME_JSON", manifest.c_str(), 1);
@@ -55,7 +56,8 @@ bool HeadsetRig::Open(platform::RenderSystem& renderer, int width, int height, s
     m_Session = std::make_unique<platform::HeadsetSession>();
     if (!m_Session->Create(*m_Runtime, *m_Binding, error)) return false;
     m_Controllers = std::make_unique<platform::HeadsetControllers>();
-    if (!m_Controllers->Create(*m_Runtime, m_Session->Handle(), error) || !m_Session->WaitForStart(5.0, error))
+    if (!m_Controllers->Create(*m_Runtime, m_Session->Handle(), error) ||
+        !m_Session->WaitForStart(5.0, error))
         return false;
     if (!m_Session->WaitForFocus(5.0)) {
         error = "the test runtime gave the session no focus";

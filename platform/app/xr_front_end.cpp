@@ -24,8 +24,8 @@
 #include "platform/render/text/font_set.h"
 #include "platform/xr/headset_controllers.h"
 #include "platform/xr/headset_runtime.h"
-#include "platform/xr/xr_graphics_binding.h"
 #include "platform/xr/tracking_origin.h"
+#include "platform/xr/xr_graphics_binding.h"
 #include "platform/xr/xr_pose.h"
 
 namespace platform {
@@ -59,7 +59,8 @@ XrFrontEnd::~XrFrontEnd() {
     // What it owns only: the engine and its audio system may be gone already.
     Haptics::SetDevice(nullptr);
     m_Audio.Close();
-    const bool current = m_Window.IsOpen() ? m_WindowContext.MakeCurrent() : (m_Offscreen && m_Offscreen->MakeCurrent());
+    const bool current =
+        m_Window.IsOpen() ? m_WindowContext.MakeCurrent() : (m_Offscreen && m_Offscreen->MakeCurrent());
     // The runtime's swapchain textures go with the context current.
     Shutdown();
     if (current) {
@@ -240,13 +241,15 @@ void XrFrontEnd::ApplyTracking() {
 
     PushTouchpad(m_Controllers->SelectHeld());
     for (const Hand hand : {Hand::Right, Hand::Left})
-        if (const InputQueue::Swipe swipe = m_Controllers->State(hand).swipe; swipe != InputQueue::Swipe::None)
+        if (const InputQueue::Swipe swipe = m_Controllers->State(hand).swipe;
+            swipe != InputQueue::Swipe::None)
             m_Context->input.PushSwipe(swipe);
     if (m_Controllers->MenuPressed()) m_Session->Recentre();
 }
 
 void XrFrontEnd::DrawEye(int eye, const ViewPose& pose, const ViewFov& fov, RenderTarget& target) {
-    const bool drawn = m_FrameCamera && m_Render.Render(*m_FrameCamera, Compose(m_FrameOrigin, pose), fov, target);
+    const bool drawn =
+        m_FrameCamera && m_Render.Render(*m_FrameCamera, Compose(m_FrameOrigin, pose), fov, target);
     if (!drawn) ClearTarget(target);
     m_EyeDrawCalls[eye] = drawn ? m_Render.LastPass().drawCalls : 0;
     if (m_Context->controls.IsPaused()) m_Caption.Draw(target.Width(), target.Height(), target.Framebuffer());
@@ -262,14 +265,15 @@ void XrFrontEnd::MirrorToWindow(const RenderTarget& target) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     // The whole eye, as large as the window allows at its own shape.
-    const double scale = std::min(static_cast<double>(width) / target.Width(),
-                                  static_cast<double>(height) / target.Height());
+    const double scale =
+        std::min(static_cast<double>(width) / target.Width(), static_cast<double>(height) / target.Height());
     const int w = static_cast<int>(target.Width() * scale);
     const int h = static_cast<int>(target.Height() * scale);
     const int x = (width - w) / 2;
     const int y = (height - h) / 2;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target.Framebuffer());
-    glBlitFramebuffer(0, 0, target.Width(), target.Height(), x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, target.Width(), target.Height(), x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m_MirrorDrawn = true;
 }
@@ -320,13 +324,13 @@ void XrFrontEnd::ShowPaused() {
 
 std::string XrFrontEnd::StatsJson() const {
     const HeadsetSession::Stats stats = m_Session ? m_Session->GetStats() : m_SessionStats;
-    const std::array<int, 2> eye = m_Session ? std::array<int, 2>{m_Session->EyeWidth(0), m_Session->EyeHeight(0)}
-                                             : m_EyeSize;
+    const std::array<int, 2> eye =
+        m_Session ? std::array<int, 2>{m_Session->EyeWidth(0), m_Session->EyeHeight(0)} : m_EyeSize;
     return fmt::format(
         R"({{"frontEnd":"headset","binding":"{}","eyeSize":[{},{}],"frames":{},"framesShown":{},)"
         R"("framesDiscarded":{},"drawCallsPerEye":[{},{}],"frameMs":{}}})",
-        m_Binding ? m_Binding->Name() : "", eye[0], eye[1], stats.frames, stats.framesShown, stats.framesDiscarded,
-        m_EyeDrawCalls[0], m_EyeDrawCalls[1], m_FrameTimes.Json(1e-3));
+        m_Binding ? m_Binding->Name() : "", eye[0], eye[1], stats.frames, stats.framesShown,
+        stats.framesDiscarded, m_EyeDrawCalls[0], m_EyeDrawCalls[1], m_FrameTimes.Json(1e-3));
 }
 
 }  // namespace platform

@@ -17,7 +17,8 @@ EyeSwapchain::~EyeSwapchain() {
 }
 
 bool EyeSwapchain::CreateSwapchain(XrSession session, std::int64_t format, XrSwapchainUsageFlags usage,
-                                   XrSwapchain& swapchain, std::vector<unsigned>& textures, std::string& error) {
+                                   XrSwapchain& swapchain, std::vector<unsigned>& textures,
+                                   std::string& error) {
     auto info = XrStruct<XrSwapchainCreateInfo>(XR_TYPE_SWAPCHAIN_CREATE_INFO);
     info.usageFlags = usage;
     info.format = format;
@@ -29,7 +30,8 @@ bool EyeSwapchain::CreateSwapchain(XrSession session, std::int64_t format, XrSwa
     info.mipCount = 1;
     if (const XrResult result = xrCreateSwapchain(session, &info, &swapchain); XR_FAILED(result)) {
         swapchain = XR_NULL_HANDLE;
-        error = "--xr: the OpenXR runtime refused the eyes' images: " + XrCallFailure("xrCreateSwapchain", result);
+        error = "--xr: the OpenXR runtime refused the eyes' images: " +
+                XrCallFailure("xrCreateSwapchain", result);
         return false;
     }
     std::uint32_t count = 0;
@@ -67,8 +69,8 @@ bool EyeSwapchain::Create(XrSession session, int width, int height, std::int64_t
     } else {
         glGenTextures(1, &m_OwnDepth);
         glBindTexture(GL_TEXTURE_2D, m_OwnDepth);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                     nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -80,9 +82,10 @@ bool EyeSwapchain::Create(XrSession session, int width, int height, std::int64_t
         auto target = std::make_unique<ExternalTarget>();
         const unsigned depth = m_DepthTextures[i % m_DepthTextures.size()];
         if (!target->Attach(m_ColorTextures[i], depth, width, height)) {
-            error = fmt::format("--xr: the headset's images (colour format 0x{:x}, depth format 0x{:x}) make no "
-                                "framebuffer to draw into",
-                                colorFormat, depthFormat);
+            error = fmt::format(
+                "--xr: the headset's images (colour format 0x{:x}, depth format 0x{:x}) make no "
+                "framebuffer to draw into",
+                colorFormat, depthFormat);
             return false;
         }
         m_Targets.push_back(std::move(target));
@@ -107,7 +110,8 @@ void EyeSwapchain::Destroy() {
 RenderTarget* EyeSwapchain::Acquire() {
     const auto acquire = [](XrSwapchain swapchain, std::uint32_t& index) {
         auto acquireInfo = XrStruct<XrSwapchainImageAcquireInfo>(XR_TYPE_SWAPCHAIN_IMAGE_ACQUIRE_INFO);
-        if (const XrResult result = xrAcquireSwapchainImage(swapchain, &acquireInfo, &index); XR_FAILED(result)) {
+        if (const XrResult result = xrAcquireSwapchainImage(swapchain, &acquireInfo, &index);
+            XR_FAILED(result)) {
             Log::Error("Headset: " + XrCallFailure("xrAcquireSwapchainImage", result));
             return false;
         }

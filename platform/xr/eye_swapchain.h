@@ -55,8 +55,8 @@ public:
     bool HasDepthSwapchain() const { return m_Depth != XR_NULL_HANDLE; }
 
 private:
-    bool CreateSwapchain(XrSession session, std::int64_t format, XrSwapchainUsageFlags usage, XrSwapchain& swapchain,
-                         std::vector<unsigned>& textures, std::string& error);
+    bool CreateSwapchain(XrSession session, std::int64_t format, XrSwapchainUsageFlags usage,
+                         XrSwapchain& swapchain, std::vector<unsigned>& textures, std::string& error);
 
     XrSwapchain m_Color = XR_NULL_HANDLE;
     XrSwapchain m_Depth = XR_NULL_HANDLE;

@@ -46,7 +46,8 @@ bool HeadsetControllers::Create(const HeadsetRuntime& runtime, XrSession session
         return false;
     };
     for (int hand = 0; hand < c_HandCount; ++hand)
-        if (const XrResult r = xrStringToPath(m_Instance, c_HandNames[hand], &m_HandPaths[hand]); XR_FAILED(r))
+        if (const XrResult r = xrStringToPath(m_Instance, c_HandNames[hand], &m_HandPaths[hand]);
+            XR_FAILED(r))
             return fail("xrStringToPath", r);
 
     auto setInfo = XrStruct<XrActionSetCreateInfo>(XR_TYPE_ACTION_SET_CREATE_INFO);
@@ -75,7 +76,8 @@ bool HeadsetControllers::Create(const HeadsetRuntime& runtime, XrSession session
         CopyName(info.localizedActionName, sizeof info.localizedActionName, spec.localized);
         info.countSubactionPaths = c_HandCount;
         info.subactionPaths = m_HandPaths.data();
-        if (const XrResult r = xrCreateAction(m_Set, &info, spec.action); XR_FAILED(r)) return fail("xrCreateAction", r);
+        if (const XrResult r = xrCreateAction(m_Set, &info, spec.action); XR_FAILED(r))
+            return fail("xrCreateAction", r);
     }
     if (!SuggestBindings(runtime, error)) return false;
 
@@ -121,7 +123,8 @@ bool HeadsetControllers::SuggestBindings(const HeadsetRuntime& runtime, std::str
         XrPath profilePath = XR_NULL_PATH;
         const std::string name(profile.profile);
         if (!known || XR_FAILED(xrStringToPath(m_Instance, name.c_str(), &profilePath))) continue;
-        auto suggested = XrStruct<XrInteractionProfileSuggestedBinding>(XR_TYPE_INTERACTION_PROFILE_SUGGESTED_BINDING);
+        auto suggested =
+            XrStruct<XrInteractionProfileSuggestedBinding>(XR_TYPE_INTERACTION_PROFILE_SUGGESTED_BINDING);
         suggested.interactionProfile = profilePath;
         suggested.countSuggestedBindings = static_cast<std::uint32_t>(bindings.size());
         suggested.suggestedBindings = bindings.data();
@@ -135,8 +138,9 @@ bool HeadsetControllers::SuggestBindings(const HeadsetRuntime& runtime, std::str
         }
     }
     if (accepted == 0) {
-        error = fmt::format("--xr: the OpenXR runtime ({}) took the bindings of none of the game's controllers",
-                            runtime.Description());
+        error =
+            fmt::format("--xr: the OpenXR runtime ({}) took the bindings of none of the game's controllers",
+                        runtime.Description());
         return false;
     }
     return true;
@@ -196,8 +200,10 @@ void HeadsetControllers::Update(const HeadsetSession& session) {
         hand.swipe = m_Swipes[i].Update(stick);
 
         auto location = XrStruct<XrSpaceLocation>(XR_TYPE_SPACE_LOCATION);
-        const XrSpaceLocationFlags needed = XR_SPACE_LOCATION_ORIENTATION_VALID_BIT | XR_SPACE_LOCATION_POSITION_VALID_BIT;
-        hand.tracked = XR_SUCCEEDED(xrLocateSpace(m_GripSpaces[i], session.PlaySpace(), session.DisplayTime(), &location)) &&
+        const XrSpaceLocationFlags needed =
+            XR_SPACE_LOCATION_ORIENTATION_VALID_BIT | XR_SPACE_LOCATION_POSITION_VALID_BIT;
+        hand.tracked = XR_SUCCEEDED(xrLocateSpace(m_GripSpaces[i], session.PlaySpace(), session.DisplayTime(),
+                                                  &location)) &&
                        (location.locationFlags & needed) == needed;
         if (hand.tracked) hand.grip = FromXr(location.pose);
         tracked[i] = hand.tracked;
@@ -206,9 +212,8 @@ void HeadsetControllers::Update(const HeadsetSession& session) {
     m_Active = ChooseActive(m_Active, used, tracked);
 }
 
-std::optional<HeadsetControllers::Hand> HeadsetControllers::ChooseActive(std::optional<Hand> current,
-                                                                       std::optional<Hand> used,
-                                                                       const std::array<bool, c_HandCount>& tracked) {
+std::optional<HeadsetControllers::Hand> HeadsetControllers::ChooseActive(
+    std::optional<Hand> current, std::optional<Hand> used, const std::array<bool, c_HandCount>& tracked) {
     const auto isTracked = [&tracked](Hand hand) { return tracked[static_cast<int>(hand)]; };
     if (used && isTracked(*used)) return used;
     if (current && isTracked(*current)) return current;

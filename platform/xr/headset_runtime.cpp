@@ -20,7 +20,8 @@ namespace {
 constexpr XrViewConfigurationType c_Stereo = XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO;
 
 std::string VersionText(XrVersion version) {
-    return fmt::format("{}.{}.{}", XR_VERSION_MAJOR(version), XR_VERSION_MINOR(version), XR_VERSION_PATCH(version));
+    return fmt::format("{}.{}.{}", XR_VERSION_MAJOR(version), XR_VERSION_MINOR(version),
+                       XR_VERSION_PATCH(version));
 }
 
 std::string NoRuntime(XrResult result) {
@@ -64,7 +65,8 @@ bool HeadsetRuntime::Offers(std::string_view extension) const {
 
 PFN_xrVoidFunction HeadsetRuntime::Function(const char* name) const {
     PFN_xrVoidFunction function = nullptr;
-    if (m_Instance == XR_NULL_HANDLE || XR_FAILED(xrGetInstanceProcAddr(m_Instance, name, &function))) return nullptr;
+    if (m_Instance == XR_NULL_HANDLE || XR_FAILED(xrGetInstanceProcAddr(m_Instance, name, &function)))
+        return nullptr;
     return function;
 }
 
@@ -84,10 +86,11 @@ bool HeadsetRuntime::CreateInstance(const XrGraphicsBinding& binding, std::strin
     const std::string bindingExtension(binding.Extension());
     if (!bindingExtension.empty()) {
         if (!Offers(bindingExtension)) {
-            error = fmt::format(
-                "--xr: the OpenXR runtime does not offer {}, which an {} context needs{}", bindingExtension,
-                binding.Name(),
-                binding.Name() == "EGL" ? " (a run without a window draws with EGL: leave out --headless)" : "");
+            error = fmt::format("--xr: the OpenXR runtime does not offer {}, which an {} context needs{}",
+                                bindingExtension, binding.Name(),
+                                binding.Name() == "EGL"
+                                    ? " (a run without a window draws with EGL: leave out --headless)"
+                                    : "");
             return false;
         }
         extensions.push_back(bindingExtension.c_str());
@@ -108,7 +111,7 @@ bool HeadsetRuntime::CreateInstance(const XrGraphicsBinding& binding, std::strin
     if (const XrResult result = xrCreateInstance(&info, &m_Instance); XR_FAILED(result)) {
         m_Instance = XR_NULL_HANDLE;
         error = result == XR_ERROR_RUNTIME_UNAVAILABLE ? NoRuntime(result)
-                                                        : "--xr: " + XrCallFailure("xrCreateInstance", result);
+                                                       : "--xr: " + XrCallFailure("xrCreateInstance", result);
         return false;
     }
     if (debugUtils) CreateMessenger();
@@ -124,9 +127,10 @@ bool HeadsetRuntime::FindSystem(std::string& error) {
     info.formFactor = XR_FORM_FACTOR_HEAD_MOUNTED_DISPLAY;
     if (const XrResult result = xrGetSystem(m_Instance, &info, &m_System); XR_FAILED(result)) {
         error = result == XR_ERROR_FORM_FACTOR_UNAVAILABLE
-                    ? fmt::format("--xr: the OpenXR runtime ({}) has no headset ready ({}): connect the headset "
-                                  "and switch it on",
-                                  m_Description, XrCallFailure("xrGetSystem", result))
+                    ? fmt::format(
+                          "--xr: the OpenXR runtime ({}) has no headset ready ({}): connect the headset "
+                          "and switch it on",
+                          m_Description, XrCallFailure("xrGetSystem", result))
                     : "--xr: " + XrCallFailure("xrGetSystem", result);
         return false;
     }
@@ -150,7 +154,8 @@ bool HeadsetRuntime::FindSystem(std::string& error) {
         return false;
     }
     m_Views.fill(XrStruct<XrViewConfigurationView>(XR_TYPE_VIEW_CONFIGURATION_VIEW));
-    result = xrEnumerateViewConfigurationViews(m_Instance, m_System, c_Stereo, c_ViewCount, &count, m_Views.data());
+    result = xrEnumerateViewConfigurationViews(m_Instance, m_System, c_Stereo, c_ViewCount, &count,
+                                               m_Views.data());
     if (XR_FAILED(result) || count != c_ViewCount) {
         error = XR_FAILED(result) ? "--xr: " + XrCallFailure("xrEnumerateViewConfigurationViews", result)
                                   : fmt::format("--xr: the headset's stereo view has {} views, not 2", count);
@@ -161,7 +166,8 @@ bool HeadsetRuntime::FindSystem(std::string& error) {
     result = xrEnumerateEnvironmentBlendModes(m_Instance, m_System, c_Stereo, 0, &count, nullptr);
     if (XR_SUCCEEDED(result)) {
         modes.resize(count);
-        result = xrEnumerateEnvironmentBlendModes(m_Instance, m_System, c_Stereo, count, &count, modes.data());
+        result =
+            xrEnumerateEnvironmentBlendModes(m_Instance, m_System, c_Stereo, count, &count, modes.data());
     }
     if (XR_FAILED(result) || modes.empty()) {
         error = XR_FAILED(result) ? "--xr: " + XrCallFailure("xrEnumerateEnvironmentBlendModes", result)
@@ -201,20 +207,22 @@ bool HeadsetRuntime::CheckGraphics(std::string& error) {
     const XrVersion most = XR_MAKE_VERSION(XR_VERSION_MAJOR(needs.maxApiVersionSupported),
                                            XR_VERSION_MINOR(needs.maxApiVersionSupported), 0);
     if (have > most)
-        Log::Warning(fmt::format("Headset: the OpenXR runtime was tested with OpenGL up to {}.{}; the context is {}.{}",
-                                 XR_VERSION_MAJOR(most), XR_VERSION_MINOR(most), major, minor));
+        Log::Warning(fmt::format(
+            "Headset: the OpenXR runtime was tested with OpenGL up to {}.{}; the context is {}.{}",
+            XR_VERSION_MAJOR(most), XR_VERSION_MINOR(most), major, minor));
     return true;
 }
 
 void HeadsetRuntime::CreateMessenger() {
-    auto create = reinterpret_cast<PFN_xrCreateDebugUtilsMessengerEXT>(Function("xrCreateDebugUtilsMessengerEXT"));
+    auto create =
+        reinterpret_cast<PFN_xrCreateDebugUtilsMessengerEXT>(Function("xrCreateDebugUtilsMessengerEXT"));
     if (!create) return;
     auto info = XrStruct<XrDebugUtilsMessengerCreateInfoEXT>(XR_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT);
-    info.messageSeverities = XR_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT |
-                             XR_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
-    info.messageTypes = XR_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT | XR_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
-                        XR_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT |
-                        XR_DEBUG_UTILS_MESSAGE_TYPE_CONFORMANCE_BIT_EXT;
+    info.messageSeverities =
+        XR_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | XR_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
+    info.messageTypes =
+        XR_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT | XR_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
+        XR_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT | XR_DEBUG_UTILS_MESSAGE_TYPE_CONFORMANCE_BIT_EXT;
     info.userCallback = &HeadsetRuntime::OnMessage;
     info.userData = this;
     if (const XrResult result = create(m_Instance, &info, &m_Messenger); XR_FAILED(result)) {
@@ -228,10 +236,9 @@ XrBool32 XRAPI_PTR HeadsetRuntime::OnMessage(XrDebugUtilsMessageSeverityFlagsEXT
                                              XrDebugUtilsMessageTypeFlagsEXT,
                                              const XrDebugUtilsMessengerCallbackDataEXT* data, void* self) {
     const auto* runtime = static_cast<const HeadsetRuntime*>(self);
-    const std::string text =
-        fmt::format("OpenXR: {}{}{}: {}", data->messageId ? data->messageId : "",
-                    data->functionName ? " in " : "", data->functionName ? data->functionName : "",
-                    data->message ? data->message : "");
+    const std::string text = fmt::format(
+        "OpenXR: {}{}{}: {}", data->messageId ? data->messageId : "", data->functionName ? " in " : "",
+        data->functionName ? data->functionName : "", data->message ? data->message : "");
     const bool isError = (severity & XR_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) != 0;
     if (std::this_thread::get_id() != runtime->m_Thread) {
         fmt::print(stderr, "{}\n", text);

@@ -76,12 +76,14 @@ bool HeadsetSession::ChooseFormats(std::int64_t& color, std::int64_t& depth, std
             break;
         }
     if (color == 0) {
-        error = "--xr: the OpenXR runtime offers no colour format the game draws in (GL_SRGB8_ALPHA8, GL_SRGB8 "
-                "or GL_RGBA8)";
+        error =
+            "--xr: the OpenXR runtime offers no colour format the game draws in (GL_SRGB8_ALPHA8, GL_SRGB8 "
+            "or GL_RGBA8)";
         return false;
     }
     if (color == GL_RGBA8)
-        Log::Warning("Headset: the runtime offers no sRGB images; colours will look paler than on the desktop");
+        Log::Warning(
+            "Headset: the runtime offers no sRGB images; colours will look paler than on the desktop");
     depth = 0;
     for (const std::int64_t format : c_DepthFormats)
         if (offered(format)) {
@@ -98,8 +100,8 @@ bool HeadsetSession::Create(HeadsetRuntime& runtime, const XrGraphicsBinding& bi
     info.systemId = runtime.System();
     if (const XrResult result = xrCreateSession(runtime.Instance(), &info, &m_Session); XR_FAILED(result)) {
         m_Session = XR_NULL_HANDLE;
-        error = fmt::format("--xr: the OpenXR runtime refused the session with the {} binding: {}", binding.Name(),
-                            XrCallFailure("xrCreateSession", result));
+        error = fmt::format("--xr: the OpenXR runtime refused the session with the {} binding: {}",
+                            binding.Name(), XrCallFailure("xrCreateSession", result));
         return false;
     }
 
@@ -121,7 +123,8 @@ bool HeadsetSession::Create(HeadsetRuntime& runtime, const XrGraphicsBinding& bi
     if (!ChooseFormats(color, depth, error)) return false;
     const auto& views = runtime.Views();
     for (std::size_t eye = 0; eye < m_Eyes.size(); ++eye) {
-        const int width = static_cast<int>(std::min(views[eye].recommendedImageRectWidth, views[eye].maxImageRectWidth));
+        const int width =
+            static_cast<int>(std::min(views[eye].recommendedImageRectWidth, views[eye].maxImageRectWidth));
         const int height =
             static_cast<int>(std::min(views[eye].recommendedImageRectHeight, views[eye].maxImageRectHeight));
         if (!m_Eyes[eye].Create(m_Session, width, height, color, depth, error)) return false;
@@ -132,8 +135,10 @@ bool HeadsetSession::Create(HeadsetRuntime& runtime, const XrGraphicsBinding& bi
 
     for (std::size_t eye = 0; eye < m_Views.size(); ++eye) {
         m_Views[eye] = XrStruct<XrView>(XR_TYPE_VIEW);
-        m_ProjectionViews[eye] = XrStruct<XrCompositionLayerProjectionView>(XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW);
-        m_DepthInfos[eye] = XrStruct<XrCompositionLayerDepthInfoKHR>(XR_TYPE_COMPOSITION_LAYER_DEPTH_INFO_KHR);
+        m_ProjectionViews[eye] =
+            XrStruct<XrCompositionLayerProjectionView>(XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW);
+        m_DepthInfos[eye] =
+            XrStruct<XrCompositionLayerDepthInfoKHR>(XR_TYPE_COMPOSITION_LAYER_DEPTH_INFO_KHR);
         m_ProjectionViews[eye].subImage = m_Eyes[eye].ColorImage();
         if (runtime.HasDepthLayers() && m_Eyes[eye].HasDepthSwapchain()) {
             m_DepthInfos[eye].subImage = m_Eyes[eye].DepthImage();
@@ -213,8 +218,9 @@ void HeadsetSession::PollEvents() {
                 m_ShouldEnd = true;
                 break;
             case XR_TYPE_EVENT_DATA_EVENTS_LOST:
-                Log::Warning(fmt::format("Headset: the runtime lost {} events",
-                                         reinterpret_cast<const XrEventDataEventsLost&>(event).lostEventCount));
+                Log::Warning(
+                    fmt::format("Headset: the runtime lost {} events",
+                                reinterpret_cast<const XrEventDataEventsLost&>(event).lostEventCount));
                 break;
             case XR_TYPE_EVENT_DATA_INTERACTION_PROFILE_CHANGED:
                 m_ProfileChanged = true;
@@ -274,9 +280,10 @@ bool HeadsetSession::WaitForStart(double seconds, std::string& error) {
     if (m_Running) return true;
     error = !m_Failure.empty() ? "--xr: the OpenXR runtime refused to begin the session: " + m_Failure
             : m_ShouldEnd      ? "--xr: the OpenXR runtime ended the session before it began"
-                               : fmt::format("--xr: the OpenXR runtime did not make the session ready within {:.0f} s "
-                                      "(it stays {})",
-                                      seconds, XrSessionStateName(m_State));
+                               : fmt::format(
+                                     "--xr: the OpenXR runtime did not make the session ready within {:.0f} s "
+                                          "(it stays {})",
+                                     seconds, XrSessionStateName(m_State));
     return false;
 }
 
@@ -341,8 +348,8 @@ bool HeadsetSession::LocateViews() {
     info.space = m_PlaySpace;
     auto state = XrStruct<XrViewState>(XR_TYPE_VIEW_STATE);
     std::uint32_t count = 0;
-    const XrResult result =
-        xrLocateViews(m_Session, &info, &state, static_cast<std::uint32_t>(m_Views.size()), &count, m_Views.data());
+    const XrResult result = xrLocateViews(m_Session, &info, &state,
+                                          static_cast<std::uint32_t>(m_Views.size()), &count, m_Views.data());
     if (XR_FAILED(result)) {
         Fail("xrLocateViews", result);
         return false;
@@ -357,8 +364,7 @@ void HeadsetSession::EndEmpty() {
     info.environmentBlendMode = m_Runtime->BlendMode();
     m_FrameBegun = false;
     ++m_Stats.frames;
-    if (const XrResult result = xrEndFrame(m_Session, &info); XR_FAILED(result))
-        Fail("xrEndFrame", result);
+    if (const XrResult result = xrEndFrame(m_Session, &info); XR_FAILED(result)) Fail("xrEndFrame", result);
 }
 
 void HeadsetSession::EndFrame(EyeRenderer* renderer, float nearZ, float farZ) {
@@ -376,7 +382,8 @@ void HeadsetSession::EndFrame(EyeRenderer* renderer, float nearZ, float farZ) {
             drawn = false;
             break;
         }
-        renderer->DrawEye(static_cast<int>(eye), FromXr(m_Views[eye].pose), FromXr(m_Views[eye].fov), *target);
+        renderer->DrawEye(static_cast<int>(eye), FromXr(m_Views[eye].pose), FromXr(m_Views[eye].fov),
+                          *target);
         m_Eyes[eye].Release();
         m_ProjectionViews[eye].pose = m_Views[eye].pose;
         m_ProjectionViews[eye].fov = m_Views[eye].fov;
@@ -388,7 +395,8 @@ void HeadsetSession::EndFrame(EyeRenderer* renderer, float nearZ, float farZ) {
         return;
     }
     m_Layer.space = m_PlaySpace;
-    const XrCompositionLayerBaseHeader* layers[] = {reinterpret_cast<const XrCompositionLayerBaseHeader*>(&m_Layer)};
+    const XrCompositionLayerBaseHeader* layers[] = {
+        reinterpret_cast<const XrCompositionLayerBaseHeader*>(&m_Layer)};
     auto info = XrStruct<XrFrameEndInfo>(XR_TYPE_FRAME_END_INFO);
     info.displayTime = DisplayTime();
     info.environmentBlendMode = m_Runtime->BlendMode();
@@ -397,8 +405,7 @@ void HeadsetSession::EndFrame(EyeRenderer* renderer, float nearZ, float farZ) {
     m_FrameBegun = false;
     ++m_Stats.frames;
     ++m_Stats.framesShown;
-    if (const XrResult result = xrEndFrame(m_Session, &info); XR_FAILED(result))
-        Fail("xrEndFrame", result);
+    if (const XrResult result = xrEndFrame(m_Session, &info); XR_FAILED(result)) Fail("xrEndFrame", result);
 }
 
 void HeadsetSession::Recentre() {

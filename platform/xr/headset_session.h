@@ -49,8 +49,8 @@ public:
     };
 
     struct Stats {
-        std::uint64_t frames = 0;          // ended
-        std::uint64_t framesShown = 0;     // ended with the projection layer
+        std::uint64_t frames = 0;           // ended
+        std::uint64_t framesShown = 0;      // ended with the projection layer
         std::uint64_t framesDiscarded = 0;  // begun again before their end
     };
 
@@ -133,7 +133,8 @@ private:
     std::array<XrView, HeadsetRuntime::c_ViewCount> m_Views{};
     std::array<XrCompositionLayerProjectionView, HeadsetRuntime::c_ViewCount> m_ProjectionViews{};
     std::array<XrCompositionLayerDepthInfoKHR, HeadsetRuntime::c_ViewCount> m_DepthInfos{};
-    XrCompositionLayerProjection m_Layer = XrStruct<XrCompositionLayerProjection>(XR_TYPE_COMPOSITION_LAYER_PROJECTION);
+    XrCompositionLayerProjection m_Layer =
+        XrStruct<XrCompositionLayerProjection>(XR_TYPE_COMPOSITION_LAYER_PROJECTION);
     Stats m_Stats;
     int m_Failures = 0;
     // Why the session could not begin.

@@ -37,7 +37,8 @@ public:
     const void* SessionChain() const override { return &m_Binding; }
 
 private:
-    XrGraphicsBindingEGLMNDX m_Binding = XrStruct<XrGraphicsBindingEGLMNDX>(XR_TYPE_GRAPHICS_BINDING_EGL_MNDX);
+    XrGraphicsBindingEGLMNDX m_Binding =
+        XrStruct<XrGraphicsBindingEGLMNDX>(XR_TYPE_GRAPHICS_BINDING_EGL_MNDX);
 };
 
 }  // namespace
@@ -53,7 +54,8 @@ std::unique_ptr<XrGraphicsBinding> MakeXrEglBinding(std::string&) {
     if (eglQueryContext(display, context, EGL_CONFIG_ID, &id) && id != 0) {
         const EGLint attributes[] = {EGL_CONFIG_ID, id, EGL_NONE};
         EGLint count = 0;
-        if (!eglChooseConfig(display, attributes, &config, 1, &count) || count != 1) config = EGL_NO_CONFIG_KHR;
+        if (!eglChooseConfig(display, attributes, &config, 1, &count) || count != 1)
+            config = EGL_NO_CONFIG_KHR;
     }
     return std::make_unique<XrEglBinding>(display, config, context);
 }

@@ -32,7 +32,8 @@ ViewFov FromXr(const XrFovf& fov) {
 }
 
 ViewPose Compose(const ViewPose& parent, const ViewPose& child) {
-    return {parent.position + parent.rotation * child.position, glm::normalize(parent.rotation * child.rotation)};
+    return {parent.position + parent.rotation * child.position,
+            glm::normalize(parent.rotation * child.rotation)};
 }
 
 ViewPose Inverse(const ViewPose& pose) {

@@ -62,17 +62,19 @@ void XrRun::UseValidationLayer() {
 }
 
 int XrRun::Run(const std::vector<std::string>& flags) {
-    std::vector<std::string> args = {"elevator-siege", "--xr", "--data-dir", data.string(), "--trace", trace.string()};
+    std::vector<std::string> args = {"elevator-siege", "--xr",    "--data-dir",
+                                     data.string(),    "--trace", trace.string()};
     args.insert(args.end(), flags.begin(), flags.end());
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     m_Samples.clear();
     testing::internal::CaptureStderr();
-    const int status = platform::App::Main(static_cast<int>(argv.size()), argv.data(), [this](platform::Engine& engine) {
-        RegisterGame(engine);
-        engine.AddSystem(*this);
-    });
+    const int status =
+        platform::App::Main(static_cast<int>(argv.size()), argv.data(), [this](platform::Engine& engine) {
+            RegisterGame(engine);
+            engine.AddSystem(*this);
+        });
     errors = testing::internal::GetCapturedStderr();
     return status;
 }
@@ -88,7 +90,8 @@ void XrRun::RunFrame(platform::Scene& scene) {
     sample.gun = position("WeaponRig/GunContainer");
     sample.rightHand = position("PlayerRig/RightHand");
     sample.leftHand = position("PlayerRig/LeftHand");
-    if (const platform::SceneObject* rig = scene.Find("WeaponRig")) sample.rigScaleX = rig->GetTransform().LocalScale().x;
+    if (const platform::SceneObject* rig = scene.Find("WeaponRig"))
+        sample.rigScaleX = rig->GetTransform().LocalScale().x;
     if (const platform::SceneObject* head = scene.Find("PlayerRig/Camera"))
         sample.headForward = head->GetTransform().Rotation() * platform::Vector3(0, 0, 1);
     m_Samples.push_back(sample);
@@ -166,7 +169,8 @@ RgbImage RgbImage::CaptureWindow() {
         for (int row = 0; row < image.height; ++row)
             for (int column = 0; column < image.width; ++column) {
                 const unsigned long pixel = XGetPixel(x, column, row);
-                unsigned char* out = &image.pixels[(static_cast<std::size_t>(row) * image.width + column) * 3];
+                unsigned char* out =
+                    &image.pixels[(static_cast<std::size_t>(row) * image.width + column) * 3];
                 out[0] = static_cast<unsigned char>((pixel & x->red_mask) >> 16);
                 out[1] = static_cast<unsigned char>((pixel & x->green_mask) >> 8);
                 out[2] = static_cast<unsigned char>(pixel & x->blue_mask);

@@ -77,4 +77,3 @@ public:
 private:
     std::vector<Sample> m_Samples;
 };
-

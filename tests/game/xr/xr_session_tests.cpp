@@ -105,7 +105,8 @@ void CheckLayers(const XrRun& run, std::size_t atLeast) {
             const json& view = layer["views"][eye];
             const json& truth = frame["eyes"][eye];
             for (int i = 0; i < 3; ++i)
-                ASSERT_NEAR(Numbers(view["stage_pose"]["position"])[i], Numbers(truth["pose"]["position"])[i], 1e-4)
+                ASSERT_NEAR(Numbers(view["stage_pose"]["position"])[i], Numbers(truth["pose"]["position"])[i],
+                            1e-4)
                     << "frame " << frame["frame"] << " eye " << eye;
             ASSERT_EQ(view["fov"], truth["fov"]);
             ASSERT_EQ(view["rect"], json::parse("[0, 0, 320, 360]"));
@@ -204,7 +205,8 @@ TEST(XrSessionTest, ScriptedSessionThroughGlxUnderTheValidationLayer) {
         std::set<std::string> hands;
         for (const json& pulse : pulses)
             hands.insert(pulse["path"].get<std::string>());
-        EXPECT_EQ(hands, (std::set<std::string>{"/user/hand/left/output/haptic", "/user/hand/right/output/haptic"}));
+        EXPECT_EQ(hands,
+                  (std::set<std::string>{"/user/hand/left/output/haptic", "/user/hand/right/output/haptic"}));
     }
     {
         SCOPED_TRACE("the headset off pauses, on goes on");
@@ -278,7 +280,8 @@ TEST(XrSessionTest, HeadlessThroughEglRecentresAndEndsOnLoss) {
     // From frame 126 on the main scene shows (the title before it is mostly dark).
     const int turn = 130, menu = 140, loss = 160;
     json timeline = json::array();
-    timeline.push_back({{"frame", turn}, {"head", {{"position", {0.1, 1.7, -0.05}}, {"yaw_pitch_roll_deg", {30, 0, 0}}}}});
+    timeline.push_back(
+        {{"frame", turn}, {"head", {{"position", {0.1, 1.7, -0.05}}, {"yaw_pitch_roll_deg", {30, 0, 0}}}}});
     timeline.push_back({{"frame", menu}, {"right", {{"menu", true}}}});
     timeline.push_back({{"frame", menu + 2}, {"right", {{"menu", false}}}});
     timeline.push_back({{"frame", loss}, {"session", "loss_pending"}});
@@ -289,7 +292,8 @@ TEST(XrSessionTest, HeadlessThroughEglRecentresAndEndsOnLoss) {
     ASSERT_EQ(run.Run({"--headless"}), 0) << run.errors;
     const std::vector<json> session = run.Output("session.jsonl");
     EXPECT_EQ(session.front()["binding"], "EGL");
-    const auto attach = std::find_if(session.begin(), session.end(), [](const json& l) { return l["event"] == "attach"; });
+    const auto attach =
+        std::find_if(session.begin(), session.end(), [](const json& l) { return l["event"] == "attach"; });
     ASSERT_NE(attach, session.end());
     EXPECT_EQ((*attach)["profile"], config["interaction_profile"]);
     const std::vector<json> events = run.Events();
@@ -323,15 +327,21 @@ TEST(XrSessionTest, RefusedStartsExitWithTheReason) {
         std::vector<std::string> said;
     };
     const Case cases[] = {
-        {"session refused", {{"fail", {{"xrCreateSession", "XR_ERROR_GRAPHICS_DEVICE_INVALID"}}}},
+        {"session refused",
+         {{"fail", {{"xrCreateSession", "XR_ERROR_GRAPHICS_DEVICE_INVALID"}}}},
          {"xrCreateSession", "XR_ERROR_GRAPHICS_DEVICE_INVALID"}},
-        {"graphics requirements refused", {{"fail", {{"xrGetOpenGLGraphicsRequirementsKHR", "XR_ERROR_RUNTIME_FAILURE"}}}},
+        {"graphics requirements refused",
+         {{"fail", {{"xrGetOpenGLGraphicsRequirementsKHR", "XR_ERROR_RUNTIME_FAILURE"}}}},
          {"xrGetOpenGLGraphicsRequirementsKHR", "XR_ERROR_RUNTIME_FAILURE"}},
-        {"begin refused", {{"fail", {{"xrBeginSession", "XR_ERROR_RUNTIME_FAILURE"}}}},
+        {"begin refused",
+         {{"fail", {{"xrBeginSession", "XR_ERROR_RUNTIME_FAILURE"}}}},
          {"xrBeginSession", "XR_ERROR_RUNTIME_FAILURE"}},
-        {"images refused", {{"fail", {{"xrCreateSwapchain", "XR_ERROR_SWAPCHAIN_FORMAT_UNSUPPORTED"}}}},
+        {"images refused",
+         {{"fail", {{"xrCreateSwapchain", "XR_ERROR_SWAPCHAIN_FORMAT_UNSUPPORTED"}}}},
          {"xrCreateSwapchain", "XR_ERROR_SWAPCHAIN_FORMAT_UNSUPPORTED"}},
-        {"no EGL binding offered", {{"extensions", {"XR_KHR_opengl_enable"}}}, {"XR_MNDX_egl_enable", "--headless"}},
+        {"no EGL binding offered",
+         {{"extensions", {"XR_KHR_opengl_enable"}}},
+         {"XR_MNDX_egl_enable", "--headless"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -341,7 +351,8 @@ TEST(XrSessionTest, RefusedStartsExitWithTheReason) {
         for (const std::string& part : c.said)
             EXPECT_NE(run.errors.find(part), std::string::npos) << part << " in:\n" << run.errors;
         const std::vector<json> events = run.Events();
-        EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](const json& e) { return e["ev"] == "scene"; }));
+        EXPECT_TRUE(
+            std::none_of(events.begin(), events.end(), [](const json& e) { return e["ev"] == "scene"; }));
     }
 }
 

@@ -20,7 +20,8 @@ TEST(SwipeDetectorTest, OneSwipePerFlick) {
     };
     const Case cases[] = {
         {"up, held, back", {{0, 0}, {0, 0.5f}, {0, 0.9f}, {0, 1}, {0, 1}, {0, 0.2f}}, {Swipe::Up}},
-        {"each direction", {{0, 0}, {0, -0.8f}, {0, 0}, {-0.8f, 0.1f}, {0, 0}, {0.75f, -0.2f}, {0, 0}},
+        {"each direction",
+         {{0, 0}, {0, -0.8f}, {0, 0}, {-0.8f, 0.1f}, {0, 0}, {0.75f, -0.2f}, {0, 0}},
          {Swipe::Down, Swipe::Left, Swipe::Right}},
         // The spring throws it past the middle to the other side, without
         // ever being read near the centre: still one swipe.

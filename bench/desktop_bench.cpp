@@ -34,8 +34,10 @@
 namespace {
 
 int Usage(const char* problem) {
-    std::fprintf(stderr, "elevator-siege-desktop-bench: %s\nusage: elevator-siege-desktop-bench [--seconds S] "
-                         "[--enemies N] [--window WxH]\n", problem);
+    std::fprintf(stderr,
+                 "elevator-siege-desktop-bench: %s\nusage: elevator-siege-desktop-bench [--seconds S] "
+                 "[--enemies N] [--window WxH]\n",
+                 problem);
     return 2;
 }
 
@@ -55,7 +57,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--enemies") {
             enemies = std::atoi(value);
         } else if (arg == "--window") {
-            if (std::sscanf(value, "%dx%d", &options.width, &options.height) != 2) return Usage("bad --window");
+            if (std::sscanf(value, "%dx%d", &options.width, &options.height) != 2)
+                return Usage("bad --window");
         } else {
             return Usage(("unknown option " + arg).c_str());
         }
@@ -106,9 +109,10 @@ int main(int argc, char** argv) {
     frontEnd.Close();
     recorder.Close();
     std::filesystem::remove(recordingPath);
-    fmt::print(R"({{"frames":{},"enemies":{},"drawCalls":{},"triangles":{},"recordFrameUs":{},"frontEnd":{}}})"
-               "\n",
-               frame, enemies, pass.drawCalls, pass.triangles, recording.Json(1e-6), frontEnd.StatsJson());
+    fmt::print(
+        R"({{"frames":{},"enemies":{},"drawCalls":{},"triangles":{},"recordFrameUs":{},"frontEnd":{}}})"
+        "\n",
+        frame, enemies, pass.drawCalls, pass.triangles, recording.Json(1e-6), frontEnd.StatsJson());
     rig.reset();
     return 0;
 }

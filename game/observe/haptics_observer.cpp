@@ -38,7 +38,8 @@ void HapticsObserver::Unsubscribe() {
     if (!m_Subscribed) return;
     m_Subscribed = false;
     WeaponController::ShotFired.Unsubscribe<&HapticsObserver::OnShotFired>(this);
-    if (PlayerController* player = m_Player.Get()) player->Damaged.Unsubscribe<&HapticsObserver::OnPlayerDamaged>(this);
+    if (PlayerController* player = m_Player.Get())
+        player->Damaged.Unsubscribe<&HapticsObserver::OnPlayerDamaged>(this);
     m_Player.Reset();
 }
 

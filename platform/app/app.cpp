@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/animation/animation_system.h"
 #include "platform/app/autoplayer.h"
 #include "platform/app/command_line.h"
 #include "platform/app/desktop_front_end.h"
@@ -29,6 +30,7 @@
 #include "platform/app/startup_checks.h"
 #include "platform/app/trace.h"
 #include "platform/app/xr_front_end.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -39,8 +41,6 @@
 #include "platform/desktop/timing_histogram.h"
 #include "platform/device/application_data.h"
 #include "platform/device/input_queue.h"
-#include "platform/animation/animation_system.h"
-#include "platform/audio/audio_system.h"
 #include "platform/device/tracked_devices.h"
 #include "platform/device/tracking_space.h"
 #include "platform/gaze/gaze_input.h"
@@ -129,13 +129,14 @@ std::string CheckOutputPath(std::string_view flag, const std::string& output, co
         {dataFolder / "settings.json", "the stored settings"},
         {dataFolder / "settings.json.bak", "the stored settings' backup"},
     };
-    if (options.script && *options.script != "-") inputs.emplace_back(*options.script, "the script (--script)");
+    if (options.script && *options.script != "-")
+        inputs.emplace_back(*options.script, "the script (--script)");
     if (options.trace && *options.trace != "-" && flag != "--trace")
         inputs.emplace_back(*options.trace, "the trace (--trace)");
-    if (options.record && flag != "--record") inputs.emplace_back(*options.record, "the recording (--record)");
+    if (options.record && flag != "--record")
+        inputs.emplace_back(*options.record, "the recording (--record)");
     for (const auto& [path, what] : inputs)
-        if (SameFile(output, path))
-            return fmt::format("{} {} would overwrite {}", flag, output, what);
+        if (SameFile(output, path)) return fmt::format("{} {} would overwrite {}", flag, output, what);
     return {};
 }
 
@@ -147,8 +148,9 @@ void WriteStats(const std::string& path, const FrontEnd& frontEnd, std::uint64_t
         Log::Error(fmt::format("cannot write the measurements {}: {}", path, std::strerror(errno)));
         return;
     }
-    fmt::print(file, R"({{"frames":{},"recordFrameUs":{},"frontEnd":{}}})"
-                     "\n",
+    fmt::print(file,
+               R"({{"frames":{},"recordFrameUs":{},"frontEnd":{}}})"
+               "\n",
                frames, recording.Json(1e-6), frontEnd.StatsJson());
     std::fclose(file);
 }
@@ -175,7 +177,8 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         return App::c_ExitBadStart;
     }
 
-    for (const auto& [flag, output] : {std::pair{"--record", options.record}, std::pair{"--stats", options.stats}}) {
+    for (const auto& [flag, output] :
+         {std::pair{"--record", options.record}, std::pair{"--stats", options.stats}}) {
         if (!output) continue;
         if (std::string error = CheckOutputPath(flag, *output, options, dataFolder); !error.empty()) {
             PrintError(error);
@@ -342,9 +345,9 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         }
         if (controls.IsPaused()) {
             if (!frontEnd->WaitsWhilePaused()) {
-                PrintError(fmt::format("{}: play is paused (key {}); no frame runs until the key is pressed again",
-                                       runner ? runner->Position() : std::string("the run"),
-                                       PlayControls::c_PauseKey));
+                PrintError(fmt::format(
+                    "{}: play is paused (key {}); no frame runs until the key is pressed again",
+                    runner ? runner->Position() : std::string("the run"), PlayControls::c_PauseKey));
                 Trace::FlushOutput();
                 return App::c_ExitScriptFailed;
             }

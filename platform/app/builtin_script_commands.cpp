@@ -188,8 +188,8 @@ std::unique_ptr<ScriptCommand> ParseDt(Args args, std::string& error) {
     if (!OneArgument("dt", "seconds", args, error)) return nullptr;
     const auto seconds = ReadSeconds(args[0]);
     if (!seconds || *seconds <= 0.0 || *seconds > CommandLine::c_MaxDt) {
-        error = fmt::format("dt: \"{}\" is not a frame time (seconds, greater than 0 and at most {})", args[0],
-                            CommandLine::c_MaxDt);
+        error = fmt::format("dt: \"{}\" is not a frame time (seconds, greater than 0 and at most {})",
+                            args[0], CommandLine::c_MaxDt);
         return nullptr;
     }
     return std::make_unique<DtCommand>(*seconds);
@@ -275,7 +275,6 @@ std::unique_ptr<ScriptCommand> ParseKey(Args args, std::string& error) {
     }
     return std::make_unique<InputCommand>(InputQueue::Kind::Key, *index);
 }
-
 
 }  // namespace
 

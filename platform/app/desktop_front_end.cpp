@@ -20,7 +20,8 @@
 namespace platform {
 namespace {
 
-bool SameAngles(const std::optional<DesktopControls::Angles>& a, const std::optional<DesktopControls::Angles>& b) {
+bool SameAngles(const std::optional<DesktopControls::Angles>& a,
+                const std::optional<DesktopControls::Angles>& b) {
     if (a.has_value() != b.has_value()) return false;
     return !a || (a->yaw == b->yaw && a->pitch == b->pitch);
 }
@@ -102,7 +103,8 @@ void DesktopFrontEnd::OnKey(int keyIndex) {
 
 void DesktopFrontEnd::OnSoundStarted(AudioSource&) {
     if (m_MarkPending || !m_Audio.IsOpen()) return;
-    // The frame's sound begins at the frame's first frame in the ring.
+    // A sound started in this game frame begins at the first sample the
+    // frame rendered into the ring.
     m_Audio.Mark(m_FrameAudioStart);
     m_MarkPending = true;
     m_MarkFrameStart = m_FrameStart;
@@ -141,6 +143,20 @@ void DesktopFrontEnd::HandleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
+void DesktopFrontEnd::HandleSoundDeviceRemoved(const SDL_AudioDeviceEvent& event) {
+    if (event.iscapture || event.which != m_Audio.DeviceId()) return;
+    // Unplugged: go on with whatever is the default now, or silently.
+    m_Output.SetSink(nullptr);
+    m_Audio.Close();
+    std::string problem;
+    const bool opened = m_Audio.Open(problem);
+    Log::Warning(
+        problem.empty()
+            ? fmt::format("Desktop: the sound device went away; playing on {}", m_Audio.DriverName())
+            : fmt::format("Desktop: the sound device went away ({}): playing without sound", problem));
+    if (opened) m_Output.SetSink(&m_Audio);
+}
+
 bool DesktopFrontEnd::Poll(std::string& reason) {
     PlayControls& controls = m_Context->controls;
     m_Controls->SetPreferences(LookPreferences::Sensitivity(), LookPreferences::InvertY());
@@ -152,12 +168,15 @@ bool DesktopFrontEnd::Poll(std::string& reason) {
         }
         if (event.type == SDL_WINDOWEVENT) {
             HandleWindowEvent(event.window);
+        } else if (event.type == SDL_AUDIODEVICEREMOVED) {
+            HandleSoundDeviceRemoved(event.adevice);
         } else {
             m_Controls->Handle(event, controls.IsPaused());
         }
         // Let go of everything the moment play pauses, so nothing stays held.
         if (controls.IsPaused() && !m_WasPaused) {
-            m_RecaptureOnResume = m_Controls->IsMouseCaptured() && !controls.IsPausedFor(PlayControls::PauseReason::Focus);
+            m_RecaptureOnResume =
+                m_Controls->IsMouseCaptured() && !controls.IsPausedFor(PlayControls::PauseReason::Focus);
             m_Controls->ReleaseAll();
             m_WasPaused = true;
         } else if (!controls.IsPaused() && m_WasPaused) {
@@ -180,7 +199,8 @@ void DesktopFrontEnd::ApplyAim() {
     const std::optional<DesktopControls::Angles> hand = m_Controls->Hand();
     const ActiveController controller = TrackedDevices::Controller();
     if (!SameAngles(m_AppliedHead, head)) {
-        if (m_AppliedHead || head.yaw != 0 || head.pitch != 0) GazeLook::Get().HoldHead({head.yaw, head.pitch, 0});
+        if (m_AppliedHead || head.yaw != 0 || head.pitch != 0)
+            GazeLook::Get().HoldHead({head.yaw, head.pitch, 0});
         m_AppliedHead = head;
     }
     if (hand && (!SameAngles(m_AppliedHand, hand) || controller != m_AppliedController))
@@ -211,12 +231,19 @@ void DesktopFrontEnd::Present() {
     m_Work.Add(Seconds(FramePacer::Clock::now() - m_FrameStart));
     if (!m_FirstFrameSeconds) {
         m_FirstFrameSeconds = Seconds(FramePacer::Clock::now() - m_Context->started);
-        Log::Info(fmt::format("Desktop: first frame shown {:.0f} ms after the start", *m_FirstFrameSeconds * 1e3));
+        Log::Info(
+            fmt::format("Desktop: first frame shown {:.0f} ms after the start", *m_FirstFrameSeconds * 1e3));
     }
     m_Pacer.Pace();
 }
 
 void DesktopFrontEnd::ShowPaused() {
+    // A minimised window shows nothing, and a swap may wait until it shows.
+    if (m_Context->controls.IsPausedFor(PlayControls::PauseReason::Minimised)) {
+        m_Pacer.Idle();
+        CheckLatencyMark();
+        return;
+    }
     UpdateScreenSize();
     // The back buffer holds nothing certain after a swap: draw the view anew.
     const Scene* scene = m_Context->engine.ActiveScene();
@@ -237,9 +264,10 @@ std::string DesktopFrontEnd::StatsJson() const {
         R"({{"frontEnd":"desktop","drawable":[{},{}],"vsync":{},"firstFrameMs":{:.1f},"frameMs":{},"workMs":{},)"
         R"("sound":{{"driver":"{}","blockMs":{:.2f},"latencyMs":{},"latencyMarksDropped":{},)"
         R"("framesMissing":{},"framesDropped":{},"framesRefused":{}}}}})",
-        m_Screen.Width(), m_Screen.Height(), m_Window.HasVsync() ? "true" : "false", m_FirstFrameSeconds.value_or(0) * 1e3,
-        m_Pacer.Intervals().Json(1e-3), m_Work.Json(1e-3), m_Audio.DriverName(), m_Audio.BlockSeconds() * 1e3, m_Latency.Json(1e-3),
-        m_LatencyDropped, m_Audio.FramesMissing(), m_Audio.FramesDropped(), m_Audio.FramesRefused());
+        m_Screen.Width(), m_Screen.Height(), m_Window.HasVsync() ? "true" : "false",
+        m_FirstFrameSeconds.value_or(0) * 1e3, m_Pacer.Intervals().Json(1e-3), m_Work.Json(1e-3),
+        m_Audio.DriverName(), m_Audio.BlockSeconds() * 1e3, m_Latency.Json(1e-3), m_LatencyDropped,
+        m_Audio.FramesMissing(), m_Audio.FramesDropped(), m_Audio.FramesRefused());
 }
 
 }  // namespace platform

@@ -71,6 +71,7 @@ private:
     void OnKey(int keyIndex);
     void OnSoundStarted(AudioSource& source);
     void HandleWindowEvent(const SDL_WindowEvent& event);
+    void HandleSoundDeviceRemoved(const SDL_AudioDeviceEvent& event);
     void ApplyAim();
     void CheckLatencyMark();
     void UpdateScreenSize();

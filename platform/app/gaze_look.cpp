@@ -69,7 +69,8 @@ private:
 
 class HoldCommand : public ScriptCommand {
 public:
-    HoldCommand(std::optional<ActiveController> hand, GazeLook::Angles angles) : m_Hand(hand), m_Angles(angles) {}
+    HoldCommand(std::optional<ActiveController> hand, GazeLook::Angles angles)
+        : m_Hand(hand), m_Angles(angles) {}
     Status Step(ScriptContext&) override {
         if (m_Hand) {
             GazeLook::Get().HoldHand(*m_Hand, m_Angles);

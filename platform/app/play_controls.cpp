@@ -33,7 +33,8 @@ bool PlayControls::PressKey(int keyIndex) {
     }
     if (keyIndex == m_InvertKey) {
         if (m_Recorder) m_Recorder->Key(keyIndex);
-        Log::Info(LookPreferences::ToggleInvertY() ? "Look: vertical axis inverted" : "Look: vertical axis normal");
+        Log::Info(LookPreferences::ToggleInvertY() ? "Look: vertical axis inverted"
+                                                   : "Look: vertical axis normal");
         return true;
     }
     if (keyIndex == m_SlowerKey || keyIndex == m_FasterKey) {

@@ -74,10 +74,11 @@ void Recorder::WriteHeader(std::string_view version, std::uint64_t seed, SystemL
     const std::string_view lang = language == SystemLanguage::Language::Japanese ? "ja" : "en";
     fmt::format_to(std::back_inserter(m_Buffer), "{} {}: seed {}, language {}\n",
                    Script::c_RecordingSignature, version, seed, lang);
-    fmt::format_to(std::back_inserter(m_Buffer),
-                   "# replay: elevator-siege --headless --seed {} --lang {} --script FILE, with a data folder\n"
-                   "# whose settings.json holds the stored settings this run started from:\n# {{",
-                   seed, lang);
+    fmt::format_to(
+        std::back_inserter(m_Buffer),
+        "# replay: elevator-siege --headless --seed {} --lang {} --script FILE, with a data folder\n"
+        "# whose settings.json holds the stored settings this run started from:\n# {{",
+        seed, lang);
     bool first = true;
     for (const auto& [key, value] : settings) {
         if (!first) m_Buffer += ", ";
@@ -177,7 +178,8 @@ void Recorder::Flush() {
                          std::fflush(m_File) == 0;
     m_Buffer.clear();
     if (written) return;
-    Log::Error(fmt::format("the recording {} stopped after {} frames: {}", m_Path, m_Frames, std::strerror(errno)));
+    Log::Error(
+        fmt::format("the recording {} stopped after {} frames: {}", m_Path, m_Frames, std::strerror(errno)));
     std::fclose(m_File);
     m_File = nullptr;
 }

@@ -65,7 +65,8 @@ Script Script::Parse(std::string_view text, std::string fileName, const ScriptCo
     if (text.starts_with(c_RecordingSignature) && !text.ends_with('\n')) {
         // A half-written last line could read as a different command.
         const std::size_t lastWhole = text.rfind('\n');
-        const std::string_view whole = lastWhole == std::string_view::npos ? std::string_view() : text.substr(0, lastWhole + 1);
+        const std::string_view whole =
+            lastWhole == std::string_view::npos ? std::string_view() : text.substr(0, lastWhole + 1);
         const auto lines = static_cast<int>(std::count(whole.begin(), whole.end(), '\n'));
         Log::Warning(fmt::format("{}:{}: the recording ends inside this line; it is replayed up to line {}",
                                  script.m_FileName, lines + 1, lines));

@@ -26,7 +26,8 @@ std::size_t AudioRing::Write(std::span<const float> stereo) {
     const std::size_t start = static_cast<std::size_t>(written) & m_Mask;
     const std::size_t first = std::min(frames, CapacityFrames() - start);
     std::memcpy(&m_Samples[start * c_Channels], stereo.data(), first * c_Channels * sizeof(float));
-    std::memcpy(&m_Samples[0], stereo.data() + first * c_Channels, (frames - first) * c_Channels * sizeof(float));
+    std::memcpy(&m_Samples[0], stereo.data() + first * c_Channels,
+                (frames - first) * c_Channels * sizeof(float));
     m_Written.store(written + frames, std::memory_order_release);
     return frames;
 }

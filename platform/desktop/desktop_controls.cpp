@@ -34,8 +34,10 @@ void DesktopControls::SetPreferences(int sensitivity, bool invertY) {
 }
 
 std::optional<int> DesktopControls::KeyIndex(SDL_Keycode key) {
-    if (key >= SDLK_a && key <= SDLK_z) return Keyboard::KeyIndex(std::string(1, static_cast<char>('A' + (key - SDLK_a))));
-    if (key >= SDLK_0 && key <= SDLK_9) return Keyboard::KeyIndex(std::string(1, static_cast<char>('0' + (key - SDLK_0))));
+    if (key >= SDLK_a && key <= SDLK_z)
+        return Keyboard::KeyIndex(std::string(1, static_cast<char>('A' + (key - SDLK_a))));
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return Keyboard::KeyIndex(std::string(1, static_cast<char>('0' + (key - SDLK_0))));
     if (key >= SDLK_F1 && key <= SDLK_F12) return Keyboard::KeyIndex(fmt::format("F{}", key - SDLK_F1 + 1));
     switch (key) {
         case SDLK_SPACE:
@@ -105,7 +107,8 @@ std::optional<DesktopControls::Angles> DesktopControls::Hand() const {
     const float yaw = m_Head.yaw / c_Degrees, pitch = m_Head.pitch / c_Degrees;
     const Vector3 forward(std::cos(pitch) * std::sin(yaw), -std::sin(pitch), std::cos(pitch) * std::cos(yaw));
     const Vector3 aim = glm::normalize(forward * c_ConvergeMetres - TrackedDevices::HandPosition(controller));
-    return Angles{std::atan2(aim.x, aim.z) * c_Degrees, -std::asin(std::clamp(aim.y, -1.0f, 1.0f)) * c_Degrees};
+    return Angles{std::atan2(aim.x, aim.z) * c_Degrees,
+                  -std::asin(std::clamp(aim.y, -1.0f, 1.0f)) * c_Degrees};
 }
 
 bool DesktopControls::TakeFullscreenRequest() {

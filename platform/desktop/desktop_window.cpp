@@ -24,8 +24,9 @@ bool DesktopWindow::Open(int width, int height, bool fullscreen, std::string& er
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
-        error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY leads to one); run with "
-                "--headless";
+        error =
+            "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY leads to one); run with "
+            "--headless";
         Close();
         return false;
     }
@@ -39,7 +40,8 @@ bool DesktopWindow::Open(int width, int height, bool fullscreen, std::string& er
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m_Window = SDL_CreateWindow(c_Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    m_Window =
+        SDL_CreateWindow(c_Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!m_Window) {
         error = fmt::format("cannot open a window with OpenGL: {}; run with --headless", SDL_GetError());
         Close();
@@ -53,9 +55,12 @@ bool DesktopWindow::Open(int width, int height, bool fullscreen, std::string& er
         return false;
     }
     GraphicsContext::KeepDriversLoaded();
+    // Keys are controls here, not text: no input method in between.
+    SDL_StopTextInput();
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    m_Description = fmt::format("{}: OpenGL {}, {}", driver, version ? version : "?", renderer ? renderer : "?");
+    m_Description =
+        fmt::format("{}: OpenGL {}, {}", driver, version ? version : "?", renderer ? renderer : "?");
     if (epoxy_gl_version() < 33) {
         error = fmt::format("the display's OpenGL is {}, the game needs 3.3 core; run with --headless",
                             m_Description);
@@ -63,7 +68,8 @@ bool DesktopWindow::Open(int width, int height, bool fullscreen, std::string& er
         return false;
     }
     m_Vsync = SDL_GL_SetSwapInterval(1) == 0;
-    if (!m_Vsync) Log::Info(fmt::format("Desktop: no vsync ({}); frames are paced by the clock alone", SDL_GetError()));
+    if (!m_Vsync)
+        Log::Info(fmt::format("Desktop: no vsync ({}); frames are paced by the clock alone", SDL_GetError()));
     return true;
 }
 

@@ -24,7 +24,8 @@ double FramePacer::NextFrame() {
 void FramePacer::Pace() {
     // A little short of the period, so that a swap that does wait for the
     // display is never made to miss it.
-    const auto due = m_Last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_Period * 0.95));
+    const auto due =
+        m_Last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_Period * 0.95));
     std::this_thread::sleep_until(due);
 }
 

@@ -74,7 +74,8 @@ void Gamepads::Add(int deviceIndex) {
     pad.id = id;
     pad.rumble = SDL_GameControllerHasRumble(controller) == SDL_TRUE;
     m_Pads.push_back(pad);
-    Log::Info(fmt::format("Desktop: gamepad \"{}\" connected{}", NameOf(controller), pad.rumble ? ", with rumble" : ""));
+    Log::Info(fmt::format("Desktop: gamepad \"{}\" connected{}", NameOf(controller),
+                          pad.rumble ? ", with rumble" : ""));
 }
 
 void Gamepads::Remove(SDL_JoystickID id) {
@@ -109,10 +110,11 @@ void Gamepads::Handle(const SDL_Event& event, bool paused) {
         case SDL_JOYDEVICEADDED:
             if (!SDL_IsGameController(event.jdevice.which)) {
                 const char* name = SDL_JoystickNameForIndex(event.jdevice.which);
-                Log::Info(fmt::format(
-                    "Desktop: gamepad \"{}\" has no known button layout and is ignored (SDL_GAMECONTROLLERCONFIG "
-                    "can give it one)",
-                    name ? name : "unnamed"));
+                Log::Info(
+                    fmt::format("Desktop: gamepad \"{}\" has no known button layout and is ignored "
+                                "(SDL_GAMECONTROLLERCONFIG "
+                                "can give it one)",
+                                name ? name : "unnamed"));
             }
             return;
         case SDL_CONTROLLERDEVICEADDED:

@@ -16,7 +16,8 @@ bool LookPreferences::InvertY() {
 }
 
 int LookPreferences::StepSensitivity(int steps) {
-    const int value = std::clamp(Sensitivity() + steps * c_SensitivityStep, c_MinSensitivity, c_MaxSensitivity);
+    const int value =
+        std::clamp(Sensitivity() + steps * c_SensitivityStep, c_MinSensitivity, c_MaxSensitivity);
     StoredSettings::Get().SetInt(c_SensitivityKey, value);
     return value;
 }

@@ -92,7 +92,8 @@ bool PauseCaption::Create() {
         for (int row = 0; row < c_GlyphHeight; ++row)
             for (int col = 0; col < c_GlyphWidth; ++col)
                 if (c_Glyphs[g][static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] == '#')
-                    pixels[static_cast<std::size_t>(row * c_TextWidth + static_cast<int>(g) * (c_GlyphWidth + c_Gap) + col)] = 255;
+                    pixels[static_cast<std::size_t>(
+                        row * c_TextWidth + static_cast<int>(g) * (c_GlyphWidth + c_Gap) + col)] = 255;
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     GLint alignment = 4;
@@ -100,7 +101,8 @@ bool PauseCaption::Create() {
     glGenTextures(1, &m_Texture);
     glBindTexture(GL_TEXTURE_2D, m_Texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, c_TextWidth, c_GlyphHeight, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, c_TextWidth, c_GlyphHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 pixels.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

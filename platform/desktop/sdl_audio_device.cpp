@@ -137,8 +137,8 @@ void SdlAudioDevice::Fill(float* out, std::size_t frames) {
         first += dropped;
     }
     // A frame's sound and a block more: the next frame's then comes while this plays.
-    const std::size_t cushion =
-        std::min(m_FrameFrames.load(std::memory_order_relaxed) + static_cast<std::size_t>(m_BlockFrames), most);
+    const std::size_t cushion = std::min(
+        m_FrameFrames.load(std::memory_order_relaxed) + static_cast<std::size_t>(m_BlockFrames), most);
     if (m_Refilling && m_Ring.AvailableFrames() < cushion) {
         std::memset(out, 0, frames * AudioRing::c_Channels * sizeof(float));
         m_Refill.fetch_add(frames, std::memory_order_relaxed);
@@ -149,12 +149,13 @@ void SdlAudioDevice::Fill(float* out, std::size_t frames) {
     const std::uint64_t mark = m_MarkFrame.load(std::memory_order_acquire);
     if (mark != c_NoMark && mark >= first && mark < first + real) {
         // The block starts playing now; the marked frame lies this far into it.
-        const auto offset = std::chrono::nanoseconds(static_cast<std::int64_t>(
-            static_cast<double>(mark - first) * 1e9 / c_SampleRate));
+        const auto offset = std::chrono::nanoseconds(
+            static_cast<std::int64_t>(static_cast<double>(mark - first) * 1e9 / c_SampleRate));
         const auto at = Clock::now() + offset;
         m_MarkFrame.store(c_NoMark, std::memory_order_relaxed);
-        m_MarkCopiedNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count(),
-                             std::memory_order_release);
+        m_MarkCopiedNs.store(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count(),
+            std::memory_order_release);
     }
 }
 

@@ -63,6 +63,7 @@ public:
     bool Open(std::string& problem);
     void Close();
     bool IsOpen() const { return m_Device != 0; }
+    SDL_AudioDeviceID DeviceId() const { return m_Device; }
     // "pulseaudio", "alsa", "dummy", ...
     const std::string& DriverName() const { return m_Driver; }
     bool IsSilent() const { return m_Driver == "dummy"; }
@@ -105,7 +106,7 @@ private:
     int m_BlockFrames = c_DeviceFrames;
     std::atomic<std::size_t> m_MaxQueued{0};
     static constexpr double c_PeakDecay = 0.95;
-    double m_FramePeak = 0;                      // the producer's own
+    double m_FramePeak = 0;                     // the producer's own
     std::atomic<std::size_t> m_FrameFrames{0};  // sound of the longest recent game frame
     std::uint64_t m_WrittenAtFrameEnd = 0;
     bool m_Refilling = true;  // the callback's own

@@ -20,7 +20,8 @@ void TimingHistogram::Add(double seconds) {
 
 double TimingHistogram::Percentile(double p) const {
     if (m_Count == 0) return 0.0;
-    const auto rank = static_cast<std::uint64_t>(std::ceil(std::clamp(p, 0.0, 1.0) * static_cast<double>(m_Count)));
+    const auto rank =
+        static_cast<std::uint64_t>(std::ceil(std::clamp(p, 0.0, 1.0) * static_cast<double>(m_Count)));
     std::uint64_t seen = 0;
     for (int bin = 0; bin < c_Bins; ++bin) {
         seen += m_Bins[static_cast<std::size_t>(bin)];

@@ -29,7 +29,8 @@ void GraphicsContext::KeepDriversLoaded() {
         [](dl_phdr_info* info, std::size_t, void*) {
             const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
             if (name.ends_with("_dri.so") || name.find("libGLX_mesa.so") != std::string_view::npos)
-                if (void* driver = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(driver);
+                if (void* driver = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+                    dlclose(driver);
             return 0;
         },
         nullptr);

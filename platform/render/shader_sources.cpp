@@ -137,9 +137,9 @@ void main() {
         float ndl = max(dot(n, l), 0.0);
         if (ndl <= 0.0 || attenuation <= 0.0) continue;
         vec3 h = normalize(l + v);
-        float spec = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
+        float glint = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
         vec3 radiance = u_LightColor[i].rgb * attenuation;
-        lit += radiance * ndl * (diffuseColor + f0 * spec * specularScale * (0.3 + 0.7 * smoothness));
+        lit += radiance * ndl * (diffuseColor + f0 * glint * specularScale * (0.3 + 0.7 * smoothness));
     }
     lit += ToLinear(v_Emission);
 

@@ -178,6 +178,14 @@ screenshot_no_gl | screenshot_old_gl)
     expect_out '"level":"error","text":"No screenshot was taken'
     [ -z "$(find "$work/data" -maxdepth 1 -name 'screenshot_*')" ] || fail "a file was written without a GL"
     ;;
+no_fonts)
+    # A fontconfig that knows no fonts: the start stops, naming the packages.
+    printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$work/fonts.conf"
+    FONTCONFIG_FILE="$work/fonts.conf" run --headless --frames 1
+    expect_rc 2
+    expect_err "fonts-dejavu-core"
+    expect_err "fonts-ipafont-gothic"
+    ;;
 *)
     echo "unknown case $case_name"
     exit 2

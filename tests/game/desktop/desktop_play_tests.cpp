@@ -37,7 +37,8 @@ int WhiteInMiddle(const std::vector<unsigned char>& rgb, int width, int height) 
     int count = 0;
     for (int y = height / 3; y < 2 * height / 3; ++y)
         for (int x = width / 3; x < 2 * width / 3; ++x) {
-            const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3];
+            const unsigned char* p =
+                &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3];
             count += p[0] == 255 && p[1] == 255 && p[2] == 255;
         }
     return count;
@@ -56,7 +57,8 @@ std::vector<std::string> GameLines(const std::filesystem::path& trace) {
     std::vector<std::string> lines;
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);)
-        if (line.find(R"("ev":"log")") == std::string::npos || line.find(R"("text":"Desktop: )") == std::string::npos)
+        if (line.find(R"("ev":"log")") == std::string::npos ||
+            line.find(R"("text":"Desktop: )") == std::string::npos)
             lines.push_back(line);
     if (!lines.empty()) lines.pop_back();  // quit: the reasons differ
     return lines;
@@ -99,7 +101,13 @@ TEST(DesktopPlayTest, TheWindowDrawsAndTheWindowManagersCloseEndsTheRunCleanly) 
     bool sent = false;
     int distinct = 0;
     run.onFrame = [&](platform::Scene&, std::uint64_t frame) {
-        if (frame == 20) DesktopRun::Key(SDL_SCANCODE_C, SDLK_c);  // the screenshot, from the window's context
+        if (frame == 20)
+            DesktopRun::Key(SDL_SCANCODE_C, SDLK_c);  // the screenshot, from the window's context
+        if (frame == 25) {
+            // Minimised and back between two frames: one pause, no frame in it.
+            DesktopRun::WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+            DesktopRun::WindowEvent(SDL_WINDOWEVENT_RESTORED);
+        }
         if (frame == 40) {
             std::vector<unsigned char> rgb;
             int width = 0, height = 0;
@@ -134,6 +142,14 @@ TEST(DesktopPlayTest, TheWindowDrawsAndTheWindowManagersCloseEndsTheRunCleanly) 
         EXPECT_TRUE(std::filesystem::exists(e["path"].get<std::string>())) << e.dump();
     }
     EXPECT_EQ(screenshots, 1) << "the C key took no screenshot";
+    std::vector<nlohmann::json> pauses;
+    for (const auto& e : events)
+        if (e["ev"] == "pause") pauses.push_back(e);
+    ASSERT_EQ(pauses.size(), 2u) << "minimising did not pause";
+    EXPECT_EQ(pauses[0]["paused"], true);
+    EXPECT_EQ(pauses[1]["paused"], false);
+    EXPECT_EQ(pauses[0]["frame"], pauses[1]["frame"]);
+    EXPECT_EQ(pauses[0]["t"], pauses[1]["t"]) << "game time moved while minimised";
     const std::string recording = ReadFile(run.recording);
     EXPECT_TRUE(recording.ends_with("frames 1\n")) << "the recording does not end with a whole frame";
 }
@@ -213,7 +229,8 @@ TEST(DesktopPlayTest, InputReachesTheGameAndTheRecordingReplaysHeadless) {
              pad->Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
          }},
         {after(2), [&] { pad->Button(SDL_CONTROLLER_BUTTON_DPAD_UP, false); }},
-        {[&] { return counter.weapon2Reloads > 0; }, [&] { pad->Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true); }},
+        {[&] { return counter.weapon2Reloads > 0; },
+         [&] { pad->Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true); }},
         {after(2),
          [&] {
              pad->Button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false);
@@ -302,8 +319,8 @@ TEST(DesktopPlayTest, InputReachesTheGameAndTheRecordingReplaysHeadless) {
     EXPECT_EQ(CountEvents(events, "pause"), 2) << "a key and a focus loss in one pause are one pause";
     bool unknownPad = false;
     for (const auto& e : events)
-        if (e["ev"] == "log" && e["text"].get<std::string>().find("\"Test Stick\" has no known button layout") !=
-                                    std::string::npos)
+        if (e["ev"] == "log" && e["text"].get<std::string>().find(
+                                    "\"Test Stick\" has no known button layout") != std::string::npos)
             unknownPad = true;
     EXPECT_TRUE(unknownPad) << "an unknown pad was not reported";
 
@@ -313,8 +330,8 @@ TEST(DesktopPlayTest, InputReachesTheGameAndTheRecordingReplaysHeadless) {
     std::filesystem::create_directories(replayData);
     std::ofstream(replayData / "settings.json") << c_TutorialsDone;
     const std::string command =
-        fmt::format("'{}' --headless --seed 5 --lang en --data-dir '{}' --script '{}' --trace '{}'", ES_GAME_EXECUTABLE,
-                    replayData.string(), run.recording.string(), replayTrace.string());
+        fmt::format("'{}' --headless --seed 5 --lang en --data-dir '{}' --script '{}' --trace '{}'",
+                    ES_GAME_EXECUTABLE, replayData.string(), run.recording.string(), replayTrace.string());
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::vector<std::string> recorded = GameLines(run.trace), replayed = GameLines(replayTrace);
     ASSERT_FALSE(recorded.empty());

@@ -47,8 +47,8 @@ void DesktopRun::WriteScript(const std::string& text) const {
 }
 
 int DesktopRun::Run(std::vector<std::string> flags) {
-    std::vector<std::string> args = {"elevator-siege", "--data-dir", data.string(), "--trace", trace.string(),
-                                     "--record", recording.string()};
+    std::vector<std::string> args = {"elevator-siege", "--data-dir", data.string(),     "--trace",
+                                     trace.string(),   "--record",   recording.string()};
     args.insert(args.end(), flags.begin(), flags.end());
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -173,8 +173,8 @@ bool DesktopRun::CaptureWindow(std::vector<unsigned char>& rgb, int& width, int&
     XGetWindowAttributes(display, window, &attributes);
     width = attributes.width;
     height = attributes.height;
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) {
         XCloseDisplay(display);
         return false;
@@ -183,7 +183,8 @@ bool DesktopRun::CaptureWindow(std::vector<unsigned char>& rgb, int& width, int&
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
-            unsigned char* out = &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3];
+            unsigned char* out =
+                &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3];
             out[0] = static_cast<unsigned char>((pixel & image->red_mask) >> 16);
             out[1] = static_cast<unsigned char>((pixel & image->green_mask) >> 8);
             out[2] = static_cast<unsigned char>(pixel & image->blue_mask);

@@ -49,7 +49,8 @@ public:
     static bool CaptureWindow(std::vector<unsigned char>& rgb, int& width, int& height);
     // Keeps a captured picture as NAME.png in the folder ES_TEST_PICTURES
     // names, for a person to look at; nothing when it is not set.
-    static void KeepPicture(const std::string& name, const std::vector<unsigned char>& rgb, int width, int height);
+    static void KeepPicture(const std::string& name, const std::vector<unsigned char>& rgb, int width,
+                            int height);
 
     platform::FramePhase Phase() const override { return platform::FramePhase::Input; }
     void RunFrame(platform::Scene& scene) override;

@@ -2,19 +2,19 @@
 // tests' counting global operator new.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/battle_rig.h"
+#include "game/floors/enemy_controller.h"
+#include "game/flow/main_game_manager.h"
 #include "platform/app/gaze_look.h"
 #include "platform/app/recorder.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_ring.h"
-#include "game/floors/enemy_controller.h"
-#include "game/flow/main_game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"

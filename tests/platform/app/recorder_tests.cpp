@@ -3,13 +3,13 @@
 // keys that act between frames land between the same frames.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/app/gaze_look.h"
 #include "platform/app/play_controls.h"
@@ -27,7 +27,8 @@ namespace {
 class RecorderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        path = std::filesystem::temp_directory_path() / ("recorder_test_" + std::to_string(::getpid()) + ".es");
+        path =
+            std::filesystem::temp_directory_path() / ("recorder_test_" + std::to_string(::getpid()) + ".es");
         GazeLook::Get().Release();
         TrackedDevices::Reset();
     }

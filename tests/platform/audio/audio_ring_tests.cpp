@@ -110,8 +110,8 @@ TEST(AudioRingTest, ThreadsThatRaceKeepEveryFrameInOrder) {
         std::mt19937 random(1);
         std::uint32_t next = 1;
         while (next <= c_Total) {
-            const std::size_t burst =
-                std::min<std::size_t>(std::uniform_int_distribution<std::size_t>(1, 700)(random), c_Total - next + 1);
+            const std::size_t burst = std::min<std::size_t>(
+                std::uniform_int_distribution<std::size_t>(1, 700)(random), c_Total - next + 1);
             const std::vector<float> block = Frames(next, burst);
             std::size_t offset = 0;
             while (offset < burst) {

@@ -144,17 +144,7 @@ void DesktopFrontEnd::HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void DesktopFrontEnd::HandleSoundDeviceRemoved(const SDL_AudioDeviceEvent& event) {
-    if (event.iscapture || event.which != m_Audio.DeviceId()) return;
-    // Unplugged: go on with whatever is the default now, or silently.
-    m_Output.SetSink(nullptr);
-    m_Audio.Close();
-    std::string problem;
-    const bool opened = m_Audio.Open(problem);
-    Log::Warning(
-        problem.empty()
-            ? fmt::format("Desktop: the sound device went away; playing on {}", m_Audio.DriverName())
-            : fmt::format("Desktop: the sound device went away ({}): playing without sound", problem));
-    if (opened) m_Output.SetSink(&m_Audio);
+    OnSoundDeviceRemoved("Desktop", event, m_Audio, m_Output);
 }
 
 bool DesktopFrontEnd::Poll(std::string& reason) {

@@ -25,4 +25,18 @@ void OpenFrontEndSound(std::string_view frontEnd, bool mute, SdlAudioDevice& dev
     audio.SetOutput(&output);
 }
 
+void OnSoundDeviceRemoved(std::string_view frontEnd, const SDL_AudioDeviceEvent& event,
+                          SdlAudioDevice& device, AudioOutput& output) {
+    if (event.iscapture || event.which != device.DeviceId()) return;
+    output.SetSink(nullptr);
+    device.Close();
+    std::string problem;
+    const bool opened = device.Open(problem);
+    Log::Warning(
+        problem.empty()
+            ? fmt::format("{}: the sound device went away; playing on {}", frontEnd, device.DriverName())
+            : fmt::format("{}: the sound device went away ({}): playing without sound", frontEnd, problem));
+    if (opened) output.SetSink(&device);
+}
+
 }  // namespace platform

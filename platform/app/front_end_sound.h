@@ -4,6 +4,8 @@
 // sound into `output`, so that muted runs take the same path.
 #pragma once
 
+#include <SDL.h>
+
 #include <string_view>
 
 namespace platform {
@@ -15,5 +17,10 @@ class SdlAudioDevice;
 // `frontEnd` starts the warnings ("Desktop").
 void OpenFrontEndSound(std::string_view frontEnd, bool mute, SdlAudioDevice& device, AudioOutput& output,
                        AudioSystem& audio);
+
+// After SDL_AUDIODEVICEREMOVED: when it was `device` that went (unplugged),
+// goes on with whatever is the default now, or silently, with a warning.
+void OnSoundDeviceRemoved(std::string_view frontEnd, const SDL_AudioDeviceEvent& event,
+                          SdlAudioDevice& device, AudioOutput& output);
 
 }  // namespace platform

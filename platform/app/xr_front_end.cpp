@@ -159,6 +159,8 @@ bool XrFrontEnd::Poll(std::string& reason) {
                 reason = "window";
                 return false;
             }
+            if (event.type == SDL_AUDIODEVICEREMOVED)
+                OnSoundDeviceRemoved("Headset", event.adevice, m_Audio, m_Output);
             if (event.type == SDL_KEYDOWN && !event.key.repeat) {
                 if (event.key.keysym.sym == SDLK_F11) {
                     m_Window.ToggleFullscreen();
@@ -253,7 +255,7 @@ void XrFrontEnd::DrawEye(int eye, const ViewPose& pose, const ViewFov& fov, Rend
     if (!drawn) ClearTarget(target);
     m_EyeDrawCalls[eye] = drawn ? m_Render.LastPass().drawCalls : 0;
     if (m_Context->controls.IsPaused()) m_Caption.Draw(target.Width(), target.Height(), target.Framebuffer());
-    if (eye == 0 && m_Window.IsOpen()) MirrorToWindow(target);
+    if (eye == 0 && MirrorShows()) MirrorToWindow(target);
 }
 
 void XrFrontEnd::MirrorToWindow(const RenderTarget& target) {
@@ -289,8 +291,14 @@ void XrFrontEnd::DrawFrame() {
     m_FrameCamera = nullptr;
 }
 
+bool XrFrontEnd::MirrorShows() const {
+    // A minimised window shows nothing, and a swap may wait until it shows;
+    // the headset plays on meanwhile.
+    return m_Window.IsOpen() && (SDL_GetWindowFlags(m_Window.Window()) & SDL_WINDOW_MINIMIZED) == 0;
+}
+
 void XrFrontEnd::ShowWindow() {
-    if (!m_Window.IsOpen()) return;
+    if (!MirrorShows()) return;
     if (!m_MirrorDrawn) {
         // The headset shows nothing now, and the window nothing but the
         // caption. (A mirrored eye carries its own.)

@@ -102,6 +102,7 @@ private:
     void DrawEye(int eye, const ViewPose& pose, const ViewFov& fov, RenderTarget& target) override;
     void MirrorToWindow(const RenderTarget& target);
     void DrawFrame();
+    bool MirrorShows() const;
     void ShowWindow();
     void Shutdown();
 

@@ -42,6 +42,8 @@ using Clock = std::chrono::steady_clock;
 }  // namespace
 
 void HeadsetSession::Fail(std::string_view call, XrResult result) {
+    // Lost for good: the run ends, cleanly, instead of going on unseen.
+    if (result == XR_ERROR_SESSION_LOST || result == XR_ERROR_INSTANCE_LOST) m_ShouldEnd = true;
     if (m_Failures >= c_ReportedFailures) return;
     if (++m_Failures == c_ReportedFailures) {
         Log::Error("Headset: " + XrCallFailure(call, result) + " (further failures go unreported)");

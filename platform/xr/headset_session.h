@@ -2,9 +2,9 @@
 // that shows both eyes in the headset.
 //
 // States (PollEvents takes the runtime's events): READY begins the session
-// with the stereo view; STOPPING ends it; EXITING, LOSS_PENDING and the
-// instance's loss ask the run to end (ShouldEnd). The front end reads
-// IsFocused for its pause.
+// with the stereo view; STOPPING ends it; EXITING, LOSS_PENDING, the
+// instance's loss and a call answered XR_ERROR_SESSION_LOST ask the run to
+// end (ShouldEnd). The front end reads IsFocused for its pause.
 //
 // The frame loop, in OpenXR's order:
 //     BeginFrame     xrWaitFrame (the runtime's pace), xrBeginFrame

@@ -56,27 +56,27 @@ bool HeadsetControllers::Create(const HeadsetRuntime& runtime, XrSession session
     if (const XrResult r = xrCreateActionSet(m_Instance, &setInfo, &m_Set); XR_FAILED(r))
         return fail("xrCreateActionSet", r);
 
-    struct ActionSpec {
+    struct ActionKind {
         XrAction* action;
         XrActionType type;
         std::string_view name;
         std::string_view localized;
     };
-    const ActionSpec actions[] = {
+    const ActionKind actions[] = {
         {&m_Select, XR_ACTION_TYPE_BOOLEAN_INPUT, "select", "Select and fire"},
         {&m_Swipe, XR_ACTION_TYPE_VECTOR2F_INPUT, "swipe", "Swipe: reload, change weapon"},
         {&m_Grip, XR_ACTION_TYPE_POSE_INPUT, "grip", "Remote"},
         {&m_Menu, XR_ACTION_TYPE_BOOLEAN_INPUT, "menu", "Recentre the view"},
         {&m_Haptic, XR_ACTION_TYPE_VIBRATION_OUTPUT, "haptic", "Vibration"},
     };
-    for (const ActionSpec& spec : actions) {
+    for (const ActionKind& kind : actions) {
         auto info = XrStruct<XrActionCreateInfo>(XR_TYPE_ACTION_CREATE_INFO);
-        info.actionType = spec.type;
-        CopyName(info.actionName, sizeof info.actionName, spec.name);
-        CopyName(info.localizedActionName, sizeof info.localizedActionName, spec.localized);
+        info.actionType = kind.type;
+        CopyName(info.actionName, sizeof info.actionName, kind.name);
+        CopyName(info.localizedActionName, sizeof info.localizedActionName, kind.localized);
         info.countSubactionPaths = c_HandCount;
         info.subactionPaths = m_HandPaths.data();
-        if (const XrResult r = xrCreateAction(m_Set, &info, spec.action); XR_FAILED(r))
+        if (const XrResult r = xrCreateAction(m_Set, &info, kind.action); XR_FAILED(r))
             return fail("xrCreateAction", r);
     }
     if (!SuggestBindings(runtime, error)) return false;

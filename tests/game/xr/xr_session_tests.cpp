@@ -319,6 +319,20 @@ TEST(XrSessionTest, HeadlessThroughEglRecentresAndEndsOnLoss) {
     EXPECT_NEAR(std::abs(Numbers(view["orientation"])[3]), 1, 1e-4);
 }
 
+// A run the game ends itself (here --frames) asks the runtime to stop the
+// session, ends it once stopping and leaves nothing running.
+TEST(XrSessionTest, TheGameEndingTheRunStopsTheSessionFirst) {
+    XrRun run("frames");
+    run.WriteControl({{"config", c_Config}});
+    ASSERT_EQ(run.Run({"--headless", "--frames", "30"}), 0) << run.errors;
+    std::vector<std::string> events;
+    for (const json& line : run.Output("session.jsonl"))
+        if (line["event"] != "state" && line["event"] != "swapchain") events.push_back(line["event"]);
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"create", "attach", "begin", "request_exit", "end", "destroy"}));
+    EXPECT_EQ(run.Events().back()["reason"], "frames");
+}
+
 // Runs that never start: exit 2 with a message that says why, before a frame.
 TEST(XrSessionTest, RefusedStartsExitWithTheReason) {
     struct Case {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/battle_rig.h"
+#include "bench/headset_rig.h"
 #include "game/floors/enemy_controller.h"
 #include "game/floors/level_data.h"
 #include "game/floors/level_manager.h"
@@ -152,6 +153,18 @@ platform::RenderSystem* Renderer() {
     return started ? &rendering.System() : nullptr;
 }
 
+// The battle's next frame outside the timing, the field moved back to its
+// start when due: for benchmarks of what follows a frame.
+void StepUntimed(benchmark::State& state, BattleRig& rig, int& sinceRewind) {
+    state.PauseTiming();
+    rig.Step();
+    if (++sinceRewind == BattleRig::c_RewindFrames) {
+        rig.Rewind();
+        sinceRewind = 0;
+    }
+    state.ResumeTiming();
+}
+
 // One drawn frame of the 12-enemy battle at 1280x720: the pass and the wait
 // for the device to finish it (llvmpipe draws on its own threads, so the
 // CPU column is this thread's share and the time column the whole frame).
@@ -169,13 +182,7 @@ void BM_RenderFrame(benchmark::State& state) {
     const platform::ViewFov fov = platform::ViewFov::Symmetric(camera->FieldOfView(), 1280.0f / 720.0f);
     int sinceRewind = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        rig.Step();
-        if (++sinceRewind == BattleRig::c_RewindFrames) {
-            rig.Rewind();
-            sinceRewind = 0;
-        }
-        state.ResumeTiming();
+        StepUntimed(state, rig, sinceRewind);
         const platform::Transform& head = camera->GetTransform();
         renderer->Render(*camera, {head.Position(), head.Rotation()}, fov, target);
         renderer->Finish();
@@ -184,6 +191,36 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(renderer->LastPass().triangles);
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
+
+// One stereo frame of the 12-enemy battle in a headset at 1440x1600 per eye
+// through the OpenXR test runtime: xrWaitFrame, xrBeginFrame, xrLocateViews,
+// both eyes drawn into their swapchain images, xrEndFrame, and the wait for
+// the device to finish. The game's own frame is left out of the timing, as in
+// BM_RenderFrame.
+void BM_XrFrame(benchmark::State& state) {
+    platform::RenderSystem* renderer = Renderer();
+    if (!renderer) {
+        state.SkipWithError("no off-screen GL");
+        return;
+    }
+    BattleRig rig;
+    rig.Field(12);
+    HeadsetRig headset;
+    if (std::string error; !headset.Open(*renderer, 1440, 1600, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    int sinceRewind = 0;
+    for (auto _ : state) {
+        StepUntimed(state, rig, sinceRewind);
+        headset.Frame(*rig.GetEngine().ActiveScene());
+        renderer->Finish();
+    }
+    state.counters["draw_calls_per_eye"] = headset.DrawCalls(0);
+    state.counters["triangles_per_eye"] = static_cast<double>(headset.Triangles(0));
+    state.counters["frames_shown"] = static_cast<double>(headset.Session().GetStats().framesShown);
+}
+BENCHMARK(BM_XrFrame)->Unit(benchmark::kMillisecond);
 
 // The screenshot key in the battle: the 2560x1440 pass, read-back, PNG
 // encoding and the file written.

@@ -33,6 +33,7 @@
 #include "platform/app/script_runner.h"
 #include "platform/app/startup_checks.h"
 #include "platform/app/trace.h"
+#include "platform/app/xr_front_end.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -259,7 +260,10 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
 
     // Made before the engine, so that a window and its context outlive every scene.
     std::unique_ptr<FrontEnd> frontEnd;
-    if (options.headless) {
+    if (options.xr) {
+        frontEnd = std::make_unique<XrFrontEnd>(XrFrontEnd::Options{
+            !options.headless, options.windowWidth, options.windowHeight, options.fullscreen, options.mute});
+    } else if (options.headless) {
         frontEnd = std::make_unique<HeadlessFrontEnd>(options.dt);
     } else {
         frontEnd = std::make_unique<DesktopFrontEnd>(DesktopFrontEnd::Options{

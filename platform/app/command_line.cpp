@@ -47,12 +47,13 @@ std::optional<RunOptions> CommandLine::Parse(std::span<const std::string_view> a
         };
 
         if (flag == "--headless" || flag == "--autoplay" || flag == "--help" || flag == "-h" ||
-            flag == "--version" || flag == "--fullscreen" || flag == "--mute") {
+            flag == "--version" || flag == "--fullscreen" || flag == "--mute" || flag == "--xr") {
             if (!noValue()) return std::nullopt;
             if (flag == "--headless") options.headless = true;
             if (flag == "--autoplay") options.autoplay = true;
             if (flag == "--fullscreen") options.fullscreen = true;
             if (flag == "--mute") options.mute = true;
+            if (flag == "--xr") options.xr = true;
             if (flag == "--help" || flag == "-h") options.help = true;
             if (flag == "--version") options.version = true;
         } else if (flag == "--dt") {
@@ -147,11 +148,16 @@ std::string CommandLine::Usage(std::string_view program) {
         "  --stats FILE      write the front end's measurements at the end, as JSON:\n"
         "                    time to the first frame, frame times, sound latency\n"
         "\n"
+        "  --xr              play in a headset through the active OpenXR runtime, the\n"
+        "                    left eye's view in the window (with --headless: no window,\n"
+        "                    no sound device); frame times follow the headset\n"
+        "\n"
         "Exit status: 0 clean end (end of script, quit, --frames reached, SIGINT,\n"
         "SIGTERM or SIGHUP, the window closed, a trace that can no longer be\n"
-        "written); 1 a script command failed; 2 a bad command line, an unreadable\n"
-        "script, no display without --headless, a data folder in use by another\n"
-        "process, or data the game cannot start with.\n",
+        "written, the headset's session ended); 1 a script command failed; 2 a bad\n"
+        "command line, an unreadable script, no display without --headless, no\n"
+        "OpenXR runtime or a session it refuses with --xr, a data folder in use by\n"
+        "another process, or data the game cannot start with.\n",
         program);
 }
 

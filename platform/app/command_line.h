@@ -34,6 +34,8 @@ struct RunOptions {
     bool mute = false;
     std::optional<std::string> record;
     std::optional<std::string> stats;
+    // The headset front end (with `headless`: without a window).
+    bool xr = false;
 };
 
 class CommandLine {

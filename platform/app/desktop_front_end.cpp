@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
+#include "platform/app/front_end_sound.h"
 #include "platform/app/gaze_look.h"
 #include "platform/app/play_controls.h"
 #include "platform/app/startup_checks.h"
@@ -69,18 +70,7 @@ bool DesktopFrontEnd::Open(const Context& context, std::string& error) {
     m_Caption.Create();
     m_Pacer.SetRefreshRate(m_Window.RefreshRate());
 
-    if (m_Options.mute) {
-        Log::Warning("Desktop: --mute: playing without sound");
-    } else {
-        std::string problem;
-        const bool opened = m_Audio.Open(problem);
-        if (!problem.empty())
-            Log::Warning(fmt::format("Desktop: no sound device ({}): playing without sound", problem));
-        if (opened) m_Output.SetSink(&m_Audio);
-    }
-    // The mixer renders every frame's sound, heard or not, so muted runs
-    // take the same path.
-    context.audio.SetOutput(&m_Output);
+    OpenFrontEndSound("Desktop", m_Options.mute, m_Audio, m_Output, context.audio);
     AudioSource::Started.Subscribe<&DesktopFrontEnd::OnSoundStarted>(this);
     m_Subscribed = true;
 
@@ -154,17 +144,7 @@ void DesktopFrontEnd::HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void DesktopFrontEnd::HandleSoundDeviceRemoved(const SDL_AudioDeviceEvent& event) {
-    if (event.iscapture || event.which != m_Audio.DeviceId()) return;
-    // Unplugged: go on with whatever is the default now, or silently.
-    m_Output.SetSink(nullptr);
-    m_Audio.Close();
-    std::string problem;
-    const bool opened = m_Audio.Open(problem);
-    Log::Warning(
-        problem.empty()
-            ? fmt::format("Desktop: the sound device went away; playing on {}", m_Audio.DriverName())
-            : fmt::format("Desktop: the sound device went away ({}): playing without sound", problem));
-    if (opened) m_Output.SetSink(&m_Audio);
+    OnSoundDeviceRemoved("Desktop", event, m_Audio, m_Output);
 }
 
 bool DesktopFrontEnd::Poll(std::string& reason) {
@@ -172,9 +152,7 @@ bool DesktopFrontEnd::Poll(std::string& reason) {
     m_Controls->SetPreferences(LookPreferences::Sensitivity(), LookPreferences::InvertY());
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT ||
-            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
-             event.window.windowID == m_Window.WindowId())) {
+        if (m_Window.AsksToClose(event)) {
             reason = "window";
             return false;
         }

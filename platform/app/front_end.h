@@ -2,9 +2,10 @@
 // frame, the input that arrived since the last one, and showing the result.
 //
 // One front end per run: headless (fixed frame times, no window, no sound
-// device) or desktop (a window, measured frame times, mouse, keyboard,
-// gamepads and sound); a headset's front end comes later. The loop, the
-// recording and the scripts are the same for all of them:
+// device), desktop (a window, measured frame times, mouse, keyboard,
+// gamepads and sound) or headset (OpenXR: the headset's pace, poses and
+// controllers). The loop, the recording and the scripts are the same for all
+// of them:
 //
 //     front end Open                     once, after the engine's systems exist
 //     loop:
@@ -40,7 +41,7 @@ public:
 
     virtual ~FrontEnd() = default;
 
-    // For messages: "headless", "desktop".
+    // For messages: "headless", "desktop", "headset".
     virtual std::string_view Name() const = 0;
 
     // Before the first scene starts. False with `error` set ends the start

@@ -119,4 +119,9 @@ void DesktopWindow::Swap() {
     if (m_Window) SDL_GL_SwapWindow(m_Window);
 }
 
+bool DesktopWindow::AsksToClose(const SDL_Event& event) const {
+    return event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+                                      event.window.windowID == WindowId());
+}
+
 }  // namespace platform

@@ -46,6 +46,9 @@ public:
     void ToggleFullscreen();
     bool IsFullscreen() const;
     void Swap();
+    // Whether `event` asks to end the run: the application's quit or this
+    // window's close button.
+    bool AsksToClose(const SDL_Event& event) const;
 
     // "OpenGL 4.5 (Core Profile) Mesa 22.3.6, llvmpipe (LLVM 15.0.6, 256 bits)"
     const std::string& Description() const { return m_Description; }

@@ -119,7 +119,7 @@ void PauseCaption::Destroy() {
     m_Texture = m_VertexArray = m_Program = 0;
 }
 
-void PauseCaption::Draw(int width, int height) const {
+void PauseCaption::Draw(int width, int height, unsigned target) const {
     if (!m_Program || width <= 0 || height <= 0) return;
     GLint program = 0, vertexArray = 0, texture = 0, activeTexture = 0, framebuffer = 0;
     GLint viewport[4] = {0, 0, 0, 0};
@@ -139,7 +139,7 @@ void PauseCaption::Draw(int width, int height) const {
                     cull = glIsEnabled(GL_CULL_FACE), scissor = glIsEnabled(GL_SCISSOR_TEST),
                     srgb = glIsEnabled(GL_FRAMEBUFFER_SRGB);
 
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

@@ -24,8 +24,9 @@ public:
     // Frees the GL objects while the context is still current.
     void Destroy();
 
-    // Draws over the current framebuffer of `width` × `height` pixels.
-    void Draw(int width, int height) const;
+    // Draws over the framebuffer `target` (0: the window's) of `width` ×
+    // `height` pixels.
+    void Draw(int width, int height, unsigned target = 0) const;
 
 private:
     unsigned m_Program = 0;

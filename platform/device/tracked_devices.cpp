@@ -5,6 +5,7 @@ namespace {
 
 struct Tracking {
     Quaternion head{1, 0, 0, 0};
+    Vector3 headPosition{0, 0, 0};
     ActiveController controller = ActiveController::Touchpad;
     Vector3 rightPosition = TrackedDevices::RestingHandPosition(ActiveController::RightHand);
     Quaternion rightOrientation{1, 0, 0, 0};
@@ -29,6 +30,13 @@ const Quaternion& TrackedDevices::HeadOrientation() {
 }
 void TrackedDevices::SetHeadOrientation(const Quaternion& orientation) {
     State().head = glm::normalize(orientation);
+}
+
+const Vector3& TrackedDevices::HeadPosition() {
+    return State().headPosition;
+}
+void TrackedDevices::SetHeadPosition(const Vector3& position) {
+    State().headPosition = position;
 }
 
 ActiveController TrackedDevices::Controller() {

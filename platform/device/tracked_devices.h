@@ -1,10 +1,11 @@
-// What the headset tracks: the head's orientation and the remotes.
+// What the headset tracks: the head's pose and the remotes.
 //
 // Poses are relative to the tracking space (the player's rig). The headset
 // layer (or, headless, the scenario runner and the autoplayer) writes them;
-// TrackingSpace objects in the scene read them every frame. The active
-// controller is the input device in use: the headset's own touchpad, or a
-// tracked remote in the right or the left hand.
+// TrackingSpace objects in the scene read them every frame. The head's
+// position is its offset from its place in the rig: zero unless a headset
+// tracks it. The active controller is the input device in use: the
+// headset's own touchpad, or a tracked remote in the right or the left hand.
 #pragma once
 
 #include "platform/core/math.h"
@@ -17,6 +18,8 @@ class TrackedDevices {
 public:
     static const Quaternion& HeadOrientation();
     static void SetHeadOrientation(const Quaternion& orientation);
+    static const Vector3& HeadPosition();
+    static void SetHeadPosition(const Vector3& position);
 
     static ActiveController Controller();
     static void SetController(ActiveController controller);

@@ -21,7 +21,10 @@ void TrackingSpace::OnDisable() {
 }
 
 void TrackingSpace::Apply() {
-    if (m_Head) m_Head->SetLocalRotation(TrackedDevices::HeadOrientation());
+    if (m_Head) {
+        m_Head->SetLocalPosition(TrackedDevices::HeadPosition());
+        m_Head->SetLocalRotation(TrackedDevices::HeadOrientation());
+    }
     if (m_RightHand) {
         m_RightHand->SetLocalPosition(TrackedDevices::HandPosition(ActiveController::RightHand));
         m_RightHand->SetLocalRotation(TrackedDevices::HandOrientation(ActiveController::RightHand));

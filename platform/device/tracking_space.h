@@ -1,6 +1,7 @@
-// The player's rig: each frame, before the gaze ray is cast, it turns the
-// head camera to the tracked head orientation and places the hand anchors
-// at the tracked remote poses, all relative to the rig's own object.
+// The player's rig: each frame, before the gaze ray is cast, it places and
+// turns the head camera as tracked (at the rig's origin unless a headset
+// moves it) and places the hand anchors at the tracked remote poses, all
+// relative to the rig's own object.
 #pragma once
 
 #include "platform/core/component.h"

@@ -10,9 +10,9 @@ ES_PACKAGES=(
   # fonts, PNG files through libpng.
   pkg-config libepoxy-dev libegl-dev libgl-dev libegl1 libegl-mesa0 libglx-mesa0 libgl1-mesa-dri
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-ipafont-gothic libpng-dev
-  # The OpenXR test runtime and its checks: the loader and headers, Khronos'
-  # validation layer and hello_xr, the X headers for the GLX binding, stb for
-  # the eye images, Xvfb for the tests that need a display.
+  # OpenXR for the headset front end (the loader and headers); for its tests
+  # Khronos' validation layer and hello_xr, the X headers for the GLX binding,
+  # stb for the test runtime's eye images, Xvfb for tests that need a display.
   libopenxr-dev libopenxr-loader1 openxr-layer-corevalidation libopenxr-utils
   libx11-dev libxxf86vm-dev libstb-dev xvfb
   # The window, input devices and the sound device.

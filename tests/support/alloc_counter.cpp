@@ -6,15 +6,21 @@
 
 namespace {
 std::atomic<long> g_Allocations{0};
+std::atomic<bool (*)()> g_Ignore{nullptr};
 
 // Every counted allocation passes here: a debugger breaks on it to find them.
 [[gnu::noinline, maybe_unused]] void NoteAllocation() {
+    if (bool (*ignore)() = g_Ignore.load(std::memory_order_relaxed); ignore && ignore()) return;
     g_Allocations.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
 
 long AllocationCount() {
     return g_Allocations.load();
+}
+
+void SetAllocationFilter(bool (*ignore)()) {
+    g_Ignore.store(ignore);
 }
 
 #if ES_COUNT_ALLOCATIONS

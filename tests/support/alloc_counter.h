@@ -23,3 +23,8 @@
 
 // Allocations since the program started (0 where they are not counted).
 long AllocationCount();
+
+// Allocations for which `ignore` returns true are not counted (those of a
+// library the test has no say over, such as a runtime it loads); null counts
+// them all. `ignore` must not allocate.
+void SetAllocationFilter(bool (*ignore)());

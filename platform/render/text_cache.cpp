@@ -48,11 +48,15 @@ TextCache::Layout TextCache::Get(const Text& text, Vector2 size, float pixelsPer
     return {&entry.quads, entry.missingGlyphs};
 }
 
-void TextCache::LayOut(const Text&, Entry& entry) {
+TextLayouter& TextCache::Layouter() {
     if (!m_Layouter) {
         m_Fonts = std::make_unique<FontSet>();
         m_Layouter = std::make_unique<TextLayouter>(*m_Fonts, m_Atlas);
     }
+    return *m_Layouter;
+}
+
+void TextCache::LayOut(const Text&, Entry& entry) {
     TextStyle style;
     style.fontSize = static_cast<float>(entry.fontSize);
     style.pixelsPerUnit = static_cast<float>(entry.pixelSize) / style.fontSize;
@@ -60,7 +64,7 @@ void TextCache::LayOut(const Text&, Entry& entry) {
     style.vertical = VerticalAlign::Middle;
     style.box = {-entry.size.x * 0.5f, -entry.size.y * 0.5f, entry.size.x * 0.5f, entry.size.y * 0.5f};
     style.wrapWidth = entry.size.x;
-    const TextLayoutInfo info = m_Layouter->Layout(entry.runs, style, entry.quads);
+    const TextLayoutInfo info = Layouter().Layout(entry.runs, style, entry.quads);
     entry.epoch = info.atlasEpoch;
     entry.missingGlyphs = info.missingGlyphs;
 }

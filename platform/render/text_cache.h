@@ -39,6 +39,9 @@ public:
 
     GlyphAtlas& Atlas() { return m_Atlas; }
     std::uint64_t AtlasEpoch() const { return m_Atlas.Epoch(); }
+    // The layouter over the fonts and the atlas, for texts that are not
+    // elements of a scene (the fonts are loaded on first use).
+    TextLayouter& Layouter();
 
     // Forgets every text (when a scene goes); the glyphs stay in the atlas.
     void Clear() { m_Entries.clear(); }

@@ -33,10 +33,12 @@ TextCache::Layout TextCache::Get(const Text& text, Vector2 size, float pixelsPer
     const int fontSize = std::max(text.FontSize(), 1);
     const int pixelSize = PixelSizeFor(pixelsPerUnit * static_cast<float>(fontSize), entry.pixelSize);
     const bool changed = entry.text != text.GetText() || entry.rich != text.RichText() ||
-                         entry.fontSize != fontSize || entry.size != size;
+                         entry.alignment != text.GetAlignment() || entry.fontSize != fontSize ||
+                         entry.size != size;
     if (changed) {
         entry.text = text.GetText();
         entry.rich = text.RichText();
+        entry.alignment = text.GetAlignment();
         entry.fontSize = fontSize;
         entry.size = size;
         entry.runs = text.Runs();
@@ -60,7 +62,9 @@ void TextCache::LayOut(const Text&, Entry& entry) {
     TextStyle style;
     style.fontSize = static_cast<float>(entry.fontSize);
     style.pixelsPerUnit = static_cast<float>(entry.pixelSize) / style.fontSize;
-    style.horizontal = HorizontalAlign::Center;
+    style.horizontal = entry.alignment == Text::Alignment::Left    ? HorizontalAlign::Left
+                       : entry.alignment == Text::Alignment::Right ? HorizontalAlign::Right
+                                                                   : HorizontalAlign::Center;
     style.vertical = VerticalAlign::Middle;
     style.box = {-entry.size.x * 0.5f, -entry.size.y * 0.5f, entry.size.x * 0.5f, entry.size.y * 0.5f};
     style.wrapWidth = entry.size.x;

@@ -248,4 +248,45 @@ TEST_F(SceneRenderTest, TheWeaponWindowIsOpaqueAndNothingStandsBeforeIt) {
     EXPECT_GT(shown, 200) << "the chosen display is not in view";
 }
 
+// The game over's message reads over an enemy standing right before the
+// eye (a dark screen 0.4 m away stands in for it), wherever the player looks.
+TEST_F(SceneRenderTest, TheGameOverMessageShowsOverWhatStandsBeforeTheEyeWhereverItLooks) {
+    WriteFloor(
+        1,
+        R"({"type": 2, "index": 0, "pos_x": 0, "pos_y": 0, "pos_z": 0, "action_time": 1e12, "done": false})");
+    Store(SaveData::NextLoadLevelKey, 1);
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Driver().ActiveWeaponController() != nullptr; }, 30.0));
+    Player().Damage(1000.0f);
+    Step();
+    ASSERT_EQ(Driver().State(), State::GameOver);
+    platform::SceneObject* message = FindObject("GameOverText");
+    ASSERT_NE(message, nullptr);
+    const platform::Text* text = message->GetComponent<platform::Text>();
+    ASSERT_TRUE(RunUntil([&] { return text->Enabled() && !text->GetText().empty(); }, 5.0));
+    platform::SceneObject& blocker = ActiveScene().CreateObject("Blocker");
+    blocker.AddComponent<platform::Renderer>(
+        platform::Shape::Box, Vector3{3, 3, 0.05f},
+        std::vector<platform::Material>{{"Blocker", {0.05f, 0.05f, 0.05f, 1}, {}}});
+
+    for (const char* where : {"**/FloorButton05", "**/Back/Panel"}) {
+        SCOPED_TRACE(where);
+        Look(where);
+        StepSeconds(1.0);
+        const platform::Transform& eye = MainCamera().GetTransform();
+        blocker.GetTransform().SetPosition(eye.Position() + eye.Forward() * 0.4f);
+        blocker.GetTransform().SetRotation(eye.Rotation());
+        HideReticle();
+        const Picture picture = Draw();
+        const auto [left, top, right, bottom] = Bounds(*message);
+        ASSERT_GE(left, 0) << "the message is out of view";
+        ASSERT_LE(right, c_Width);
+        int letters = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, c_Height); ++y)
+            for (int x = left; x < right; ++x)
+                letters += picture.At(x, y).Sum() > 3 * 170;
+        EXPECT_GT(letters, 60) << "the message is hidden";
+    }
+}
+
 }  // namespace

@@ -127,18 +127,19 @@ PickupWeaponController& BuildDisplay(platform::Scene& scene, SceneObject& displa
     return controller;
 }
 
-// A plate on the pedestal's front with the weapon's name, in millimetres.
+// A plate on the pedestal's front with the weapon's name, in millimetres,
+// in letters that read from the car (a long name takes two lines).
 void BuildNamePlate(platform::Scene& scene, SceneObject& room, const std::string& name, Vector3 position) {
     auto& plate = scene.CreateObject("NamePlate", room);
     plate.GetTransform().SetLocalPosition(position);
     plate.GetTransform().SetLocalScale({0.001f, 0.001f, 0.001f});
-    plate.AddComponent<platform::RectTransform>().SetSizeDelta({360, 70});
+    plate.AddComponent<platform::RectTransform>().SetSizeDelta({380, 150});
     plate.AddComponent<platform::Image>().SetColor(c_PlateColor);
     auto& label = scene.CreateObject("Name", plate);
     label.GetTransform().SetLocalPosition({0, 0, -1});
-    label.AddComponent<platform::RectTransform>().SetSizeDelta({340, 60});
+    label.AddComponent<platform::RectTransform>().SetSizeDelta({350, 140});
     auto& text = label.AddComponent<platform::Text>();
-    text.SetFontSize(36);
+    text.SetFontSize(54);
     text.SetColor(c_PlateTextColor);
     text.SetText(name);
 }

@@ -282,8 +282,8 @@ platform::Text& Label(platform::Scene& scene, const std::string& name, SceneObje
 }
 
 // A text of the scene's own in English or Japanese, left-aligned.
-platform::Text& Caption(platform::Scene& scene, const std::string& name, SceneObject& parent, float x,
-                        float y, Vector2 size, int fontSize, LocalizedLine line, Color color) {
+platform::Text& LocalizedLabel(platform::Scene& scene, const std::string& name, SceneObject& parent, float x,
+                               float y, Vector2 size, int fontSize, LocalizedLine line, Color color) {
     auto& text = *ui_content::MakeLabel(scene, parent, name, line, fontSize, {x, y, 0}, size)
                       .GetComponent<platform::Text>();
     text.SetAlignment(platform::Text::Alignment::Left);
@@ -319,14 +319,14 @@ SceneObject& Mark(platform::Scene& scene, const char* name, SceneObject& parent,
 // darker back; LobyController fills the bars and the values.
 SceneObject& BuildStatus(platform::Scene& scene, SceneObject& window, LobyController::References& r) {
     auto& status = Element(scene, "Status", window, -c_ColumnX, 0, {c_ColumnWidth, c_WindowSize.y});
-    Caption(scene, "Heading", status, 0, c_HeadingY, {c_ColumnWidth, 28}, 20, c_StatusHeading,
-            c_HeadingColor);
+    LocalizedLabel(scene, "Heading", status, 0, c_HeadingY, {c_ColumnWidth, 28}, 20, c_StatusHeading,
+                   c_HeadingColor);
     for (int i = 0; i < 4; ++i) {
         const Statistic& stat = c_Statistics[i];
         const float y = c_RowY[i];
         Panel(scene, fmt::format("{}Row", stat.name), status, 0, y, c_RowSize, c_CellColor);
-        Caption(scene, fmt::format("{}Label", stat.name), status, c_StatLabelX, y, {c_StatLabelWidth, 40},
-                c_StatFontSize, stat.label, Color::White());
+        LocalizedLabel(scene, fmt::format("{}Label", stat.name), status, c_StatLabelX, y,
+                       {c_StatLabelWidth, 40}, c_StatFontSize, stat.label, Color::White());
         Panel(scene, fmt::format("{}BarBack", stat.name), status, c_StatBarX, y, c_StatBarSize,
               c_BarBackColor);
         auto& fill =
@@ -343,7 +343,8 @@ SceneObject& BuildStatus(platform::Scene& scene, SceneObject& window, LobyContro
 // ("PartN") with its text ("PartN/Text") beside it.
 void BuildParts(platform::Scene& scene, SceneObject& window, LobyController::References& r) {
     auto& parts = Element(scene, "Parts", window, c_ColumnX, 0, {c_ColumnWidth, c_WindowSize.y});
-    Caption(scene, "Heading", parts, 0, c_HeadingY, {c_ColumnWidth, 28}, 20, c_PartsHeading, c_HeadingColor);
+    LocalizedLabel(scene, "Heading", parts, 0, c_HeadingY, {c_ColumnWidth, 28}, 20, c_PartsHeading,
+                   c_HeadingColor);
     for (int i = 0; i < 4; ++i) {
         const float y = c_RowY[i];
         Panel(scene, fmt::format("Row{}", i + 1), parts, 0, y, c_RowSize, c_CellColor);

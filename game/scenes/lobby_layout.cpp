@@ -7,6 +7,8 @@
 #include "game/lobby/loby_controller.h"
 #include "game/lobby/pickup_weapon_controller.h"
 #include "game/scenes/animator_content.h"
+#include "game/scenes/hidden_while_active.h"
+#include "game/scenes/tutorial_panels.h"
 #include "game/scenes/weapon_catalogue.h"
 #include "game/scenes/weapon_objects.h"
 #include "game/ui/ui_interactive_item.h"
@@ -28,13 +30,13 @@ using platform::Color;
 using platform::SceneObject;
 using platform::Vector2;
 using platform::Vector3;
+using ui_content::LocalizedLine;
 
 namespace {
 
 const Color c_FloorColor{0.35f, 0.33f, 0.3f, 1};
 const Color c_WallColor{0.75f, 0.72f, 0.66f, 1};
 const Color c_PedestalColor{0.3f, 0.3f, 0.32f, 1};
-const Color c_PanelColor{0.05f, 0.07f, 0.1f, 0.85f};
 const Color c_ButtonColor{0.2f, 0.35f, 0.55f, 1};
 const Color c_MarkColor{0.15f, 0.55f, 0.25f, 1};
 const Color c_BarBackColor{0.2f, 0.2f, 0.2f, 1};
@@ -125,18 +127,19 @@ PickupWeaponController& BuildDisplay(platform::Scene& scene, SceneObject& displa
     return controller;
 }
 
-// A plate on the pedestal's front with the weapon's name, in millimetres.
+// A plate on the pedestal's front with the weapon's name, in millimetres,
+// in letters that read from the car (a long name takes two lines).
 void BuildNamePlate(platform::Scene& scene, SceneObject& room, const std::string& name, Vector3 position) {
     auto& plate = scene.CreateObject("NamePlate", room);
     plate.GetTransform().SetLocalPosition(position);
     plate.GetTransform().SetLocalScale({0.001f, 0.001f, 0.001f});
-    plate.AddComponent<platform::RectTransform>().SetSizeDelta({360, 70});
+    plate.AddComponent<platform::RectTransform>().SetSizeDelta({380, 150});
     plate.AddComponent<platform::Image>().SetColor(c_PlateColor);
     auto& label = scene.CreateObject("Name", plate);
     label.GetTransform().SetLocalPosition({0, 0, -1});
-    label.AddComponent<platform::RectTransform>().SetSizeDelta({340, 60});
+    label.AddComponent<platform::RectTransform>().SetSizeDelta({350, 140});
     auto& text = label.AddComponent<platform::Text>();
-    text.SetFontSize(36);
+    text.SetFontSize(54);
     text.SetColor(c_PlateTextColor);
     text.SetText(name);
 }
@@ -175,6 +178,70 @@ platform::Animator& BuildSupportCharacter(platform::Scene& scene, SceneObject& r
     return animator;
 }
 
+// The weapon window, in its own pixels (LobbyLayout::c_WindowPixel): an
+// opaque panel in a lighter frame, the weapon's name and grade across the
+// top, the statistics (or, for a weapon not yet created, what it takes) on
+// the left, the four parts of the next grade on the right, one to a row with
+// its picture and its drop floor and rate beside it, and the buttons along
+// the bottom.
+//
+// It stands in the car, 1.2 m from the eye left of the view's middle and
+// turned to face the eye, so that the display sliding forward to its active
+// position shows beside it, through the front door, and nothing stands
+// between the eye and the panel.
+constexpr Vector2 c_WindowSize{720, 560};
+constexpr float c_WindowFrame = 4;
+constexpr Vector3 c_WindowPosition{-0.513f, 1.56f, 1.085f};
+constexpr Vector3 c_Eye{0, 1.6f, 0};
+
+const Color c_WindowFrameColor{0.3f, 0.36f, 0.46f, 1};
+const Color c_PanelColor{0.07f, 0.085f, 0.11f, 1};
+const Color c_RuleColor{0.24f, 0.29f, 0.37f, 1};
+const Color c_CellColor{0.11f, 0.13f, 0.17f, 1};
+const Color c_HeadingColor{0.62f, 0.68f, 0.78f, 1};
+const Color c_GradeColor{1.0f, 0.8f, 0.4f, 1};
+
+// Across the top: the name, the grade line and a rule under them.
+constexpr float c_TitleY = 236, c_GradeY = 194, c_RuleY = 170;
+constexpr float c_ContentWidth = 672;
+// Two columns of 324 below, with headings; four rows of 76 in each.
+constexpr float c_ColumnX = 174, c_ColumnWidth = 324;
+constexpr float c_HeadingY = 146;
+constexpr float c_RowY[4] = {90, 8, -74, -156};
+constexpr Vector2 c_RowSize{c_ColumnWidth, 76};
+// A statistic's row: its name, its bar and its value, side by side, 14 in
+// from the row's ends.
+constexpr float c_StatLabelX = -88, c_StatLabelWidth = 120;
+constexpr float c_StatBarX = 24;
+constexpr Vector2 c_StatBarSize{88, 18};
+constexpr float c_StatValueX = 112, c_StatValueWidth = 72;
+constexpr int c_StatFontSize = 21;
+// A part's row: the picture at the left, its text to the right of it.
+constexpr float c_PartPictureX = -122;
+constexpr float c_PartPictureSide = 64;
+constexpr float c_PartTextOffset = 159;  // from the picture's middle
+constexpr Vector2 c_PartTextSize{234, 72};
+// Along the bottom.
+constexpr float c_ButtonY = -236;
+constexpr Vector2 c_ButtonSize{150, 48};
+constexpr int c_ButtonFontSize = 24;
+
+struct Statistic {
+    const char* name;  // of its objects: "<name>Label", "<name>Bar", ...
+    LocalizedLine label;
+};
+// In the order LobyController fills them.
+constexpr Statistic c_Statistics[] = {
+    {"Damage", {"DAMAGE", "威力"}},
+    {"Interval", {"INTERVAL", "発射間隔"}},
+    {"Magazine", {"MAGAZINE", "装弾数"}},
+    {"Speed", {"SPEED", "射撃速度"}},
+};
+constexpr LocalizedLine c_StatusHeading{"STATUS", "性能"};
+constexpr LocalizedLine c_PartsHeading{"BLUEPRINT PARTS", "設計図パーツ"};
+constexpr LocalizedLine c_CreateHint{"Collect the four blueprint parts on the right to create this weapon.",
+                                     "右の4つの設計図パーツを\n集めると、この武器を\n作成できます。"};
+
 // The window's buttons: a plain picture in the button colour.
 const platform::SpriteHandle& ButtonSprite() {
     static const platform::SpriteHandle sprite = [] {
@@ -187,7 +254,7 @@ const platform::SpriteHandle& ButtonSprite() {
     return sprite;
 }
 
-// A window element at (x, y) pixels from the window's centre.
+// A window element at (x, y) pixels from its parent's centre.
 SceneObject& Element(platform::Scene& scene, const std::string& name, SceneObject& parent, float x, float y,
                      Vector2 size) {
     auto& object = scene.CreateObject(name, parent);
@@ -196,39 +263,98 @@ SceneObject& Element(platform::Scene& scene, const std::string& name, SceneObjec
     return object;
 }
 
+SceneObject& Panel(platform::Scene& scene, const std::string& name, SceneObject& parent, float x, float y,
+                   Vector2 size, Color color) {
+    auto& object = Element(scene, name, parent, x, y, size);
+    object.AddComponent<platform::Image>().SetColor(color);
+    return object;
+}
+
 platform::Text& Label(platform::Scene& scene, const std::string& name, SceneObject& parent, float x, float y,
-                      Vector2 size, int fontSize, std::string text) {
+                      Vector2 size, int fontSize, std::string text,
+                      platform::Text::Alignment alignment = platform::Text::Alignment::Center) {
     auto& object = Element(scene, name, parent, x, y, size);
     auto& label = object.AddComponent<platform::Text>();
     label.SetFontSize(fontSize);
+    label.SetAlignment(alignment);
     label.SetText(std::move(text));
     return label;
 }
 
+// A text of the scene's own in English or Japanese, left-aligned.
+platform::Text& LocalizedLabel(platform::Scene& scene, const std::string& name, SceneObject& parent, float x,
+                               float y, Vector2 size, int fontSize, LocalizedLine line, Color color) {
+    auto& text = *ui_content::MakeLabel(scene, parent, name, line, fontSize, {x, y, 0}, size)
+                      .GetComponent<platform::Text>();
+    text.SetAlignment(platform::Text::Alignment::Left);
+    text.SetColor(color);
+    return text;
+}
+
 // A gaze button: target, collider, rectangle, picture and the button
 // component, in that order, and a label below it.
-UIInteractiveItem& Button(platform::Scene& scene, const char* name, SceneObject& parent, float x, float y,
+UIInteractiveItem& Button(platform::Scene& scene, const char* name, SceneObject& parent, float x,
                           const char* text) {
-    const Vector2 size{130, 50};
     auto& object = scene.CreateObject(name, parent);
-    object.GetTransform().SetLocalPosition({x, y, 0});
+    object.GetTransform().SetLocalPosition({x, c_ButtonY, 0});
     object.AddComponent<platform::GazeTarget>();
-    object.AddComponent<platform::BoxCollider>().SetSize({size.x, size.y, 10});
-    object.AddComponent<platform::RectTransform>().SetSizeDelta(size);
+    object.AddComponent<platform::BoxCollider>().SetSize({c_ButtonSize.x, c_ButtonSize.y, 10});
+    object.AddComponent<platform::RectTransform>().SetSizeDelta(c_ButtonSize);
     // The colour lives in the picture: the gaze tints the image yellow and
     // gives it back as white.
     object.AddComponent<platform::Image>().SetSprite(ButtonSprite());
     auto& button = object.AddComponent<UIInteractiveItem>();
-    Label(scene, "Label", object, 0, 0, size, 26, text);
+    Label(scene, "Label", object, 0, 0, c_ButtonSize, c_ButtonFontSize, text);
     return button;
 }
 
-SceneObject& Mark(platform::Scene& scene, const char* name, SceneObject& parent, float x, float y,
-                  const char* text) {
-    auto& object = Element(scene, name, parent, x, y, {130, 50});
-    object.AddComponent<platform::Image>().SetColor(c_MarkColor);
-    Label(scene, "Label", object, 0, 0, {130, 50}, 26, text);
+// Where an equip button stands while its weapon is equipped that way.
+SceneObject& Mark(platform::Scene& scene, const char* name, SceneObject& parent, float x, const char* text) {
+    auto& object = Panel(scene, name, parent, x, c_ButtonY, c_ButtonSize, c_MarkColor);
+    Label(scene, "Label", object, 0, 0, c_ButtonSize, c_ButtonFontSize, text);
     return object;
+}
+
+// The statistics column: a heading and a row per statistic, its bar over a
+// darker back; LobyController fills the bars and the values.
+SceneObject& BuildStatus(platform::Scene& scene, SceneObject& window, LobyController::References& r) {
+    auto& status = Element(scene, "Status", window, -c_ColumnX, 0, {c_ColumnWidth, c_WindowSize.y});
+    LocalizedLabel(scene, "Heading", status, 0, c_HeadingY, {c_ColumnWidth, 28}, 20, c_StatusHeading,
+                   c_HeadingColor);
+    for (int i = 0; i < 4; ++i) {
+        const Statistic& stat = c_Statistics[i];
+        const float y = c_RowY[i];
+        Panel(scene, fmt::format("{}Row", stat.name), status, 0, y, c_RowSize, c_CellColor);
+        LocalizedLabel(scene, fmt::format("{}Label", stat.name), status, c_StatLabelX, y,
+                       {c_StatLabelWidth, 40}, c_StatFontSize, stat.label, Color::White());
+        Panel(scene, fmt::format("{}BarBack", stat.name), status, c_StatBarX, y, c_StatBarSize,
+              c_BarBackColor);
+        auto& fill =
+            Panel(scene, fmt::format("{}Bar", stat.name), status, c_StatBarX, y, c_StatBarSize, c_BarColor);
+        r.statusBarList.push_back(fill.GetComponent<platform::Image>());
+        r.statusTextList.push_back(&Label(scene, fmt::format("{}Value", stat.name), status, c_StatValueX, y,
+                                          {c_StatValueWidth, 40}, c_StatFontSize, "",
+                                          platform::Text::Alignment::Right));
+    }
+    return status;
+}
+
+// The parts column: a heading and a row per part slot, the part's picture
+// ("PartN") with its text ("PartN/Text") beside it.
+void BuildParts(platform::Scene& scene, SceneObject& window, LobyController::References& r) {
+    auto& parts = Element(scene, "Parts", window, c_ColumnX, 0, {c_ColumnWidth, c_WindowSize.y});
+    LocalizedLabel(scene, "Heading", parts, 0, c_HeadingY, {c_ColumnWidth, 28}, 20, c_PartsHeading,
+                   c_HeadingColor);
+    for (int i = 0; i < 4; ++i) {
+        const float y = c_RowY[i];
+        Panel(scene, fmt::format("Row{}", i + 1), parts, 0, y, c_RowSize, c_CellColor);
+        auto& slot = Element(scene, fmt::format("Part{}", i + 1), parts, c_PartPictureX, y,
+                             {c_PartPictureSide, c_PartPictureSide});
+        r.weaponPartsImageList.push_back(&slot.AddComponent<platform::Image>());
+        r.weaponPartsTextList.push_back(&Label(scene, "Text", slot, c_PartTextOffset, 0, c_PartTextSize,
+                                               LobyController::c_MissingPartFontSize, "",
+                                               platform::Text::Alignment::Left));
+    }
 }
 
 }  // namespace
@@ -252,64 +378,48 @@ LobbyLayout::Loby LobbyLayout::Build(platform::Scene& scene, const Setup& setup)
     }
     out.supportCharacterAnimator = &BuildSupportCharacter(scene, room);
 
-    // The window left of the active display, turned to face the player's eye.
     auto& window = scene.CreateObject("WeaponWindow", room);
     out.window = &window;
-    window.GetTransform().SetLocalPosition({-0.42f, 1.55f, 2.2f});
-    window.GetTransform().SetLocalEulerAngles({0, -11, 0});
+    window.GetTransform().SetLocalPosition(c_WindowPosition);
+    // Its +z, the way its panel faces, pointing away from the eye.
+    window.GetTransform().LookAt(2.0f * c_WindowPosition - c_Eye);
     window.GetTransform().SetLocalScale({c_WindowPixel, c_WindowPixel, c_WindowPixel});
-    window.AddComponent<platform::RectTransform>().SetSizeDelta({640, 520});
-    window.AddComponent<platform::Image>().SetColor(c_PanelColor);
+    window.AddComponent<platform::RectTransform>().SetSizeDelta(c_WindowSize);
+    window.AddComponent<platform::Image>().SetColor(c_WindowFrameColor);
     // The panel stops the gaze behind its buttons.
-    window.AddComponent<platform::BoxCollider>().SetSize({640, 520, 4});
+    window.AddComponent<platform::BoxCollider>().SetSize({c_WindowSize.x, c_WindowSize.y, 4});
     window.GetComponent<platform::BoxCollider>()->SetCenter({0, 0, 8});
     window.AddComponent<platform::CanvasGroup>();
     out.windowFader = &window.AddComponent<platform::PanelFader>();
+    Panel(scene, "Face", window, 0, 0, c_WindowSize - Vector2{2 * c_WindowFrame, 2 * c_WindowFrame},
+          c_PanelColor);
 
     LobyController::References r;
     r.lobyObject = &room;
     r.weaponWindowFader = out.windowFader;
     r.weaponManager = setup.weaponManager;
     r.audioManager = setup.audioManager;
-    r.titleText = &Label(scene, "Title", window, 0, 220, {600, 50}, 40, "");
-    r.gradeText = &Label(scene, "Grade", window, 0, 175, {600, 40}, 28, "");
+    r.titleText = &Label(scene, "Title", window, 0, c_TitleY, {c_ContentWidth, 56}, 44, "");
+    r.gradeText = &Label(scene, "Grade", window, 0, c_GradeY, {c_ContentWidth, 36}, 26, "");
+    r.gradeText->SetColor(c_GradeColor);
+    Panel(scene, "Rule", window, 0, c_RuleY, {c_ContentWidth, 2}, c_RuleColor);
 
-    auto& status = Element(scene, "Status", window, -160, 30, {300, 200});
-    r.statusObject = &status;
-    const char* statNames[] = {"Damage", "Interval", "Magazine", "Speed"};
-    const char* statLabels[] = {"DAMAGE", "INTERVAL", "MAGAZINE", "SPEED"};
-    for (int i = 0; i < 4; ++i) {
-        const float y = 75.0f - 50.0f * static_cast<float>(i);
-        Label(scene, fmt::format("{}Label", statNames[i]), status, -100, y, {100, 40}, 20, statLabels[i]);
-        auto& back = Element(scene, fmt::format("{}BarBack", statNames[i]), status, 30, y, {150, 16});
-        back.AddComponent<platform::Image>().SetColor(c_BarBackColor);
-        auto& bar = Element(scene, fmt::format("{}Bar", statNames[i]), status, 30, y, {150, 16});
-        auto& fill = bar.AddComponent<platform::Image>();
-        fill.SetColor(c_BarColor);
-        r.statusBarList.push_back(&fill);
-        r.statusTextList.push_back(
-            &Label(scene, fmt::format("{}Value", statNames[i]), status, 130, y, {60, 40}, 20, ""));
-    }
+    r.statusObject = &BuildStatus(scene, window, r);
+    // In the statistics' place while the weapon has none: what creating it takes.
+    SceneObject& hint = ui_content::MakeLabel(scene, window, "CreateHint", c_CreateHint, 24,
+                                              {-c_ColumnX, 0, 0}, {c_ColumnWidth - 40, 240});
+    window.AddComponent<HiddenWhileActive>().SetObjects(&hint, r.statusObject);
+    BuildParts(scene, window, r);
 
-    auto& parts = Element(scene, "Parts", window, 160, 30, {300, 240});
-    for (int i = 0; i < 4; ++i) {
-        const float x = i % 2 == 0 ? -70.0f : 70.0f;
-        const float y = i < 2 ? 60.0f : -60.0f;
-        auto& slot = Element(scene, fmt::format("Part{}", i + 1), parts, x, y, {110, 110});
-        auto& picture = slot.AddComponent<platform::Image>();
-        r.weaponPartsImageList.push_back(&picture);
-        r.weaponPartsTextList.push_back(&Label(scene, "Text", slot, 0, 0, {130, 110}, 23, ""));
-    }
-
-    out.mainButton = &Button(scene, "Main", window, -225, -180, "MAIN");
-    out.subButton = &Button(scene, "Sub", window, -75, -180, "SUB");
-    out.upgradeButton = &Button(scene, "Upgrade", window, 75, -180, "CREATE");
-    out.closeButton = &Button(scene, "Close", window, 225, -180, "CLOSE");
+    out.mainButton = &Button(scene, "Main", window, -258, "MAIN");
+    out.subButton = &Button(scene, "Sub", window, -96, "SUB");
+    out.upgradeButton = &Button(scene, "Upgrade", window, 96, "CREATE");
+    out.closeButton = &Button(scene, "Close", window, 258, "CLOSE");
     r.mainWeaponButton = &out.mainButton->GetObject();
     r.subWeaponButton = &out.subButton->GetObject();
     r.upgradeButton = &out.upgradeButton->GetObject();
-    r.selectedMainWeaponButton = &Mark(scene, "SelectedMain", window, -225, -180, "MAIN");
-    r.selectedSubWeaponButton = &Mark(scene, "SelectedSub", window, -75, -180, "SUB");
+    r.selectedMainWeaponButton = &Mark(scene, "SelectedMain", window, -258, "\u2713 MAIN");
+    r.selectedSubWeaponButton = &Mark(scene, "SelectedSub", window, -96, "\u2713 SUB");
     r.supportCharacterAnimator = out.supportCharacterAnimator;
     r.disableWeaponPartsColor = c_DisabledPartColor;
     r.pickupWeaponList = out.displays;

@@ -10,10 +10,14 @@
 // that the shared active position (0.337, 1.1, -0.65) lies right of the
 // window, about 2 m in front of the player's eye.
 //
-// The window is a world-space panel in pixels of 1 mm: "Title", "Grade", the
-// status bars under "Status", four part slots "Part1" ... "Part4", the gaze
-// buttons "Main", "Sub", "Upgrade", "Close" and the marks "SelectedMain" and
-// "SelectedSub".
+// The window is an opaque world-space panel in pixels of c_WindowPixel,
+// standing inside the car left of the view's middle and facing the eye, so
+// that the display sliding forward shows beside it and nothing stands before
+// it: "Title" and "Grade" across the top; the statistics under "Status"
+// (hidden for a weapon not yet created, when "CreateHint" says what creating
+// it takes); the part slots "Parts/Part1" ... "Part4", each a picture with
+// its "Text" beside it; the gaze buttons "Main", "Sub", "Upgrade", "Close"
+// and the marks "SelectedMain" and "SelectedSub".
 #pragma once
 
 #include <vector>

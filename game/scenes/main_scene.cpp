@@ -16,8 +16,10 @@
 #include "game/scenes/mixer_content.h"
 #include "game/scenes/result_panel.h"
 #include "game/scenes/scene_look.h"
+#include "game/scenes/shown_with_text.h"
 #include "game/scenes/sound_bank.h"
 #include "game/scenes/tutorial_panels.h"
+#include "game/scenes/view_follower.h"
 #include "game/scenes/weapon_catalogue.h"
 #include "game/scenes/weapon_objects.h"
 #include "game/tools/spot_light_controller.h"
@@ -30,6 +32,7 @@
 #include "platform/gaze/gaze_raycaster.h"
 #include "platform/gaze/instance_pool.h"
 #include "platform/gaze/selection_ring.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -39,6 +42,15 @@ using platform::SceneObject;
 using platform::Vector3;
 
 namespace {
+
+// The game over's message, in millimetres, 1.2 m from the eye and raised
+// above the view's middle so that the reticle stays clear of it.
+constexpr platform::Vector2 c_GameOverSize{900, 300};
+constexpr int c_GameOverFontSize = 56;
+constexpr float c_GameOverDistance = 1.2f;
+constexpr float c_GameOverRise = 9.0f;
+constexpr float c_GameOverLag = 0.25f;
+constexpr platform::Color c_GameOverBackdrop{0.04f, 0.02f, 0.02f, 0.72f};
 
 struct Rig {
     SceneObject* root;
@@ -107,14 +119,23 @@ void MainScene::Build(Scene& scene) {
     scene_look::AddEnvironment(scene, scene_look::c_Building);
     scene_look::AddScreenshotCapture(scene);
 
+    // The game over's message: over everything in the world (the enemy that
+    // struck last may stand right in front of the eye) and kept in sight
+    // wherever the player looks.
     SceneObject& gameOver = scene.CreateObject("GameOverText");
-    gameOver.GetTransform().SetPosition({0, 1.7f, 1.2f});
     gameOver.GetTransform().SetLocalScale({0.001f, 0.001f, 0.001f});
-    gameOver.AddComponent<platform::RectTransform>().SetSizeDelta({900, 300});
+    gameOver.AddComponent<platform::RectTransform>().SetSizeDelta(c_GameOverSize);
+    gameOver.AddComponent<platform::Canvas>().SetOverWorld(true);
+    gameOver.AddComponent<ViewFollower>().SetView(&rig.head->GetTransform());
+    gameOver.GetComponent<ViewFollower>()->SetPlacement(c_GameOverDistance, c_GameOverRise, c_GameOverLag);
     auto& gameOverText = gameOver.AddComponent<platform::Text>();
-    gameOverText.SetFontSize(56);
+    gameOverText.SetFontSize(c_GameOverFontSize);
     gameOverText.SetColor({1.0f, 0.95f, 0.9f, 1.0f});
     gameOverText.SetEnabled(false);
+    // A dark panel behind it while it shows, so it reads over the red of the
+    // damage overlay and whatever stands behind.
+    gameOver.AddComponent<platform::Image>().SetColor(c_GameOverBackdrop);
+    gameOver.AddComponent<ShownWithText>();
 
     // The elevator, the lobby and the panels.
     const ElevatorLayout::Elevator elevator = ElevatorLayout::Build(scene);

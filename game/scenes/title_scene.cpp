@@ -31,8 +31,11 @@ const Material c_StageWall{"Wall", {0.16f, 0.16f, 0.18f}, {}, 0.0f, 0.2f, Surfac
 const Material c_StageFloor{"Floor", {0.12f, 0.12f, 0.13f}, {}, 0.0f, 0.3f, SurfacePattern::Tiles};
 const Material c_StageDoor{"Door", {0.62f, 0.63f, 0.66f}, {}, 0.9f, 0.6f, SurfacePattern::Brushed};
 const Material c_StageFrame{"Frame", {0.3f, 0.3f, 0.32f}, {}, 0.8f, 0.5f, SurfacePattern::Plain};
-const Material c_StageIndicator{"Indicator", {0.05f, 0.02f, 0.02f}, {0.9f, 0.12f, 0.06f, 1}, 0.0f,
+const Material c_StageIndicator{"Indicator", {0.03f, 0.02f, 0.02f}, {0.08f, 0.02f, 0.01f, 1}, 0.0f,
                                 0.8f,        SurfacePattern::Plain};
+// The indicator's lit arrow: the car on its way up to the player.
+constexpr Color c_IndicatorLight{1.0f, 0.22f, 0.08f, 1};
+constexpr Vector3 c_IndicatorFace{0, 2.55f, 3.475f};
 
 struct Part {
     const char* name;
@@ -59,6 +62,14 @@ void BuildBackdrop(Scene& scene) {
         object.AddComponent<platform::Renderer>(platform::Shape::Box, part.size,
                                                 std::vector<Material>{*part.material});
     }
+    SceneObject& arrow = scene.CreateObject("IndicatorArrow", stage);
+    arrow.GetTransform().SetLocalPosition(c_IndicatorFace);
+    arrow.GetTransform().SetLocalScale({0.001f, 0.001f, 0.001f});
+    arrow.AddComponent<platform::RectTransform>().SetSizeDelta({340, 130});
+    auto& glyph = arrow.AddComponent<platform::Text>();
+    glyph.SetFontSize(100);
+    glyph.SetColor(c_IndicatorLight);
+    glyph.SetText("\u25B2");
     SceneObject& lamp = scene.CreateObject("Lamp", stage);
     lamp.GetTransform().SetLocalPosition({0, 3.6f, 2.2f});
     lamp.GetTransform().LookAt({0, 1.0f, 3.5f});

@@ -98,12 +98,13 @@ struct EffectLook {
     Color emission;
 };
 
-// Body, head and low effect, in pool order.
+// Body, head and low effect, in pool order; each smaller than what it hits,
+// so that the head a player aims at stays in sight under its splash.
 const std::array<EffectLook, 3> c_EffectLooks{{
-    {"BodyHitEffect", WeaponObjects::c_BodyEffectDestroySec, 0.12f, {0.70f, 0.05f, 0.05f, 1}, Color::Clear()},
+    {"BodyHitEffect", WeaponObjects::c_BodyEffectDestroySec, 0.09f, {0.70f, 0.05f, 0.05f, 1}, Color::Clear()},
     {"HeadHitEffect",
      WeaponObjects::c_HeadEffectDestroySec,
-     0.20f,
+     0.12f,
      {0.90f, 0.10f, 0.05f, 1},
      {0.4f, 0.05f, 0.0f, 1}},
     {"LowHitEffect",

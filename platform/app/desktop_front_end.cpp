@@ -13,6 +13,7 @@
 #include "platform/desktop/look_preferences.h"
 #include "platform/device/haptics.h"
 #include "platform/device/input_queue.h"
+#include "platform/device/system_language.h"
 #include "platform/device/tracked_devices.h"
 #include "platform/render/camera.h"
 #include "platform/render/text/font_set.h"
@@ -47,7 +48,6 @@ DesktopFrontEnd::~DesktopFrontEnd() {
     if (m_Window.IsOpen()) {
         m_Graphics.MakeCurrent();
         m_Render.Shutdown();
-        m_Caption.Destroy();
     }
     m_Window.Close();
     // The last of SDL in the process: what SDL set up for itself (its
@@ -67,7 +67,6 @@ bool DesktopFrontEnd::Open(const Context& context, std::string& error) {
     UpdateScreenSize();
     context.engine.AddSystem(m_Render);
     StartupChecks::Add("fonts", [] { return FontSet::CheckInstalled(); });
-    m_Caption.Create();
     m_Pacer.SetRefreshRate(m_Window.RefreshRate());
 
     OpenFrontEndSound("Desktop", m_Options.mute, m_Audio, m_Output, context.audio);
@@ -243,7 +242,11 @@ void DesktopFrontEnd::ShowPaused() {
         glClearColor(0.02f, 0.02f, 0.03f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    m_Caption.Draw(m_Screen.Width(), m_Screen.Height());
+    const PauseCaption::GoOn goOn = !m_Context->controls.IsPausedFor(PlayControls::PauseReason::Key)
+                                        ? PauseCaption::GoOn::Click
+                                    : m_Controls->Pads().Count() > 0 ? PauseCaption::GoOn::KeyOrStart
+                                                                     : PauseCaption::GoOn::Key;
+    m_Render.DrawCaption(m_Caption.For(goOn, SystemLanguage::IsJapanese()), m_Screen);
     m_Window.Swap();
     m_Pacer.Idle();
     CheckLatencyMark();

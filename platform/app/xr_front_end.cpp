@@ -17,10 +17,12 @@
 #include "platform/desktop/frame_pacer.h"
 #include "platform/device/haptics.h"
 #include "platform/device/input_queue.h"
+#include "platform/device/system_language.h"
 #include "platform/device/tracked_devices.h"
 #include "platform/render/camera.h"
 #include "platform/render/headless_context.h"
 #include "platform/render/render_target.h"
+#include "platform/render/screen_caption.h"
 #include "platform/render/text/font_set.h"
 #include "platform/xr/headset_controllers.h"
 #include "platform/xr/headset_runtime.h"
@@ -63,10 +65,7 @@ XrFrontEnd::~XrFrontEnd() {
         m_Window.IsOpen() ? m_WindowContext.MakeCurrent() : (m_Offscreen && m_Offscreen->MakeCurrent());
     // The runtime's swapchain textures go with the context current.
     Shutdown();
-    if (current) {
-        m_Render.Shutdown();
-        m_Caption.Destroy();
-    }
+    if (current) m_Render.Shutdown();
 }
 
 bool XrFrontEnd::OpenGraphics(std::string& error) {
@@ -91,7 +90,6 @@ bool XrFrontEnd::OpenGraphics(std::string& error) {
         error = "--xr: " + error;
         return false;
     }
-    m_Caption.Create();
     m_Binding = XrGraphicsBinding::ForCurrentContext(error);
     if (!m_Binding) {
         error = "--xr: " + error;
@@ -254,8 +252,17 @@ void XrFrontEnd::DrawEye(int eye, const ViewPose& pose, const ViewFov& fov, Rend
         m_FrameCamera && m_Render.Render(*m_FrameCamera, Compose(m_FrameOrigin, pose), fov, target);
     if (!drawn) ClearTarget(target);
     m_EyeDrawCalls[eye] = drawn ? m_Render.LastPass().drawCalls : 0;
-    if (m_Context->controls.IsPaused()) m_Caption.Draw(target.Width(), target.Height(), target.Framebuffer());
+    if (m_Context->controls.IsPaused()) m_Render.DrawCaption(PausedCaption(), target);
     if (eye == 0 && MirrorShows()) MirrorToWindow(target);
+}
+
+const ScreenCaption& XrFrontEnd::PausedCaption() {
+    const PlayControls& controls = m_Context->controls;
+    const PauseCaption::GoOn goOn =
+        controls.IsPausedFor(PlayControls::PauseReason::Headset) ? PauseCaption::GoOn::Headset
+        : controls.IsPausedFor(PlayControls::PauseReason::Key)   ? PauseCaption::GoOn::Key
+                                                                 : PauseCaption::GoOn::Click;
+    return m_Caption.For(goOn, SystemLanguage::IsJapanese());
 }
 
 void XrFrontEnd::MirrorToWindow(const RenderTarget& target) {
@@ -308,7 +315,8 @@ void XrFrontEnd::ShowWindow() {
         glViewport(0, 0, width, height);
         glClearColor(0.02f, 0.02f, 0.03f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        if (m_Context->controls.IsPaused()) m_Caption.Draw(width, height);
+        m_WindowScreen.SetSize(width, height);
+        if (m_Context->controls.IsPaused()) m_Render.DrawCaption(PausedCaption(), m_WindowScreen);
     }
     m_Window.Swap();
 }

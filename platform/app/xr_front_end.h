@@ -49,6 +49,7 @@
 #include "platform/desktop/sdl_graphics_context.h"
 #include "platform/desktop/timing_histogram.h"
 #include "platform/render/render_system.h"
+#include "platform/render/screen_target.h"
 #include "platform/xr/headset_session.h"
 
 namespace platform {
@@ -101,6 +102,8 @@ private:
     void OnPauseChanged(bool paused);
     void DrawEye(int eye, const ViewPose& pose, const ViewFov& fov, RenderTarget& target) override;
     void MirrorToWindow(const RenderTarget& target);
+    // "PAUSED" with how to go on from what paused play.
+    const ScreenCaption& PausedCaption();
     void DrawFrame();
     bool MirrorShows() const;
     void ShowWindow();
@@ -113,6 +116,8 @@ private:
     std::unique_ptr<HeadlessContext> m_Offscreen;
     RenderSystem m_Render;
     PauseCaption m_Caption;
+    // The window, for the caption when no eye is mirrored in it.
+    ScreenTarget m_WindowScreen;
     SdlAudioDevice m_Audio;
     AudioOutput m_Output;
 

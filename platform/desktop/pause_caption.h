@@ -1,40 +1,32 @@
-// The "PAUSED" caption, drawn over whatever the screen shows: a dark band
-// across the middle and the word in large block letters.
+// The pause's caption: "PAUSED" across the middle of the dimmed view and,
+// smaller below it, how to go on, in the player's language. The renderer
+// draws it (RenderSystem::DrawCaption) over the last view of the game.
 //
-// It draws itself with a few GL calls of its own (a 5 × 7 pixel font in a
-// tiny texture, two quads), so it needs nothing of the renderer and shows
-// even where the scene could not be drawn. It leaves the GL state as it
-// found it.
+// How to go on depends on what paused play: the pause key (P, or Start on a
+// gamepad) takes the same key again; a window that lost the focus goes on
+// when it has it back, so a click into it is all it takes; a headset taken
+// off goes on when it is put on again.
 #pragma once
 
-#include <cstdint>
+#include "platform/render/screen_caption.h"
 
 namespace platform {
 
 class PauseCaption {
 public:
-    PauseCaption() = default;
-    ~PauseCaption() = default;
-    PauseCaption(const PauseCaption&) = delete;
-    PauseCaption& operator=(const PauseCaption&) = delete;
+    enum class GoOn { Key, KeyOrStart, Click, Headset };
 
-    // With the window's context current: builds the shader and the font
-    // texture. False when GL refuses (the caption is then left out).
-    bool Create();
-    // Frees the GL objects while the context is still current.
-    void Destroy();
+    PauseCaption();
 
-    // Draws over the framebuffer `target` (0: the window's) of `width` ×
-    // `height` pixels.
-    void Draw(int width, int height, unsigned target = 0) const;
+    // The caption for that way of going on; its texts are made anew only
+    // when the way or the language changes.
+    const ScreenCaption& For(GoOn goOn, bool japanese);
 
 private:
-    unsigned m_Program = 0;
-    unsigned m_VertexArray = 0;
-    unsigned m_Texture = 0;
-    int m_RectLocation = -1;
-    int m_ColorLocation = -1;
-    int m_UseMaskLocation = -1;
+    ScreenCaption m_Caption;
+    GoOn m_GoOn = GoOn::Key;
+    bool m_Japanese = false;
+    bool m_Written = false;
 };
 
 }  // namespace platform

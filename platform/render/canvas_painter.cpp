@@ -75,9 +75,11 @@ void CanvasPainter::PaintOnce(SceneGatherer& scene, const View& view) {
 
     m_Layer = Layer::World;
     for (const auto& [distance, index] : m_Order)
-        PaintCanvas(*canvases[index].object, canvases[index].alpha, view);
+        if (!canvases[index].overWorld) PaintCanvas(*canvases[index].object, canvases[index].alpha, view);
 
     m_Layer = Layer::OverWorld;
+    for (const auto& [distance, index] : m_Order)
+        if (canvases[index].overWorld) PaintCanvas(*canvases[index].object, canvases[index].alpha, view);
     for (const SceneGatherer::Reticle& reticle : scene.Reticles())
         PaintReticle(reticle, view);
 

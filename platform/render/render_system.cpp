@@ -17,6 +17,7 @@
 #include "platform/core/scene.h"
 #include "platform/render/camera.h"
 #include "platform/render/canvas_painter.h"
+#include "platform/render/caption_painter.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/graphics_context.h"
 #include "platform/render/light.h"
@@ -67,15 +68,28 @@ glm::mat4 Frustum(float left, float right, float bottom, float top, float nearPl
     return m;
 }
 
+// Draws into the whole of `target` from now on; the framebuffer drawn into
+// before, to give back.
+GLuint BindTarget(const RenderTarget& target) {
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.Framebuffer());
+    glViewport(0, 0, target.Width(), target.Height());
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    return static_cast<GLuint>(previous);
+}
+
 }  // namespace
 
 class RenderSystem::Impl {
 public:
-    Impl() : painter(sprites, texts) {}
+    Impl() : painter(sprites, texts), captions(texts) {}
 
     bool Initialise(std::string& error);
     void Release();
     bool Pass(const Scene& scene, const PassView& view, RenderTarget& target, Stats& stats);
+    bool Caption(const ScreenCaption& caption, RenderTarget& target, Stats& stats);
     void ForgetTexts() { texts.Clear(); }
 
     bool ready = false;
@@ -104,6 +118,9 @@ private:
     void DrawMeshes(const glm::mat4& viewProjection, const Vector3& eye, Stats& stats);
     void SetLights(const Vector3& eye);
     void DrawCanvases(const glm::mat4& viewProjection, const PassView& view, int targetHeight, Stats& stats);
+    void DrawBatches(const std::vector<CanvasPainter::Vertex>& vertices,
+                     const std::vector<CanvasPainter::Batch>& batches, const glm::mat4& viewProjection,
+                     Stats& stats);
     void UploadAtlas();
     void DrawRun(std::size_t bucket, std::size_t first, std::size_t count, Stats& stats);
 
@@ -125,6 +142,7 @@ private:
     SpriteTextures sprites;
     TextCache texts;
     CanvasPainter painter;
+    CaptionPainter captions;
 
     std::array<std::vector<Solid>, c_Buckets> opaque;
     std::vector<SeeThrough> seeThrough;
@@ -416,7 +434,12 @@ void RenderSystem::Impl::DrawCanvases(const glm::mat4& viewProjection, const Pas
     const float span = std::tan(view.fov.angleUp) - std::tan(view.fov.angleDown);
     painter.Paint(gatherer, {view.eye, static_cast<float>(targetHeight) / std::max(span, 1e-3f)});
     stats.missingGlyphs = painter.MissingGlyphs();
-    const auto& vertices = painter.Vertices();
+    DrawBatches(painter.Vertices(), painter.Batches(), viewProjection, stats);
+}
+
+void RenderSystem::Impl::DrawBatches(const std::vector<CanvasPainter::Vertex>& vertices,
+                                     const std::vector<CanvasPainter::Batch>& batches,
+                                     const glm::mat4& viewProjection, Stats& stats) {
     if (vertices.empty()) return;
     UploadAtlas();
 
@@ -441,7 +464,7 @@ void RenderSystem::Impl::DrawCanvases(const glm::mat4& viewProjection, const Pas
     glDepthMask(GL_FALSE);
     const glm::mat4 identity(1.0f);
     int layer = -1;
-    for (const CanvasPainter::Batch& batch : painter.Batches()) {
+    for (const CanvasPainter::Batch& batch : batches) {
         if (static_cast<int>(batch.layer) != layer) {
             layer = static_cast<int>(batch.layer);
             if (batch.layer == CanvasPainter::Layer::World)
@@ -461,15 +484,22 @@ void RenderSystem::Impl::DrawCanvases(const glm::mat4& viewProjection, const Pas
     glBindVertexArray(0);
 }
 
+bool RenderSystem::Impl::Caption(const ScreenCaption& caption, RenderTarget& target, Stats& stats) {
+    stats = {};
+    if (!ready || !target.IsReady()) return false;
+    const GLuint previous = BindTarget(target);
+    captions.Paint(caption, target.Width(), target.Height());
+    stats.missingGlyphs = captions.MissingGlyphs();
+    DrawBatches(captions.Vertices(), captions.Batches(), glm::mat4(1.0f), stats);
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, previous);
+    return true;
+}
+
 bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTarget& target, Stats& stats) {
     stats = {};
     if (!ready || !target.IsReady()) return false;
-    GLint previous = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, target.Framebuffer());
-    glViewport(0, 0, target.Width(), target.Height());
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const GLuint previous = BindTarget(target);
     glDepthMask(GL_TRUE);
     glClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
     glClearDepth(1.0);
@@ -488,7 +518,7 @@ bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTa
     DrawCanvases(viewProjection, view, target.Height(), stats);
 
     glUseProgram(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glBindFramebuffer(GL_FRAMEBUFFER, previous);
     // A pass the device refused is a fault in the renderer: said once.
     if (const GLenum glError = glGetError(); glError != GL_NO_ERROR && !reportedError) {
         reportedError = true;
@@ -527,6 +557,10 @@ void RenderSystem::Shutdown() {
     if (!m_Impl->ready) return;
     m_Impl->Release();
     ++g_DeviceGeneration;
+}
+
+bool RenderSystem::DrawCaption(const ScreenCaption& caption, RenderTarget& target) {
+    return m_Impl->Caption(caption, target, m_LastCaption);
 }
 
 void RenderSystem::Finish() const {

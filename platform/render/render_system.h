@@ -6,7 +6,8 @@
 // front, the screen overlays (the damage tint), the world-space canvases
 // (images, texts, canvas-group alpha) back to front by canvas, the gaze
 // reticle and its selection ring over everything in the world, then the
-// camera fader's fade over all of it. Lighting
+// camera fader's fade over all of it. A screen caption (a front end's pause,
+// say) can then be drawn over what a pass left. Lighting
 // is per pixel (Lambert plus a little specular) from up to eight lights,
 // with the scene's ambient term and distance fog, and the output is sRGB.
 //
@@ -33,6 +34,7 @@ namespace platform {
 class Camera;
 class RenderTarget;
 class ScreenTarget;
+struct ScreenCaption;
 
 class RenderSystem : public FrameSystem {
 public:
@@ -77,8 +79,15 @@ public:
     // `target`, with the camera's planes and background: a headset's eye.
     bool Render(const Camera& camera, const ViewPose& pose, const ViewFov& fov, RenderTarget& target);
 
+    // Draws `caption` over what `target` holds now (after a pass, or over a
+    // cleared target when there is nothing to pass), sized by the target's
+    // height. False when the renderer or the target is not ready.
+    bool DrawCaption(const ScreenCaption& caption, RenderTarget& target);
+
     // Draw calls and triangles of the last pass, and the passes drawn so far.
     const Stats& LastPass() const { return m_LastPass; }
+    // The same of the last caption drawn.
+    const Stats& LastCaption() const { return m_LastCaption; }
     std::uint64_t PassCount() const { return m_PassCount; }
 
     // Waits until the device has carried out everything asked of it (for
@@ -91,6 +100,7 @@ private:
     ScreenTarget* m_Screen = nullptr;
     RenderSystem* m_Previous = nullptr;
     Stats m_LastPass;
+    Stats m_LastCaption;
     std::uint64_t m_PassCount = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/render/light.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/screen_overlay.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -25,6 +26,8 @@ SceneGatherer::Kind SceneGatherer::Classify(const Component& component) {
         kind = Kind::Light;
     else if (dynamic_cast<const RenderSettings*>(&component))
         kind = Kind::Settings;
+    else if (dynamic_cast<const Canvas*>(&component))
+        kind = Kind::Canvas;
     else if (dynamic_cast<const CanvasGroup*>(&component))
         kind = Kind::CanvasGroup;
     else if (dynamic_cast<const RectTransform*>(&component))
@@ -63,6 +66,7 @@ void SceneGatherer::Visit(const SceneObject& object, float alpha, bool underRect
     const SelectionRing* ring = nullptr;
     const GazeReticle* reticle = nullptr;
     bool overlay = false;
+    bool overWorld = false;
     const Image* image = nullptr;
     for (const auto& owned : object.Components()) {
         const Component& c = *owned;
@@ -77,6 +81,9 @@ void SceneGatherer::Visit(const SceneObject& object, float alpha, bool underRect
             case Kind::Settings:
                 if (!m_Settings && c.IsActiveAndEnabled())
                     m_Settings = static_cast<const RenderSettings*>(&c);
+                break;
+            case Kind::Canvas:
+                overWorld = c.Enabled() && static_cast<const Canvas&>(c).OverWorld();
                 break;
             case Kind::CanvasGroup:
                 if (c.Enabled()) ownAlpha *= static_cast<const CanvasGroup&>(c).Alpha();
@@ -107,7 +114,7 @@ void SceneGatherer::Visit(const SceneObject& object, float alpha, bool underRect
     if (overlay && image && image->Enabled()) m_Overlays.push_back(image);
     if (reticle && reticle->IsActiveAndEnabled()) m_Reticles.push_back({reticle, ring});
     // The root of a canvas draws its groups itself.
-    if (hasRect && !underRect) m_Canvases.push_back({&object, alpha});
+    if (hasRect && !underRect) m_Canvases.push_back({&object, alpha, overWorld});
     const float below = alpha * ownAlpha;
     for (const Transform* child : object.GetTransform().Children()) {
         const SceneObject& next = child->GetObject();

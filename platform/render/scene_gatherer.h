@@ -1,7 +1,7 @@
 // One walk over the active objects of a scene, collecting what a pass draws:
 // renderers, lights, the lighting environment, canvas roots with the
-// canvas-group alpha above them, gaze reticles, screen overlays and camera
-// faders.
+// canvas-group alpha above them (and whether their Canvas draws them over
+// the world), gaze reticles, screen overlays and camera faders.
 //
 // Inactive objects are skipped with everything below them. Components are
 // told apart by their dynamic type, classified once per type and then looked
@@ -34,6 +34,7 @@ public:
     struct CanvasRoot {
         const SceneObject* object;
         float alpha;  // of the canvas groups above the root
+        bool overWorld;
     };
     struct Reticle {
         const GazeReticle* reticle;
@@ -47,6 +48,7 @@ public:
         Renderer,
         Light,
         Settings,
+        Canvas,
         CanvasGroup,
         Rect,
         Image,

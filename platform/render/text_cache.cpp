@@ -33,10 +33,12 @@ TextCache::Layout TextCache::Get(const Text& text, Vector2 size, float pixelsPer
     const int fontSize = std::max(text.FontSize(), 1);
     const int pixelSize = PixelSizeFor(pixelsPerUnit * static_cast<float>(fontSize), entry.pixelSize);
     const bool changed = entry.text != text.GetText() || entry.rich != text.RichText() ||
-                         entry.fontSize != fontSize || entry.size != size;
+                         entry.alignment != text.GetAlignment() || entry.fontSize != fontSize ||
+                         entry.size != size;
     if (changed) {
         entry.text = text.GetText();
         entry.rich = text.RichText();
+        entry.alignment = text.GetAlignment();
         entry.fontSize = fontSize;
         entry.size = size;
         entry.runs = text.Runs();
@@ -48,19 +50,25 @@ TextCache::Layout TextCache::Get(const Text& text, Vector2 size, float pixelsPer
     return {&entry.quads, entry.missingGlyphs};
 }
 
-void TextCache::LayOut(const Text&, Entry& entry) {
+TextLayouter& TextCache::Layouter() {
     if (!m_Layouter) {
         m_Fonts = std::make_unique<FontSet>();
         m_Layouter = std::make_unique<TextLayouter>(*m_Fonts, m_Atlas);
     }
+    return *m_Layouter;
+}
+
+void TextCache::LayOut(const Text&, Entry& entry) {
     TextStyle style;
     style.fontSize = static_cast<float>(entry.fontSize);
     style.pixelsPerUnit = static_cast<float>(entry.pixelSize) / style.fontSize;
-    style.horizontal = HorizontalAlign::Center;
+    style.horizontal = entry.alignment == Text::Alignment::Left    ? HorizontalAlign::Left
+                       : entry.alignment == Text::Alignment::Right ? HorizontalAlign::Right
+                                                                   : HorizontalAlign::Center;
     style.vertical = VerticalAlign::Middle;
     style.box = {-entry.size.x * 0.5f, -entry.size.y * 0.5f, entry.size.x * 0.5f, entry.size.y * 0.5f};
     style.wrapWidth = entry.size.x;
-    const TextLayoutInfo info = m_Layouter->Layout(entry.runs, style, entry.quads);
+    const TextLayoutInfo info = Layouter().Layout(entry.runs, style, entry.quads);
     entry.epoch = info.atlasEpoch;
     entry.missingGlyphs = info.missingGlyphs;
 }

@@ -2,8 +2,9 @@
 // string, size, rectangle or glyph sharpness changed, or when the glyph
 // atlas moved its glyphs (a new epoch).
 //
-// Texts are set centred in their rectangle, both ways, and wrap at its
-// width. The fonts are loaded the first time a text is drawn.
+// Texts are set in the middle of their rectangle's height, across it as
+// the text's alignment says (centred unless set), and wrap at its width. The fonts are loaded the first time
+// a text is drawn.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,9 @@ public:
 
     GlyphAtlas& Atlas() { return m_Atlas; }
     std::uint64_t AtlasEpoch() const { return m_Atlas.Epoch(); }
+    // The layouter over the fonts and the atlas, for texts that are not
+    // elements of a scene (the fonts are loaded on first use).
+    TextLayouter& Layouter();
 
     // Forgets every text (when a scene goes); the glyphs stay in the atlas.
     void Clear() { m_Entries.clear(); }
@@ -50,6 +54,7 @@ private:
     struct Entry {
         std::string text;
         bool rich = false;
+        Text::Alignment alignment = Text::Alignment::Center;
         int fontSize = 0;
         Vector2 size{0, 0};
         int pixelSize = 0;

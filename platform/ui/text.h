@@ -1,10 +1,12 @@
-// A text element: its string, font size, bold markup and colour.
+// A text element: its string, font size, bold markup, colour and how its
+// lines sit across its rectangle (centred unless set).
 //
 // The string may carry <b>...</b> markup for bold runs; PlainText() is the
 // string without it, Runs() the pieces with their weight, for a renderer.
 // Whether the element is shown is the component's enabled flag.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,8 @@ namespace platform {
 
 class Text : public Component {
 public:
+    enum class Alignment : std::uint8_t { Left, Center, Right };
+
     Text() { SetReceivesUpdate(false); }
 
     const std::string& GetText() const { return m_Text; }
@@ -25,6 +29,8 @@ public:
     void SetFontSize(int size) { m_FontSize = size; }
     const Color& GetColor() const { return m_Color; }
     void SetColor(const Color& color) { m_Color = color; }
+    Alignment GetAlignment() const { return m_Alignment; }
+    void SetAlignment(Alignment alignment) { m_Alignment = alignment; }
     bool RichText() const { return m_RichText; }
     void SetRichText(bool rich) { m_RichText = rich; }
 
@@ -41,6 +47,7 @@ private:
     int m_FontSize = 32;
     Color m_Color = Color::White();
     bool m_RichText = true;
+    Alignment m_Alignment = Alignment::Center;
 };
 
 }  // namespace platform

@@ -141,7 +141,9 @@ void ClearImage(GlyphImage& out) {
 // files on first use; leak checking would report it at the exit of every
 // program that draws text. libdbus (1.14) does the same with the session-bus
 // connection SDL opens for its window, even after SDL_Quit. Only leaks from
-// inside these two libraries are excused; the list is the program's one.
+// inside these two libraries are excused; the list is the program's one, and
+// using it is not reported at exit (the report would be lines on standard
+// error that the program never wrote).
 #if defined(__SANITIZE_ADDRESS__)
 #define ES_LEAK_CHECKED 1
 #elif defined(__has_feature)
@@ -153,6 +155,9 @@ void ClearImage(GlyphImage& out) {
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
            "leak:libdbus-1.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
 }
 #endif
 

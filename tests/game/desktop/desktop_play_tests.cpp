@@ -45,6 +45,32 @@ int WhiteInMiddle(const std::vector<unsigned char>& rgb, int width, int height) 
     return count;
 }
 
+// Runs of rows with bright pixels across the band that the caption dims the
+// view with (where the left edge is less than half as bright as `before`,
+// the same view unpaused): the caption's lines.
+int CaptionLines(const std::vector<unsigned char>& rgb, const std::vector<unsigned char>& before, int width,
+                 int height) {
+    const auto pixel = [width](const std::vector<unsigned char>& picture, int x, int y) {
+        return &picture[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3];
+    };
+    int lines = 0;
+    bool previous = false;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* edge = pixel(rgb, 2, y);
+        const unsigned char* edgeBefore = pixel(before, 2, y);
+        const bool band =
+            2 * (edge[0] + edge[1] + edge[2]) + 6 < edgeBefore[0] + edgeBefore[1] + edgeBefore[2];
+        bool bright = false;
+        for (int x = 0; band && x < width && !bright; ++x) {
+            const unsigned char* p = pixel(rgb, x, y);
+            bright = p[0] > 160 && p[1] > 160 && p[2] > 160;
+        }
+        lines += bright && !previous;
+        previous = bright;
+    }
+    return lines;
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path);
     std::ostringstream text;
@@ -195,7 +221,7 @@ TEST(DesktopPlayTest, InputReachesTheGameAndTheRecordingReplaysHeadless) {
     float yawBeforeStick = 0;
     double stickSince = 0;
     std::thread pauser;
-    int whiteBefore = -1, whilePaused = -1;
+    int whiteBefore = -1, whilePaused = -1, linesWhilePaused = -1;
     std::atomic<bool> pauseDone{false};
 
     const std::vector<Step> steps = {
@@ -275,16 +301,19 @@ TEST(DesktopPlayTest, InputReachesTheGameAndTheRecordingReplaysHeadless) {
              EXPECT_EQ(GazeLook::Get().HeldHead()->yaw, 0.0f);
              // While paused no frame runs, so another thread goes on.
              pauser = std::thread([&] {
-                 std::vector<unsigned char> rgb;
+                 std::vector<unsigned char> rgb, before;
                  int width = 0, height = 0;
                  if (DesktopRun::CaptureWindow(rgb, width, height)) {
                      whiteBefore = WhiteInMiddle(rgb, width, height);
+                     before = rgb;
                      DesktopRun::KeepPicture("battle", rgb, width, height);
                  }
                  DesktopRun::Key(SDL_SCANCODE_P, SDLK_p);
                  std::this_thread::sleep_for(std::chrono::milliseconds(400));
                  if (DesktopRun::CaptureWindow(rgb, width, height)) {
                      whilePaused = WhiteInMiddle(rgb, width, height);
+                     if (before.size() == rgb.size())
+                         linesWhilePaused = CaptionLines(rgb, before, width, height);
                      DesktopRun::KeepPicture("paused", rgb, width, height);
                  }
                  DesktopRun::WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -325,6 +354,7 @@ TEST(DesktopPlayTest, InputReachesTheGameAndTheRecordingReplaysHeadless) {
 
     EXPECT_GT(rumbles, 0) << "no rumble with the gamepad's shots";
     EXPECT_GT(whilePaused, whiteBefore + 200) << "no caption while paused";
+    EXPECT_EQ(linesWhilePaused, 2) << "the caption is \"PAUSED\" and a line on how to go on";
     const std::vector<nlohmann::json> events = run.Events();
     EXPECT_EQ(CountEvents(events, "pause"), 2) << "a key and a focus loss in one pause are one pause";
     bool unknownPad = false;

@@ -19,6 +19,7 @@
 #include "platform/gaze/panel_fader.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_system.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
 using platform::SceneObject;
@@ -116,11 +117,27 @@ TEST_F(LayoutTest, LobbyIsHiddenUntilOpenedThenDisplaysShowThroughTheFrontDoor) 
         EXPECT_EQ(button->ClickActions().Count(), 1u);
     EXPECT_NE(loby.supportCharacterAnimator, nullptr);
 
-    // The active position lies in front of the eye, beside the window.
-    const Vector3 active = loby.displays[0]->GetTransform().Parent()->Parent()->TransformPoint(
-        loby.displays[0]->ActivePosition());
+    // The window, open with a display slid forward to the active position:
+    // the display stands beside the window, in reach of the gaze, and
+    // nothing stands between the eye and any part of the window.
+    PickupWeaponController* chosen = loby.displays[2];
+    chosen->ChangeActive(true);
+    loby.window->SetActive(true);
+    Step(100);
+    const Vector3 active =
+        chosen->GetTransform().Parent()->Parent()->TransformPoint(chosen->ActivePosition());
+    EXPECT_NEAR(glm::length(chosen->GetTransform().Position() - active), 0.0f, 1e-3f) << "still sliding";
     EXPECT_NEAR(glm::length(active - c_Eye), 2.0f, 0.5f);
-    EXPECT_NEAR(glm::length(loby.window->GetTransform().Position() - c_Eye), 2.2f, 0.4f);
+    EXPECT_EQ(Looked(chosen->GetTransform().Position()), &chosen->GetObject());
+    const platform::Transform& window = loby.window->GetTransform();
+    const platform::Vector2 size = loby.window->GetComponent<platform::RectTransform>()->SizeDelta();
+    for (float u : {-0.48f, -0.25f, 0.0f, 0.25f, 0.48f})
+        for (float v : {-0.48f, 0.0f, 0.48f}) {
+            SCOPED_TRACE(fmt::format("at ({}, {}) of the window", u, v));
+            SceneObject* hit = Looked(window.TransformPoint({u * size.x, v * size.y, 0}));
+            ASSERT_NE(hit, nullptr);
+            EXPECT_TRUE(hit == loby.window || hit->GetTransform().IsChildOf(window)) << hit->Name();
+        }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // run fade, the monitor's text and a Japanese tutorial.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "game/lobby/elevator_switch_controller.h"
@@ -17,6 +18,7 @@
 #include "platform/render/render_texture.h"
 #include "platform/render/view.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/renderer.h"
 #include "platform/ui/text.h"
 #include "tests/game/flow/flow_fixture.h"
 #include "tests/support/render_picture.h"
@@ -72,18 +74,26 @@ protected:
         const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
         return picture.Mean(x - radius, y - radius, x + radius + 1, y + radius + 1).Sum();
     }
-    // Pixels of the object's rectangle (its RectTransform, facing the eye)
-    // whose colour differs from `background` by more than `tolerance`.
-    int InkInRect(const Picture& picture, const platform::SceneObject& object, Rgb background,
-                  int tolerance) const {
+    // Where the object's rectangle (its RectTransform, facing the eye) lands
+    // in the picture: left, top, right, bottom, all inside it.
+    std::array<int, 4> Bounds(const platform::SceneObject& object, float inset = 0) const {
         const platform::Vector2 size = object.GetComponent<platform::RectTransform>()->SizeDelta();
         const platform::Transform& t = object.GetTransform();
         const Vector2 a = Project(t.TransformPoint({-size.x * 0.5f, size.y * 0.5f, 0}));
         const Vector2 b = Project(t.TransformPoint({size.x * 0.5f, -size.y * 0.5f, 0}));
-        return picture.CountDiffering(static_cast<int>(std::min(a.x, b.x)),
-                                      static_cast<int>(std::min(a.y, b.y)),
-                                      static_cast<int>(std::max(a.x, b.x)) + 1,
-                                      static_cast<int>(std::max(a.y, b.y)) + 1, background, tolerance);
+        return {static_cast<int>(std::min(a.x, b.x) + inset), static_cast<int>(std::min(a.y, b.y) + inset),
+                static_cast<int>(std::max(a.x, b.x) - inset) + 1,
+                static_cast<int>(std::max(a.y, b.y) - inset) + 1};
+    }
+    // Pixels of the object's rectangle whose colour differs from
+    // `background` by more than `tolerance`.
+    int InkInRect(const Picture& picture, const platform::SceneObject& object, Rgb background,
+                  int tolerance) const {
+        const auto [left, top, right, bottom] = Bounds(object);
+        return picture.CountDiffering(left, top, right, bottom, background, tolerance);
+    }
+    void HideReticle() {
+        ActiveScene().FindObjectOfType<platform::GazeReticle>()->ReticleTransform()->SetActive(false);
     }
 
     platform::RenderSystem* renderer = nullptr;
@@ -160,7 +170,7 @@ TEST_F(SceneRenderTest, TheMonitorsTextAndAJapaneseTutorialPutInkInTheirRectangl
     const std::string& jp = slideText->GetComponent<platform::Text>()->GetText();
     ASSERT_NE(jp.find("エレベーター"), std::string::npos) << jp;
     // The reticle on the panel's middle is not the text.
-    ActiveScene().FindObjectOfType<platform::GazeReticle>()->ReticleTransform()->SetActive(false);
+    HideReticle();
     Picture picture = Draw();
     // Against the slide's own colour, taken at its text rectangle's corner.
     const platform::Vector2 box = slideText->GetComponent<platform::RectTransform>()->SizeDelta();
@@ -189,6 +199,94 @@ TEST_F(SceneRenderTest, TheMonitorsTextAndAJapaneseTutorialPutInkInTheirRectangl
             if (p.r > 120 && p.r > p.g + 30 && p.g > p.b) ++orange;
         }
     EXPECT_GT(orange, 20) << "no orange text on the monitor";
+}
+
+// The weapon window, open with its display slid forward beside it: it hides
+// what lies behind it and nothing stands before it, and it takes a good part
+// of the view.
+TEST_F(SceneRenderTest, TheWeaponWindowIsOpaqueAndNothingStandsBeforeIt) {
+    Start();
+    ASSERT_TRUE(EnterLobby());
+    StepSeconds(3.0);  // the front door opens onto the lobby
+    Press("**/WeaponDisplay03/**");
+    StepSeconds(2.0);
+    Look("**/WeaponWindow");
+    Step(3);
+    HideReticle();
+    platform::SceneObject* window = FindObject("**/WeaponWindow");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->ActiveInHierarchy());
+    const Picture open = Draw();
+    // The same view without the displays, and with a white light behind the
+    // window: the window's pixels stay as they were.
+    platform::SceneObject* displays = FindObject("**/WeaponDisplays");
+    ASSERT_NE(displays, nullptr);
+    displays->SetActive(false);
+    platform::SceneObject& light = ActiveScene().CreateObject("BehindTheWindow");
+    const platform::Transform& w = window->GetTransform();
+    light.GetTransform().SetPosition(w.Position() + w.Forward() * 0.3f);
+    light.GetTransform().SetRotation(w.Rotation());
+    light.AddComponent<platform::Renderer>(
+        platform::Shape::Quad, Vector3{2, 2, 1},
+        std::vector<platform::Material>{{"Light", platform::Color::Black(), {1, 1, 1, 1}}});
+    const Picture bare = Draw();
+    displays->SetActive(true);
+    light.SetActive(false);
+
+    const auto [left, top, right, bottom] = Bounds(*window, 2);
+    EXPECT_GT(right - left, c_Width * 35 / 100) << "the window is small in view";
+    int differing = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            differing += !(open.At(x, y) == bare.At(x, y));
+    EXPECT_EQ(differing, 0) << "what is behind the window shows through it, or a display stands before it";
+    // The slid display itself is in view beside the window.
+    int shown = 0;
+    for (int y = 0; y < c_Height; ++y)
+        for (int x = 0; x < c_Width; ++x)
+            shown += !(open.At(x, y) == bare.At(x, y));
+    EXPECT_GT(shown, 200) << "the chosen display is not in view";
+}
+
+// The game over's message reads over an enemy standing right before the
+// eye (a dark screen 0.4 m away stands in for it), wherever the player looks.
+TEST_F(SceneRenderTest, TheGameOverMessageShowsOverWhatStandsBeforeTheEyeWhereverItLooks) {
+    WriteFloor(
+        1,
+        R"({"type": 2, "index": 0, "pos_x": 0, "pos_y": 0, "pos_z": 0, "action_time": 1e12, "done": false})");
+    Store(SaveData::NextLoadLevelKey, 1);
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Driver().ActiveWeaponController() != nullptr; }, 30.0));
+    Player().Damage(1000.0f);
+    Step();
+    ASSERT_EQ(Driver().State(), State::GameOver);
+    platform::SceneObject* message = FindObject("GameOverText");
+    ASSERT_NE(message, nullptr);
+    const platform::Text* text = message->GetComponent<platform::Text>();
+    ASSERT_TRUE(RunUntil([&] { return text->Enabled() && !text->GetText().empty(); }, 5.0));
+    platform::SceneObject& blocker = ActiveScene().CreateObject("Blocker");
+    blocker.AddComponent<platform::Renderer>(
+        platform::Shape::Box, Vector3{3, 3, 0.05f},
+        std::vector<platform::Material>{{"Blocker", {0.05f, 0.05f, 0.05f, 1}, {}}});
+
+    for (const char* where : {"**/FloorButton05", "**/Back/Panel"}) {
+        SCOPED_TRACE(where);
+        Look(where);
+        StepSeconds(1.0);
+        const platform::Transform& eye = MainCamera().GetTransform();
+        blocker.GetTransform().SetPosition(eye.Position() + eye.Forward() * 0.4f);
+        blocker.GetTransform().SetRotation(eye.Rotation());
+        HideReticle();
+        const Picture picture = Draw();
+        const auto [left, top, right, bottom] = Bounds(*message);
+        ASSERT_GE(left, 0) << "the message is out of view";
+        ASSERT_LE(right, c_Width);
+        int letters = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, c_Height); ++y)
+            for (int x = left; x < right; ++x)
+                letters += picture.At(x, y).Sum() > 3 * 170;
+        EXPECT_GT(letters, 60) << "the message is hidden";
+    }
 }
 
 }  // namespace

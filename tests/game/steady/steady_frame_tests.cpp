@@ -20,6 +20,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
+#include "platform/desktop/pause_caption.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_system.h"
 #include "platform/render/render_texture.h"
@@ -168,7 +169,7 @@ TEST(SteadyBattleFrame, SoundIntoTheRingAndRecordingAllocateNothing) {
 
 // The same battle drawn every frame as the window would, into a 640x360
 // target: the renderer's pass allocates nothing either, and stays well under
-// a hundred draw calls.
+// a hundred draw calls; nor does the pause, drawn over the same view.
 TEST(SteadyBattleFrame, DrawingTheBattleEveryFrameAllocatesNothing) {
     ES_SKIP_UNLESS_ALLOCATIONS_COUNTED();
     std::string problem;
@@ -200,6 +201,22 @@ TEST(SteadyBattleFrame, DrawingTheBattleEveryFrameAllocatesNothing) {
     const platform::RenderSystem::Stats& pass = renderer->LastPass();
     EXPECT_GT(pass.triangles, 1000) << "the battle was not drawn";
     EXPECT_LT(pass.drawCalls, 100);
+
+    // Paused, the window draws the same view under the pause's caption every
+    // frame, and allocates nothing either.
+    platform::PauseCaption pause;
+    const auto pausedFrames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const platform::Transform& head = camera->GetTransform();
+            renderer->Render(*camera, {head.Position(), head.Rotation()}, fov, target);
+            renderer->DrawCaption(pause.For(platform::PauseCaption::GoOn::Key, false), target);
+        }
+    };
+    pausedFrames(2);
+    const long beforePaused = AllocationCount();
+    pausedFrames(60);
+    EXPECT_EQ(AllocationCount() - beforePaused, 0) << "heap allocations in 60 paused frames";
+    EXPECT_GT(renderer->LastCaption().triangles, 10) << "the caption was not drawn";
 }
 
 }  // namespace

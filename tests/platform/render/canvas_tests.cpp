@@ -6,6 +6,7 @@
 #include "platform/gaze/gaze_reticle.h"
 #include "platform/gaze/selection_ring.h"
 #include "platform/render/screen_overlay.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -114,6 +115,45 @@ TEST_F(CanvasTest, TextsPutInkInsideTheirRectanglesOnlyAndReportMissingGlyphs) {
     // A disabled text draws nothing.
     text->SetEnabled(false);
     EXPECT_EQ(Draw().CountDiffering(0, 0, c_Width, c_Height, {0, 0, 0}, 20), 0);
+}
+
+TEST_F(CanvasTest, TextsSitAcrossTheirRectanglesAsTheirAlignmentSays) {
+    Text* text = nullptr;
+    const Vector2 box{1500, 300};
+    StartNarrow([&](Scene& scene) {
+        SceneObject& root = Canvas(scene);
+        text = &Element(scene, root, "Label", {0, 0, 0}, box).AddComponent<Text>();
+        text->SetFontSize(200);
+        text->SetText("AB");
+    });
+    struct Case {
+        Text::Alignment alignment;
+        float left, right;  // the part of the box, in fractions of its width, that holds all the ink
+    };
+    for (const Case c : {Case{Text::Alignment::Left, 0.0f, 0.3f}, Case{Text::Alignment::Center, 0.35f, 0.65f},
+                         Case{Text::Alignment::Right, 0.7f, 1.0f}}) {
+        SCOPED_TRACE(static_cast<int>(c.alignment));
+        text->SetAlignment(c.alignment);
+        const Picture picture = Draw();
+        const float from = -box.x * 0.5f + c.left * box.x, to = -box.x * 0.5f + c.right * box.x;
+        const int inside = Ink(picture, {(from + to) * 0.5f, 0}, {to - from, box.y});
+        EXPECT_GT(inside, 40);
+        EXPECT_EQ(picture.CountDiffering(0, 0, c_Width, c_Height, {0, 0, 0}, 20), inside);
+    }
+}
+
+TEST_F(CanvasTest, ACanvasOverTheWorldShowsThroughWhatStandsBeforeIt) {
+    platform::Canvas* settings = nullptr;
+    StartNarrow([&](Scene& scene) {
+        SceneObject& root = Canvas(scene);
+        settings = &root.AddComponent<platform::Canvas>();
+        Element(scene, root, "Red", {0, 0, 0}, {400, 400}).AddComponent<Image>().SetColor({1, 0, 0, 1});
+        AddShape(scene, "Wall", Shape::Quad, {0, 0, 1}, {0.2f, 0.2f, 1}, {0.5f, 0.5f, 0.5f});
+    });
+    const Rgb hidden = Sample(Draw(), 0, 0);
+    EXPECT_EQ(hidden.r, hidden.g) << "the wall before the canvas does not hide it";
+    settings->SetOverWorld(true);
+    EXPECT_EQ(Sample(Draw(), 0, 0), (Rgb{255, 0, 0}));
 }
 
 TEST_F(CanvasTest, TheReticleKeepsItsSizeInViewAndShowsThroughWalls) {

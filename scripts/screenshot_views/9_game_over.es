@@ -1,4 +1,5 @@
-# A game over: the countdown in red over the darkened car.
+# A game over: the message, a tip and the countdown, over the enemy that
+# struck last and the red of the damage overlay.
 waitfor state state=SelectLevel
 look **/FloorButton01
 tap

@@ -13,8 +13,8 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/core/time.h"
 #include "platform/desktop/desktop_controls.h"
-#include "platform/desktop/frame_pacer.h"
 #include "platform/device/haptics.h"
 #include "platform/device/input_queue.h"
 #include "platform/device/tracked_devices.h"
@@ -202,13 +202,13 @@ void XrFrontEnd::PushTouchpad(bool held) {
 }
 
 double XrFrontEnd::FrameTime(const double*) {
-    if (!m_Session->BeginFrame()) return FramePacer::c_MaxFrameSeconds;
+    if (!m_Session->BeginFrame()) return Time::c_MaxFrameSeconds;
     const XrTime display = m_Session->DisplayTime();
     double seconds = m_LastDisplayTime != 0 ? static_cast<double>(display - m_LastDisplayTime) * 1e-9
                                             : static_cast<double>(m_Session->DisplayPeriod()) * 1e-9;
     m_LastDisplayTime = display;
     m_FrameTimes.Add(seconds);
-    seconds = std::clamp(seconds, FramePacer::c_MinFrameSeconds, FramePacer::c_MaxFrameSeconds);
+    seconds = std::clamp(seconds, Time::c_MinFrameSeconds, Time::c_MaxFrameSeconds);
     m_Controllers->Update(*m_Session);
     ApplyTracking();
     return seconds;

@@ -74,7 +74,8 @@ bool DesktopFrontEnd::Open(const Context& context, std::string& error) {
     AudioSource::Started.Subscribe<&DesktopFrontEnd::OnSoundStarted>(this);
     m_Subscribed = true;
 
-    m_Controls.emplace(context.input, [this](int key) { OnKey(key); });
+    m_Controls.emplace(context.input,
+                       [this](int key) { m_Context->controls.PressPlayerKey(key, m_Context->input); });
     m_Controls->OpenGamepads();
     Haptics::SetDevice(&m_Controls->Pads());
     return true;
@@ -90,15 +91,7 @@ void DesktopFrontEnd::Close() {
         m_Controls->ReleaseAll();
         m_Controls->CloseGamepads();
     }
-    if (m_Context && m_Context->audio.Output() == &m_Output) m_Context->audio.SetOutput(nullptr);
-    m_Output.SetSink(nullptr);
-    m_Audio.Close();
-}
-
-void DesktopFrontEnd::OnKey(int keyIndex) {
-    if (m_Context->controls.PressKey(keyIndex)) return;
-    // Keys for the game wait for play to go on only if pressed while playing.
-    if (!m_Context->controls.IsPaused()) m_Context->input.PushKey(keyIndex);
+    CloseFrontEndSound(m_Audio, m_Output, m_Context ? &m_Context->audio : nullptr);
 }
 
 void DesktopFrontEnd::OnSoundStarted(AudioSource&) {

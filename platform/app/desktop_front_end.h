@@ -68,7 +68,6 @@ public:
     const TimingHistogram& SoundLatency() const { return m_Latency; }
 
 private:
-    void OnKey(int keyIndex);
     void OnSoundStarted(AudioSource& source);
     void HandleWindowEvent(const SDL_WindowEvent& event);
     void HandleSoundDeviceRemoved(const SDL_AudioDeviceEvent& event);

@@ -24,6 +24,7 @@
 
 namespace platform {
 
+class InputQueue;
 class Recorder;
 
 class PlayControls {
@@ -39,6 +40,10 @@ public:
 
     // Handles the key when it is one of these controls; false for any other.
     bool PressKey(int keyIndex);
+    // A key the player pressed: to these controls when it is one of them,
+    // else to the game, unless play is paused (a key for the game waits for
+    // play to go on only if it was pressed while playing).
+    void PressPlayerKey(int keyIndex, InputQueue& game);
 
     void SetPaused(PauseReason reason, bool on);
     bool IsPaused() const { return m_Reasons != 0; }

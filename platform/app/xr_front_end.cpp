@@ -140,15 +140,8 @@ void XrFrontEnd::Shutdown() {
 void XrFrontEnd::Close() {
     Haptics::SetDevice(nullptr);
     PushTouchpad(false);
-    if (m_Context && m_Context->audio.Output() == &m_Output) m_Context->audio.SetOutput(nullptr);
-    m_Output.SetSink(nullptr);
-    m_Audio.Close();
+    CloseFrontEndSound(m_Audio, m_Output, m_Context ? &m_Context->audio : nullptr);
     Shutdown();
-}
-
-void XrFrontEnd::OnKey(int keyIndex) {
-    if (m_Context->controls.PressKey(keyIndex)) return;
-    if (!m_Context->controls.IsPaused()) m_Context->input.PushKey(keyIndex);
 }
 
 bool XrFrontEnd::Poll(std::string& reason) {
@@ -165,7 +158,7 @@ bool XrFrontEnd::Poll(std::string& reason) {
                 if (event.key.keysym.sym == SDLK_F11) {
                     m_Window.ToggleFullscreen();
                 } else if (const std::optional<int> key = DesktopControls::KeyIndex(event.key.keysym.sym)) {
-                    OnKey(*key);
+                    m_Context->controls.PressPlayerKey(*key, m_Context->input);
                 }
             }
         }

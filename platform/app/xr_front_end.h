@@ -95,7 +95,6 @@ public:
 
 private:
     bool OpenGraphics(std::string& error);
-    void OnKey(int keyIndex);
     void ApplyTracking();
     void PushTouchpad(bool held);
     void OnPauseChanged(bool paused);

@@ -2,8 +2,8 @@
 // pause and the player's look preferences.
 //
 // Pause. The pause key (P) toggles it; a front end also pauses while its
-// window has lost the focus or is minimised (later: while the headset is
-// off). Play is paused while any of these holds. While paused no frame runs,
+// window has lost the focus or is minimised, or while the headset is off.
+// Play is paused while any of these holds. While paused no frame runs,
 // so game time stops; every mixer's "MasterVolume" is held at silence (and
 // given back when play goes on); the front end shows "PAUSED". Each change
 // of the paused state is traced as `pause` and written to a recording as the

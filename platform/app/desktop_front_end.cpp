@@ -20,12 +20,6 @@
 namespace platform {
 namespace {
 
-bool SameAngles(const std::optional<DesktopControls::Angles>& a,
-                const std::optional<DesktopControls::Angles>& b) {
-    if (a.has_value() != b.has_value()) return false;
-    return !a || (a->yaw == b->yaw && a->pitch == b->pitch);
-}
-
 double Seconds(FramePacer::Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
@@ -181,12 +175,12 @@ void DesktopFrontEnd::ApplyAim() {
     const DesktopControls::Angles head = m_Controls->Head();
     const std::optional<DesktopControls::Angles> hand = m_Controls->Hand();
     const ActiveController controller = TrackedDevices::Controller();
-    if (!SameAngles(m_AppliedHead, head)) {
+    if (m_AppliedHead != head) {
         if (m_AppliedHead || head.yaw != 0 || head.pitch != 0)
             GazeLook::Get().HoldHead({head.yaw, head.pitch, 0});
         m_AppliedHead = head;
     }
-    if (hand && (!SameAngles(m_AppliedHand, hand) || controller != m_AppliedController))
+    if (hand && (m_AppliedHand != hand || controller != m_AppliedController))
         GazeLook::Get().HoldHand(controller, {hand->yaw, hand->pitch, 0});
     m_AppliedHand = hand;
     m_AppliedController = controller;

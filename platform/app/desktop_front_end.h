@@ -38,12 +38,7 @@ class AudioSource;
 
 class DesktopFrontEnd : public FrontEnd {
 public:
-    struct Options {
-        int width = 1280;
-        int height = 720;
-        bool fullscreen = false;
-        bool mute = false;
-    };
+    using Options = WindowOptions;
 
     explicit DesktopFrontEnd(const Options& options);
     ~DesktopFrontEnd() override;

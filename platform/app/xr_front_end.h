@@ -61,12 +61,10 @@ class XrGraphicsBinding;
 
 class XrFrontEnd : public FrontEnd, private HeadsetSession::EyeRenderer {
 public:
-    struct Options {
+    // The mirror window's and the sound's; with `window` false (--xr
+    // --headless) there is neither.
+    struct Options : WindowOptions {
         bool window = true;
-        int width = 1280;
-        int height = 720;
-        bool fullscreen = false;
-        bool mute = false;
     };
 
     // How long Open waits for the runtime to start the session and give it

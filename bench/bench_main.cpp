@@ -232,20 +232,30 @@ void BM_Screenshot(benchmark::State& state) {
     BattleRig rig;
     rig.Field(12);
     auto* capture = rig.GetEngine().ActiveScene()->FindObjectOfType<Omklo::HmdUtils::HmdScreenshotCapture>();
-    if (!capture || !capture->GetRenderTexture() || !capture->GetRenderTexture()->IsCreated()) {
-        state.SkipWithError("the scene's screenshot capture has no render texture");
+    if (!capture) {
+        state.SkipWithError("the scene has no screenshot capture");
         return;
     }
     const std::filesystem::path folder = platform::ApplicationData::Folder();
     std::uintmax_t bytes = 0;
-    for (auto _ : state) {
-        capture->CaptureImage();
-        state.PauseTiming();
+    const auto removeFiles = [&] {
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             if (entry.path().filename().string().starts_with("screenshot_")) {
                 bytes = entry.file_size();
                 std::filesystem::remove(entry.path());
             }
+    };
+    // The first capture also makes the target's buffers.
+    capture->CaptureImage();
+    if (!capture->GetRenderTexture() || !capture->GetRenderTexture()->IsCreated()) {
+        state.SkipWithError("the scene's screenshot capture has no render texture");
+        return;
+    }
+    removeFiles();
+    for (auto _ : state) {
+        capture->CaptureImage();
+        state.PauseTiming();
+        removeFiles();
         state.ResumeTiming();
     }
     state.counters["png_bytes"] = static_cast<double>(bytes);

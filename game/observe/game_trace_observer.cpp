@@ -33,6 +33,7 @@ void GameTraceObserver::DeclareEvents() {
     TraceEvents::Declare("equip", {"main", "sub"});
     TraceEvents::Declare("drop", {"parts"});
     TraceEvents::Declare("door", {"index", "open"});
+    TraceEvents::Declare("screenshot", {"path", "width", "height"});
 }
 
 GameTraceObserver& GameTraceObserver::Attach(platform::Engine& engine) {

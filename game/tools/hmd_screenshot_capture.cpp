@@ -43,9 +43,6 @@ std::string HmdScreenshotCapture::FileName(long long epochSeconds, int milliseco
 void HmdScreenshotCapture::OnStart() {
     m_RenderTexture =
         std::make_unique<platform::RenderTexture>(m_Width, m_Height, m_Depth, m_RenderTextureFormat);
-    // Without a graphics device the texture stays uncreated; a capture says so.
-    const platform::RenderSystem* renderer = platform::RenderSystem::Current();
-    if (renderer && renderer->IsReady()) m_RenderTexture->Create();
     if (!m_Camera) m_Camera = platform::Camera::Main(GetScene());
 }
 
@@ -54,6 +51,12 @@ void HmdScreenshotCapture::OnUpdate() {
 }
 
 void HmdScreenshotCapture::CaptureImage() {
+    // The target's buffers are made on the first capture: most scenes never
+    // take one, and every scene start would pay for them. Without a graphics
+    // device they stay unmade, and the capture says so.
+    const platform::RenderSystem* renderer = platform::RenderSystem::Current();
+    if (m_RenderTexture && !m_RenderTexture->IsCreated() && renderer && renderer->IsReady())
+        m_RenderTexture->Create();
     if (!m_RenderTexture || !m_RenderTexture->IsCreated()) {
         platform::Log::Error("No screenshot was taken: there is no graphics device to render it");
         return;

@@ -6,8 +6,10 @@
 //
 // When the file cannot be written the error is logged with its path, and the
 // steps after the write (the log line, the camera's target back to the
-// screen, the active target cleared) still happen. Without a graphics device
-// the render texture is never created and a capture logs an error instead.
+// screen, the active target cleared) still happen. The render texture is made
+// at the start and its buffers on the graphics device at the first capture;
+// without a device they are never created and a capture logs an error
+// instead.
 //
 // Saved is raised for every file written, for the trace; the capture itself
 // knows nothing of it.

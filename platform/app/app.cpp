@@ -260,14 +260,13 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
 
     // Made before the engine, so that a window and its context outlive every scene.
     std::unique_ptr<FrontEnd> frontEnd;
+    const WindowOptions window{options.windowWidth, options.windowHeight, options.fullscreen, options.mute};
     if (options.xr) {
-        frontEnd = std::make_unique<XrFrontEnd>(XrFrontEnd::Options{
-            !options.headless, options.windowWidth, options.windowHeight, options.fullscreen, options.mute});
+        frontEnd = std::make_unique<XrFrontEnd>(XrFrontEnd::Options{window, !options.headless});
     } else if (options.headless) {
         frontEnd = std::make_unique<HeadlessFrontEnd>(options.dt);
     } else {
-        frontEnd = std::make_unique<DesktopFrontEnd>(DesktopFrontEnd::Options{
-            options.windowWidth, options.windowHeight, options.fullscreen, options.mute});
+        frontEnd = std::make_unique<DesktopFrontEnd>(window);
     }
     PlayControls controls;
     if (recorder.IsOpen()) controls.SetRecorder(&recorder);

@@ -14,9 +14,10 @@
 // nothing has been written by then that the user did not ask for.
 //
 // The loop runs frames through the front end (FrontEnd: headless, with the
-// fixed frame time, or desktop, a window in real time) until the script ends
-// or says quit, --frames is reached, SIGINT, SIGTERM or SIGHUP arrives, the
-// window is closed, or the trace can no longer be written (a closed pipe, a
+// fixed frame time; desktop, a window in real time; or headset, at the
+// headset's pace) until the script ends or says quit, --frames is reached,
+// SIGINT, SIGTERM or SIGHUP arrives, the window is closed, the headset's
+// session ends, or the trace can no longer be written (a closed pipe, a
 // full disk: one warning on standard error): a clean end flushes the stored
 // settings, traces `quit` with its reason and exits 0. A failed script
 // command exits 1 naming the script file and line. While play is paused

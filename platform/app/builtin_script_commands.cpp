@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/app/command_line.h"
 #include "platform/app/gaze_look.h"
 #include "platform/app/path_pattern.h"
 #include "platform/app/play_controls.h"
@@ -190,9 +189,9 @@ std::unique_ptr<ScriptCommand> ParseWait(Args args, std::string& error) {
 std::unique_ptr<ScriptCommand> ParseDt(Args args, std::string& error) {
     if (!OneArgument("dt", "seconds", args, error)) return nullptr;
     const auto seconds = ReadSeconds(args[0]);
-    if (!seconds || *seconds <= 0.0 || *seconds > CommandLine::c_MaxDt) {
-        error = fmt::format("dt: \"{}\" is not a frame time (seconds, greater than 0 and at most {})",
-                            args[0], CommandLine::c_MaxDt);
+    if (!seconds || *seconds < Time::c_MinFrameSeconds || *seconds > Time::c_MaxFrameSeconds) {
+        error = fmt::format("dt: {} is not a frame time (seconds, at least {} and at most {})",
+                            QuotedText(args[0]), Time::c_MinFrameSeconds, Time::c_MaxFrameSeconds);
         return nullptr;
     }
     return std::make_unique<DtCommand>(*seconds);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/core/quoted_text.h"
+#include "platform/core/time.h"
 
 namespace platform {
 namespace {
@@ -60,8 +61,10 @@ std::optional<RunOptions> CommandLine::Parse(std::span<const std::string_view> a
             const auto v = value();
             if (!v) return std::nullopt;
             double dt = 0.0;
-            if (!ReadWhole(*v, dt) || !std::isfinite(dt) || dt < c_MinDt || dt > c_MaxDt)
-                return bad(*v, "seconds, at least 0.0001 and at most 0.1");
+            if (!ReadWhole(*v, dt) || !std::isfinite(dt) || dt < Time::c_MinFrameSeconds ||
+                dt > Time::c_MaxFrameSeconds)
+                return bad(*v, fmt::format("seconds, at least {} and at most {}", Time::c_MinFrameSeconds,
+                                           Time::c_MaxFrameSeconds));
             options.dt = dt;
         } else if (flag == "--seed") {
             const auto v = value();

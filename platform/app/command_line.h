@@ -40,11 +40,6 @@ struct RunOptions {
 
 class CommandLine {
 public:
-    // Bounds of a frame time, --dt and the script's `dt` alike. Below the
-    // lower one a second of game time would take more frames than a script
-    // can sensibly wait for, and sums of frame times lose their precision.
-    static constexpr double c_MinDt = 1e-4;
-    static constexpr double c_MaxDt = 0.1;
     static constexpr int c_MinWindowSide = 64;
     static constexpr int c_MaxWindowSide = 16384;
 

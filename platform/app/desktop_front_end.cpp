@@ -21,12 +21,6 @@
 namespace platform {
 namespace {
 
-bool SameAngles(const std::optional<DesktopControls::Angles>& a,
-                const std::optional<DesktopControls::Angles>& b) {
-    if (a.has_value() != b.has_value()) return false;
-    return !a || (a->yaw == b->yaw && a->pitch == b->pitch);
-}
-
 double Seconds(FramePacer::Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
@@ -73,7 +67,8 @@ bool DesktopFrontEnd::Open(const Context& context, std::string& error) {
     AudioSource::Started.Subscribe<&DesktopFrontEnd::OnSoundStarted>(this);
     m_Subscribed = true;
 
-    m_Controls.emplace(context.input, [this](int key) { OnKey(key); });
+    m_Controls.emplace(context.input,
+                       [this](int key) { m_Context->controls.PressPlayerKey(key, m_Context->input); });
     m_Controls->OpenGamepads();
     Haptics::SetDevice(&m_Controls->Pads());
     return true;
@@ -89,15 +84,7 @@ void DesktopFrontEnd::Close() {
         m_Controls->ReleaseAll();
         m_Controls->CloseGamepads();
     }
-    if (m_Context && m_Context->audio.Output() == &m_Output) m_Context->audio.SetOutput(nullptr);
-    m_Output.SetSink(nullptr);
-    m_Audio.Close();
-}
-
-void DesktopFrontEnd::OnKey(int keyIndex) {
-    if (m_Context->controls.PressKey(keyIndex)) return;
-    // Keys for the game wait for play to go on only if pressed while playing.
-    if (!m_Context->controls.IsPaused()) m_Context->input.PushKey(keyIndex);
+    CloseFrontEndSound(m_Audio, m_Output, m_Context ? &m_Context->audio : nullptr);
 }
 
 void DesktopFrontEnd::OnSoundStarted(AudioSource&) {
@@ -187,12 +174,12 @@ void DesktopFrontEnd::ApplyAim() {
     const DesktopControls::Angles head = m_Controls->Head();
     const std::optional<DesktopControls::Angles> hand = m_Controls->Hand();
     const ActiveController controller = TrackedDevices::Controller();
-    if (!SameAngles(m_AppliedHead, head)) {
+    if (m_AppliedHead != head) {
         if (m_AppliedHead || head.yaw != 0 || head.pitch != 0)
             GazeLook::Get().HoldHead({head.yaw, head.pitch, 0});
         m_AppliedHead = head;
     }
-    if (hand && (!SameAngles(m_AppliedHand, hand) || controller != m_AppliedController))
+    if (hand && (m_AppliedHand != hand || controller != m_AppliedController))
         GazeLook::Get().HoldHand(controller, {hand->yaw, hand->pitch, 0});
     m_AppliedHand = hand;
     m_AppliedController = controller;

@@ -38,12 +38,7 @@ class AudioSource;
 
 class DesktopFrontEnd : public FrontEnd {
 public:
-    struct Options {
-        int width = 1280;
-        int height = 720;
-        bool fullscreen = false;
-        bool mute = false;
-    };
+    using Options = WindowOptions;
 
     explicit DesktopFrontEnd(const Options& options);
     ~DesktopFrontEnd() override;
@@ -68,7 +63,6 @@ public:
     const TimingHistogram& SoundLatency() const { return m_Latency; }
 
 private:
-    void OnKey(int keyIndex);
     void OnSoundStarted(AudioSource& source);
     void HandleWindowEvent(const SDL_WindowEvent& event);
     void HandleSoundDeviceRemoved(const SDL_AudioDeviceEvent& event);

@@ -27,6 +27,14 @@ class Engine;
 class InputQueue;
 class PlayControls;
 
+// The window and the sound of a front end that has them (desktop, headset).
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool mute = false;
+};
+
 class FrontEnd {
 public:
     // What a front end works with, from Open to Close.

@@ -25,6 +25,12 @@ void OpenFrontEndSound(std::string_view frontEnd, bool mute, SdlAudioDevice& dev
     audio.SetOutput(&output);
 }
 
+void CloseFrontEndSound(SdlAudioDevice& device, AudioOutput& output, AudioSystem* audio) {
+    if (audio && audio->Output() == &output) audio->SetOutput(nullptr);
+    output.SetSink(nullptr);
+    device.Close();
+}
+
 void OnSoundDeviceRemoved(std::string_view frontEnd, const SDL_AudioDeviceEvent& event,
                           SdlAudioDevice& device, AudioOutput& output) {
     if (event.iscapture || event.which != device.DeviceId()) return;

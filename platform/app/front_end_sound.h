@@ -18,6 +18,10 @@ class SdlAudioDevice;
 void OpenFrontEndSound(std::string_view frontEnd, bool mute, SdlAudioDevice& device, AudioOutput& output,
                        AudioSystem& audio);
 
+// At the end of the run: the mixer (when `audio` still renders into `output`)
+// and the device let go of each other, and the device closes.
+void CloseFrontEndSound(SdlAudioDevice& device, AudioOutput& output, AudioSystem* audio);
+
 // After SDL_AUDIODEVICEREMOVED: when it was `device` that went (unplugged),
 // goes on with whatever is the default now, or silently, with a warning.
 void OnSoundDeviceRemoved(std::string_view frontEnd, const SDL_AudioDeviceEvent& event,

@@ -99,7 +99,7 @@ bool ReadAngles(std::string_view command, ScriptCommandRegistry::Args args, Gaze
         const char* end = text.data() + text.size();
         const auto [ptr, result] = std::from_chars(text.data(), end, *targets[i]);
         if (text.empty() || result != std::errc() || ptr != end || !std::isfinite(*targets[i])) {
-            error = fmt::format("{}: \"{}\" is not an angle in degrees", command, text);
+            error = fmt::format("{}: {} is not an angle in degrees", command, QuotedText(text));
             return false;
         }
     }

@@ -7,6 +7,7 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/core/log.h"
 #include "platform/desktop/look_preferences.h"
+#include "platform/device/input_queue.h"
 #include "platform/device/keyboard.h"
 
 namespace platform {
@@ -44,6 +45,10 @@ bool PlayControls::PressKey(int keyIndex) {
         return true;
     }
     return false;
+}
+
+void PlayControls::PressPlayerKey(int keyIndex, InputQueue& game) {
+    if (!PressKey(keyIndex) && !IsPaused()) game.PushKey(keyIndex);
 }
 
 void PlayControls::SetPaused(PauseReason reason, bool on) {

@@ -2,8 +2,8 @@
 // pause and the player's look preferences.
 //
 // Pause. The pause key (P) toggles it; a front end also pauses while its
-// window has lost the focus or is minimised (later: while the headset is
-// off). Play is paused while any of these holds. While paused no frame runs,
+// window has lost the focus or is minimised, or while the headset is off.
+// Play is paused while any of these holds. While paused no frame runs,
 // so game time stops; every mixer's "MasterVolume" is held at silence (and
 // given back when play goes on); the front end shows "PAUSED". Each change
 // of the paused state is traced as `pause` and written to a recording as the
@@ -24,6 +24,7 @@
 
 namespace platform {
 
+class InputQueue;
 class Recorder;
 
 class PlayControls {
@@ -39,6 +40,10 @@ public:
 
     // Handles the key when it is one of these controls; false for any other.
     bool PressKey(int keyIndex);
+    // A key the player pressed: to these controls when it is one of them,
+    // else to the game, unless play is paused (a key for the game waits for
+    // play to go on only if it was pressed while playing).
+    void PressPlayerKey(int keyIndex, InputQueue& game);
 
     void SetPaused(PauseReason reason, bool on);
     bool IsPaused() const { return m_Reasons != 0; }

@@ -10,9 +10,8 @@ using Catalogue = std::map<std::string, std::vector<std::string>, std::less<>>;
 
 Catalogue& Events() {
     static Catalogue events = {
-        {"scene", {"name"}},   {"log", {"level", "text"}}, {"save", {"key", "value"}},
-        {"flush", {}},         {"text", {"path", "text"}}, {"screenshot", {"path", "width", "height"}},
-        {"pause", {"paused"}}, {"quit", {"reason"}},
+        {"scene", {"name"}},        {"log", {"level", "text"}}, {"save", {"key", "value"}}, {"flush", {}},
+        {"text", {"path", "text"}}, {"pause", {"paused"}},      {"quit", {"reason"}},
     };
     return events;
 }

@@ -4,8 +4,8 @@
 // `waitfor` can be checked when the script is read: an event no module
 // writes, or a field the event never carries, is a bad line then rather than
 // a timeout minutes later. The engine layer's own events (scene, log, save,
-// flush, text, screenshot, pause, quit) are declared from the start; the game
-// declares its own while it sets itself up, before the script is read.
+// flush, text, pause, quit) are declared from the start; the game declares
+// its own while it sets itself up, before the script is read.
 // `frame` and `t` belong to every event.
 #pragma once
 

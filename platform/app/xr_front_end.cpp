@@ -13,8 +13,8 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/core/time.h"
 #include "platform/desktop/desktop_controls.h"
-#include "platform/desktop/frame_pacer.h"
 #include "platform/device/haptics.h"
 #include "platform/device/input_queue.h"
 #include "platform/device/system_language.h"
@@ -138,15 +138,8 @@ void XrFrontEnd::Shutdown() {
 void XrFrontEnd::Close() {
     Haptics::SetDevice(nullptr);
     PushTouchpad(false);
-    if (m_Context && m_Context->audio.Output() == &m_Output) m_Context->audio.SetOutput(nullptr);
-    m_Output.SetSink(nullptr);
-    m_Audio.Close();
+    CloseFrontEndSound(m_Audio, m_Output, m_Context ? &m_Context->audio : nullptr);
     Shutdown();
-}
-
-void XrFrontEnd::OnKey(int keyIndex) {
-    if (m_Context->controls.PressKey(keyIndex)) return;
-    if (!m_Context->controls.IsPaused()) m_Context->input.PushKey(keyIndex);
 }
 
 bool XrFrontEnd::Poll(std::string& reason) {
@@ -163,7 +156,7 @@ bool XrFrontEnd::Poll(std::string& reason) {
                 if (event.key.keysym.sym == SDLK_F11) {
                     m_Window.ToggleFullscreen();
                 } else if (const std::optional<int> key = DesktopControls::KeyIndex(event.key.keysym.sym)) {
-                    OnKey(*key);
+                    m_Context->controls.PressPlayerKey(*key, m_Context->input);
                 }
             }
         }
@@ -200,13 +193,13 @@ void XrFrontEnd::PushTouchpad(bool held) {
 }
 
 double XrFrontEnd::FrameTime(const double*) {
-    if (!m_Session->BeginFrame()) return FramePacer::c_MaxFrameSeconds;
+    if (!m_Session->BeginFrame()) return Time::c_MaxFrameSeconds;
     const XrTime display = m_Session->DisplayTime();
     double seconds = m_LastDisplayTime != 0 ? static_cast<double>(display - m_LastDisplayTime) * 1e-9
                                             : static_cast<double>(m_Session->DisplayPeriod()) * 1e-9;
     m_LastDisplayTime = display;
     m_FrameTimes.Add(seconds);
-    seconds = std::clamp(seconds, FramePacer::c_MinFrameSeconds, FramePacer::c_MaxFrameSeconds);
+    seconds = std::clamp(seconds, Time::c_MinFrameSeconds, Time::c_MaxFrameSeconds);
     m_Controllers->Update(*m_Session);
     ApplyTracking();
     return seconds;

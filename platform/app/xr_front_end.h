@@ -62,12 +62,10 @@ class XrGraphicsBinding;
 
 class XrFrontEnd : public FrontEnd, private HeadsetSession::EyeRenderer {
 public:
-    struct Options {
+    // The mirror window's and the sound's; with `window` false (--xr
+    // --headless) there is neither.
+    struct Options : WindowOptions {
         bool window = true;
-        int width = 1280;
-        int height = 720;
-        bool fullscreen = false;
-        bool mute = false;
     };
 
     // How long Open waits for the runtime to start the session and give it
@@ -96,7 +94,6 @@ public:
 
 private:
     bool OpenGraphics(std::string& error);
-    void OnKey(int keyIndex);
     void ApplyTracking();
     void PushTouchpad(bool held);
     void OnPauseChanged(bool paused);

@@ -112,9 +112,6 @@ public:
     // Turns the forward axis towards a world point.
     void LookAt(const Vector3& worldPoint, const Vector3& up = Vector3(0, 1, 0));
 
-    // Grows whenever any transform changes (position, rotation, scale or
-    // parent), so a value derived from world poses can be kept while it stays.
-    static std::uint64_t Epoch() { return s_Epoch; }
     // Grows whenever a parent changes anywhere, so a value derived from the
     // parent chains (which body carries a collider) can be kept while it stays.
     static std::uint64_t HierarchyEpoch() { return s_HierarchyEpoch; }
@@ -162,7 +159,6 @@ private:
     // skewed transform (see IsSkewed) positions come from the parent's matrix
     // instead, which stays exact.
     void Changed() {
-        ++s_Epoch;
         ++m_LocalVersion;
         if (m_Parent) ++m_Parent->m_ChildrenVersion;
         Invalidate();
@@ -194,7 +190,6 @@ private:
         if (m_MatrixStale) RefreshMatrix();
         return m_WorldMatrix;
     }
-    inline static std::uint64_t s_Epoch = 1;
     inline static std::uint64_t s_HierarchyEpoch = 1;
     std::uint64_t m_PoseVersion = 1;
     std::uint64_t m_LocalVersion = 1;

@@ -23,6 +23,15 @@ public:
     // Tolerance used when game time is compared against a due time, so that a
     // sum of fixed frame times lands on the frame a wait asks for.
     static constexpr double c_Epsilon = 1e-7;
+
+    // Bounds of one frame's time, whatever gives it: --dt, a script's `dt`,
+    // a measured frame (clamped). Below the lower one a second of game time
+    // would take more frames than a script can sensibly wait for, and sums of
+    // frame times lose their precision; above the upper one a stall of the
+    // machine would be a leap in game time. A recording's frame times replay
+    // because every source keeps to the same bounds.
+    static constexpr double c_MinFrameSeconds = 1e-4;
+    static constexpr double c_MaxFrameSeconds = 0.1;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/log.h"
+#include "platform/core/math.h"
 #include "platform/device/keyboard.h"
 
 namespace platform {
@@ -14,14 +15,6 @@ namespace {
 
 constexpr unsigned c_MouseSource = 1;
 constexpr unsigned c_GamepadSource = 2;
-constexpr float c_Degrees = 180.0f / 3.14159265358979f;
-
-float WrapYaw(float yaw) {
-    yaw = std::fmod(yaw, 360.0f);
-    if (yaw > 180.0f) yaw -= 360.0f;
-    if (yaw <= -180.0f) yaw += 360.0f;
-    return yaw;
-}
 
 }  // namespace
 
@@ -82,7 +75,8 @@ void DesktopControls::SetSource(unsigned source, bool held) {
 }
 
 void DesktopControls::Turn(float yaw, float pitch) {
-    m_Head.yaw = WrapYaw(m_Head.yaw + yaw);
+    // Yaw without limit, kept within (-180, 180].
+    m_Head.yaw = math::DeltaAngle(0.0f, m_Head.yaw + yaw);
     m_Head.pitch = std::clamp(m_Head.pitch + (m_InvertY ? -pitch : pitch), -c_MaxPitch, c_MaxPitch);
 }
 
@@ -104,11 +98,11 @@ void DesktopControls::ReleaseAll() {
 std::optional<DesktopControls::Angles> DesktopControls::Hand() const {
     const ActiveController controller = TrackedDevices::Controller();
     if (controller == ActiveController::Touchpad) return std::nullopt;
-    const float yaw = m_Head.yaw / c_Degrees, pitch = m_Head.pitch / c_Degrees;
+    const float yaw = glm::radians(m_Head.yaw), pitch = glm::radians(m_Head.pitch);
     const Vector3 forward(std::cos(pitch) * std::sin(yaw), -std::sin(pitch), std::cos(pitch) * std::cos(yaw));
     const Vector3 aim = glm::normalize(forward * c_ConvergeMetres - TrackedDevices::HandPosition(controller));
-    return Angles{std::atan2(aim.x, aim.z) * c_Degrees,
-                  -std::asin(std::clamp(aim.y, -1.0f, 1.0f)) * c_Degrees};
+    return Angles{glm::degrees(std::atan2(aim.x, aim.z)),
+                  -glm::degrees(std::asin(std::clamp(aim.y, -1.0f, 1.0f)))};
 }
 
 bool DesktopControls::TakeFullscreenRequest() {

@@ -45,6 +45,7 @@ public:
 
     struct Angles {
         float yaw = 0, pitch = 0;
+        bool operator==(const Angles&) const = default;
     };
 
     // `onKey` gets every key that is not mapped here, by its keyboard index.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/core/time.h"
+
 namespace platform {
 
 void FramePacer::SetRefreshRate(int hz) {
@@ -18,7 +20,7 @@ double FramePacer::NextFrame() {
     }
     m_Last = now;
     m_HasLast = true;
-    return std::clamp(seconds, c_MinFrameSeconds, c_MaxFrameSeconds);
+    return std::clamp(seconds, Time::c_MinFrameSeconds, Time::c_MaxFrameSeconds);
 }
 
 void FramePacer::Pace() {

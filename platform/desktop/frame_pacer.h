@@ -19,9 +19,6 @@ class FramePacer {
 public:
     using Clock = std::chrono::steady_clock;
 
-    static constexpr double c_MaxFrameSeconds = 0.1;
-    static constexpr double c_MinFrameSeconds = 1e-4;
-
     void SetRefreshRate(int hz);
 
     // The time of the frame that starts now.

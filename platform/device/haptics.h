@@ -1,5 +1,5 @@
-// Vibration of what the player holds: a gamepad's rumble, later a headset
-// remote's haptics. Whoever wants a pulse asks here; the front end in use
+// Vibration of what the player holds: a gamepad's rumble, a headset
+// controller's haptics. Whoever wants a pulse asks here; the front end in use
 // registers the device that plays it. With none registered (headless runs,
 // a keyboard and mouse) a pulse does nothing.
 #pragma once

@@ -117,7 +117,7 @@ Collider::Frame Collider::WorldFrame() const {
     const Transform::Pose& pose = t.WorldPose();
     Frame f;
     if (!pose.skewed) {
-        f.center = m_Center == Vector3(0) ? pose.position : pose.position + pose.rotation * (pose.scale * m_Center);
+        f.center = m_CenterOffset ? pose.position + pose.rotation * (pose.scale * m_Center) : pose.position;
         f.rotation = pose.rotation;
         f.scale = glm::abs(pose.scale);
         return f;

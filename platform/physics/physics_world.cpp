@@ -162,12 +162,7 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
     if (listed) BuildSweep(scene);
     UpdateBounds();
     if (listed) {
-        std::sort(m_Sweep.begin(), m_Sweep.end(), [this](std::uint32_t a, std::uint32_t b) {
-            const Group& x = m_Groups[a];
-            const Group& y = m_Groups[b];
-            if (x.bounds.min.x != y.bounds.min.x) return x.bounds.min.x < y.bounds.min.x;
-            return x.order < y.order;
-        });
+        std::sort(m_Sweep.begin(), m_Sweep.end(), [this](std::uint32_t a, std::uint32_t b) { return AlongX(a, b); });
     } else {
         SortAlongX();
     }
@@ -176,11 +171,11 @@ void PhysicsWorld::Step(Scene& scene, float dt) {
     Deliver();
 }
 
-bool PhysicsWorld::MayMeet(const Group& a, const Group& b) {
+bool PhysicsWorld::MayMeet(const OwnerKind& a, const OwnerKind& b) {
     return (a.hasBody || b.hasBody) && (a.masks & b.layers) != 0 && (b.masks & a.layers) != 0;
 }
 
-bool PhysicsWorld::EnsureGathered() {
+void PhysicsWorld::EnsureGathered() {
     bool stale = m_Gathered.colliders != m_ColliderEpoch || m_Gathered.bodies != m_BodyEpoch ||
                  m_Gathered.filters != m_FilterEpoch;
     if (!stale && m_Gathered.hierarchy != Transform::HierarchyEpoch()) {
@@ -190,7 +185,6 @@ bool PhysicsWorld::EnsureGathered() {
     }
     if (stale) Gather();
     m_Gathered.hierarchy = Transform::HierarchyEpoch();
-    return stale;
 }
 
 bool PhysicsWorld::OwnersStayed(bool& moved) {
@@ -301,12 +295,8 @@ void PhysicsWorld::BuildSweep(Scene& scene) {
         kind.active.clear();
     }
     const auto meet = [this](std::size_t a, std::size_t b) {
-        const OwnerKind& x = m_Kinds[a];
-        const OwnerKind& y = m_Kinds[b];
-        const Group gx{nullptr, nullptr, x.hasBody, 0, x.layers, x.masks, 0, 0};
-        const Group gy{nullptr, nullptr, y.hasBody, 0, y.layers, y.masks, 0, 0};
         // An owner never meets itself: its own kind counts with a second one.
-        return MayMeet(gx, gy) && (a != b || x.members.size() > 1);
+        return MayMeet(m_Kinds[a], m_Kinds[b]) && (a != b || m_Kinds[a].members.size() > 1);
     };
     for (std::size_t a = 0; a < kinds; ++a) {
         for (std::size_t b = a; b < kinds; ++b) {
@@ -408,20 +398,21 @@ void PhysicsWorld::UpdateBounds() {
     }
 }
 
+bool PhysicsWorld::AlongX(std::uint32_t a, std::uint32_t b) const {
+    const Group& x = m_Groups[a];
+    const Group& y = m_Groups[b];
+    if (x.bounds.min.x != y.bounds.min.x) return x.bounds.min.x < y.bounds.min.x;
+    return x.order < y.order;
+}
+
 void PhysicsWorld::SortAlongX() {
     // Insertion sort: from last step's order only owners that passed one
     // another move, so this is close to one comparison per owner.
     for (std::size_t i = 1; i < m_Sweep.size(); ++i) {
         const std::uint32_t moving = m_Sweep[i];
-        const Group& g = m_Groups[moving];
         std::size_t j = i;
-        for (; j > 0; --j) {
-            const Group& before = m_Groups[m_Sweep[j - 1]];
-            if (before.bounds.min.x < g.bounds.min.x ||
-                (before.bounds.min.x == g.bounds.min.x && before.order < g.order))
-                break;
+        for (; j > 0 && !AlongX(m_Sweep[j - 1], moving); --j)
             m_Sweep[j] = m_Sweep[j - 1];
-        }
         m_Sweep[j] = moving;
     }
 }

@@ -146,11 +146,8 @@ private:
     };
     static Key KeyOf(const SceneObject* a, const SceneObject* b);
 
-    // Whether two owners' colliders could meet at all: a body on one side
-    // and each side's masks holding a layer of the other.
-    static bool MayMeet(const Group& a, const Group& b);
     // Gathers again when something the owners depend on changed.
-    bool EnsureGathered();
+    void EnsureGathered();
     // Whether every collider still has its owner; `moved` tells whether a
     // collider's chain of parents changed at all.
     bool OwnersStayed(bool& moved);
@@ -168,6 +165,9 @@ private:
     std::uint64_t ReachKey(const Group& g) const;
     const Collider::Sphere* MakeReach(Group& g, std::uint64_t key);
     void UpdateBounds();
+    // Group a's box begins before group b's along x; the colliders' places
+    // break ties.
+    bool AlongX(std::uint32_t a, std::uint32_t b) const;
     void SortAlongX();
     float ExactMinX(Group& g);
     // a before b: the order of a sweep over the exact shapes.
@@ -250,6 +250,9 @@ private:
         std::vector<std::uint32_t> active;   // groups whose box the sweep has not passed yet
     };
     std::vector<OwnerKind> m_Kinds;
+    // Whether owners of the two kinds could meet at all: a body on one side
+    // and each side's masks holding a layer of the other.
+    static bool MayMeet(const OwnerKind& a, const OwnerKind& b);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_TouchingGroups;  // this step, in telling order
     std::vector<Pair> m_Touching;  // this step, in the order they are told
     std::vector<Key> m_Current;    // this step, sorted and unique

@@ -47,9 +47,6 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
 
 void Rigidbody::Integrate(float dt, const Vector3& gravity) {
     if (m_IsKinematic) return;
-    // At rest with nothing on it, the step below leaves everything as it is.
-    const Vector3 zero(0);
-    if (m_Velocity == zero && m_Force == zero && m_Impulse == zero && (!m_UseGravity || gravity == zero)) return;
     const Vector3 acceleration = m_Force / m_Mass + (m_UseGravity ? gravity : Vector3(0));
     m_Velocity = (m_Velocity + acceleration * dt + m_Impulse / m_Mass) / (1.0f + m_Drag * dt);
     const bool pushed = acceleration != Vector3(0) || m_Impulse != Vector3(0);

@@ -32,7 +32,7 @@ expect_whole_settings() {
 
 case "$case_name" in
 frames_trace)
-    run --headless --frames 10 --trace -
+    run --frames 10 --trace -
     expect_rc 0
     head -n 1 "$work/out" | grep -q '^{"frame":0,"t":0,"ev":"scene","name":"title"}$' || fail "first line is not the scene"
     tail -n 1 "$work/out" | grep -q '"ev":"quit","reason":"frames"}$' || fail "last line is not quit"
@@ -312,7 +312,7 @@ weapon_master)
     ;;
 screenshot_capture)
     # The capture key on the title: one file, its trace event and log line.
-    TZ=UTC run --headless --script "$here/screenshot.es" --trace -
+    TZ=UTC run --script "$here/screenshot.es" --trace -
     expect_rc 0
     file=$(find "$work/data" -maxdepth 1 -name 'screenshot_*')
     [ "$(echo "$file" | grep -c .)" -eq 1 ] || fail "expected one file: $file"
@@ -331,12 +331,12 @@ screenshot_no_gl | screenshot_old_gl)
     printf 'wait 0.5\nkey C\nwait 0.5\nquit\n' >"$work/blind.es"
     if [ "$case_name" = screenshot_no_gl ]; then
         # glvnd finds no EGL vendor in an empty folder: one warning.
-        __EGL_VENDOR_LIBRARY_DIRS="$work/none" run --headless --script "$work/blind.es" --trace -
+        __EGL_VENDOR_LIBRARY_DIRS="$work/none" run --script "$work/blind.es" --trace -
         [ "$(grep -c '"level":"warning"' "$work/out")" -eq 1 ] || fail "not exactly one warning"
         expect_out '"level":"warning","text":"Rendering is off'
     else
         # A GL older than 3.3: an error naming both versions.
-        MESA_GL_VERSION_OVERRIDE=3.0 run --headless --script "$work/blind.es" --trace -
+        MESA_GL_VERSION_OVERRIDE=3.0 run --script "$work/blind.es" --trace -
         grep -q '"level":"error","text":"Rendering is off: .*3\.3.*found: 3\.0' "$work/out" ||
             fail "no error naming 3.3 and the version found"
     fi
@@ -347,7 +347,7 @@ screenshot_no_gl | screenshot_old_gl)
 no_fonts)
     # A fontconfig that knows no fonts: the start stops, naming the packages.
     printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$work/fonts.conf"
-    FONTCONFIG_FILE="$work/fonts.conf" run --headless --frames 1
+    FONTCONFIG_FILE="$work/fonts.conf" run --frames 1
     expect_rc 2
     expect_err "fonts-dejavu-core"
     expect_err "fonts-ipafont-gothic"

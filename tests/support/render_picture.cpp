@@ -58,11 +58,47 @@ Picture Picture::Load(const std::string& path, int* colorType) {
     return picture;
 }
 
-int Picture::DistinctColours(int limit) const {
+Picture Picture::FromRgb(int width, int height, std::vector<std::uint8_t> rgb) {
+    Picture picture;
+    if (width <= 0 || height <= 0 ||
+        rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)
+        return picture;
+    picture.m_Width = width;
+    picture.m_Height = height;
+    picture.m_Pixels = std::move(rgb);
+    return picture;
+}
+
+int Picture::DistinctColours(int limit, int bits) const {
+    const int shift = 8 - std::clamp(bits, 1, 8);
     std::set<int> seen;
     for (std::size_t i = 0; i + 2 < m_Pixels.size() && static_cast<int>(seen.size()) < limit; i += 3)
-        seen.insert(m_Pixels[i] << 16 | m_Pixels[i + 1] << 8 | m_Pixels[i + 2]);
+        seen.insert((m_Pixels[i] >> shift) << 16 | (m_Pixels[i + 1] >> shift) << 8 |
+                    (m_Pixels[i + 2] >> shift));
     return static_cast<int>(seen.size());
+}
+
+Picture Picture::Crop(int x0, int y0, int x1, int y1) const {
+    x0 = std::clamp(x0, 0, m_Width), x1 = std::clamp(x1, x0, m_Width);
+    y0 = std::clamp(y0, 0, m_Height), y1 = std::clamp(y1, y0, m_Height);
+    Picture part;
+    part.m_Width = x1 - x0;
+    part.m_Height = y1 - y0;
+    part.m_Pixels.reserve(static_cast<std::size_t>(part.m_Width) * static_cast<std::size_t>(part.m_Height) *
+                          3);
+    for (int y = y0; y < y1; ++y) {
+        const auto row = m_Pixels.begin() + (static_cast<std::ptrdiff_t>(y) * m_Width + x0) * 3;
+        part.m_Pixels.insert(part.m_Pixels.end(), row, row + static_cast<std::ptrdiff_t>(part.m_Width) * 3);
+    }
+    return part;
+}
+
+double Picture::MeanDifference(const Picture& other) const {
+    if (Empty() || other.m_Width != m_Width || other.m_Height != m_Height) return 255.0;
+    double sum = 0;
+    for (std::size_t i = 0; i < m_Pixels.size(); ++i)
+        sum += std::abs(static_cast<int>(m_Pixels[i]) - static_cast<int>(other.m_Pixels[i]));
+    return sum / static_cast<double>(m_Pixels.size());
 }
 
 Rgb Picture::At(int x, int y) const {

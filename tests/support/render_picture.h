@@ -1,5 +1,6 @@
 // Off-screen rendering for tests: one headless GL context per test process,
-// and pictures read back from render textures with pixel helpers.
+// and pictures (read back from render textures, loaded from PNG files or
+// captured from a window) with pixel helpers.
 //
 // Set ES_RENDER_DUMP to a folder to have Dump() write the pictures there as
 // PNG files, for looking at what a test saw.
@@ -33,6 +34,9 @@ public:
     // Decodes a PNG file as 8-bit RGB; empty when it cannot. `colorType`
     // receives the file's own PNG colour type (2 for RGB, 6 for RGBA).
     static Picture Load(const std::string& path, int* colorType = nullptr);
+    // A picture of `width` x `height` RGB pixels, top row first; empty when
+    // the pixels do not fill it exactly.
+    static Picture FromRgb(int width, int height, std::vector<std::uint8_t> rgb);
 
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
@@ -43,8 +47,15 @@ public:
     // Pixels of the rectangle that differ from `colour` by more than `tolerance`
     // in some channel.
     int CountDiffering(int x0, int y0, int x1, int y1, Rgb colour, int tolerance) const;
-    // The number of different colours in the picture, up to `limit`.
-    int DistinctColours(int limit) const;
+    // The number of different colours in the picture, up to `limit`; with
+    // `bits` below 8 they are told apart on a coarser grid of that many bits
+    // a channel.
+    int DistinctColours(int limit, int bits = 8) const;
+    // The rectangle [x0, x1) x [y0, y1), clamped to the picture.
+    Picture Crop(int x0, int y0, int x1, int y1) const;
+    // The mean absolute difference per channel from a picture of the same
+    // size; 255 from an empty one or one of another size.
+    double MeanDifference(const Picture& other) const;
     // Writes `name`.png into $ES_RENDER_DUMP when it is set.
     void Dump(const std::string& name) const;
 

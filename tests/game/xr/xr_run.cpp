@@ -2,26 +2,18 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <stb_image.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 #include "game/scenes/game_setup.h"
 #include "platform/app/app.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
-
-// Last: Xlib's macros (None, Bool) break other headers.
-#include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/support/window_capture.h"
 
 namespace fs = std::filesystem;
 
@@ -95,7 +87,7 @@ void XrRun::RunFrame(platform::Scene& scene) {
     if (const platform::SceneObject* head = scene.Find("PlayerRig/Camera"))
         sample.headForward = head->GetTransform().Rotation() * platform::Vector3(0, 0, 1);
     m_Samples.push_back(sample);
-    if (sample.frame == captureFrame) window = RgbImage::CaptureWindow();
+    if (sample.frame == captureFrame) window = test_render::CaptureWindow(SDL_GL_GetCurrentWindow());
 }
 
 namespace {
@@ -123,71 +115,4 @@ std::string XrRun::ValidationReport() const {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-RgbImage RgbImage::Load(const fs::path& file) {
-    RgbImage image;
-    int channels = 0;
-    unsigned char* pixels = stbi_load(file.c_str(), &image.width, &image.height, &channels, 3);
-    if (!pixels) return image;
-    image.pixels.assign(pixels, pixels + static_cast<std::size_t>(image.width) * image.height * 3);
-    stbi_image_free(pixels);
-    return image;
-}
-
-int RgbImage::Colours() const {
-    std::set<int> colours;
-    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3)
-        colours.insert((pixels[i] >> 4) << 8 | (pixels[i + 1] >> 4) << 4 | (pixels[i + 2] >> 4));
-    return static_cast<int>(colours.size());
-}
-
-double RgbImage::Difference(const RgbImage& other) const {
-    if (other.pixels.size() != pixels.size() || pixels.empty()) return 255.0;
-    double sum = 0;
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        sum += std::abs(static_cast<int>(pixels[i]) - static_cast<int>(other.pixels[i]));
-    return sum / static_cast<double>(pixels.size());
-}
-
-RgbImage RgbImage::CaptureWindow() {
-    RgbImage image;
-    SDL_Window* sdl = SDL_GL_GetCurrentWindow();
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!sdl || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return image;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return image;
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, info.info.x11.window, &attributes);
-    XImage* x = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(attributes.width),
-                          static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (x) {
-        image.width = attributes.width;
-        image.height = attributes.height;
-        image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-        for (int row = 0; row < image.height; ++row)
-            for (int column = 0; column < image.width; ++column) {
-                const unsigned long pixel = XGetPixel(x, column, row);
-                unsigned char* out =
-                    &image.pixels[(static_cast<std::size_t>(row) * image.width + column) * 3];
-                out[0] = static_cast<unsigned char>((pixel & x->red_mask) >> 16);
-                out[1] = static_cast<unsigned char>((pixel & x->green_mask) >> 8);
-                out[2] = static_cast<unsigned char>(pixel & x->blue_mask);
-            }
-        XDestroyImage(x);
-    }
-    XCloseDisplay(display);
-    return image;
-}
-
-RgbImage RgbImage::Crop(int x0, int y0, int x1, int y1) const {
-    RgbImage part;
-    part.width = std::max(0, std::min(x1, width) - std::max(x0, 0));
-    part.height = std::max(0, std::min(y1, height) - std::max(y0, 0));
-    for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
-        for (int x = std::max(x0, 0); x < std::min(x1, width); ++x)
-            for (int c = 0; c < 3; ++c)
-                part.pixels.push_back(pixels[(static_cast<std::size_t>(y) * width + x) * 3 + c]);
-    return part;
 }

@@ -14,21 +14,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
 #include "platform/device/tracked_devices.h"
-
-// An RGB picture from a PNG file; empty when it cannot be read.
-struct RgbImage {
-    int width = 0, height = 0;
-    std::vector<unsigned char> pixels;
-    static RgbImage Load(const std::filesystem::path& file);
-    // The game's window as the X server has it; empty without one.
-    static RgbImage CaptureWindow();
-    bool Empty() const { return pixels.empty(); }
-    // Distinct colours, counted on a coarse grid of 4 bits a channel.
-    int Colours() const;
-    RgbImage Crop(int x0, int y0, int x1, int y1) const;
-    // Mean absolute difference per channel from a picture of the same size.
-    double Difference(const RgbImage& other) const;
-};
+#include "tests/support/render_picture.h"
 
 class XrRun : public platform::FrameSystem {
 public:
@@ -69,7 +55,7 @@ public:
     // The window's pixels as X showed them at the end of game frame
     // `captureFrame` (0: none).
     std::uint64_t captureFrame = 0;
-    RgbImage window;
+    test_render::Picture window;
 
     platform::FramePhase Phase() const override { return platform::FramePhase::Observer; }
     void RunFrame(platform::Scene& scene) override;

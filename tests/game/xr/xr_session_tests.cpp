@@ -24,12 +24,17 @@ namespace {
 using nlohmann::json;
 using platform::ActiveController;
 using platform::Vector3;
+using test_render::Picture;
 
 constexpr const char* c_DoneTutorials =
     R"({"BattleTutorialStatus": 1, "LobyTutorialStatus": 1, "TitleTutorialStatus": 1})";
 // Small eyes at a low rate keep the runs short; 20 Hz frames last 0.05 s.
 const json c_Config = {{"recommended_size", {320, 360}}, {"refresh_rate", 20}};
 constexpr double c_Ipd = 0.064;
+// Colours in the pictures are told apart 4 bits a channel: shades that
+// differ by a little count as one.
+constexpr int c_ColourBits = 4;
+constexpr int c_ManyColours = 1000;
 
 // Where the centre of an object of the main scene is, as built.
 Vector3 WorldCentre(const char* name) {
@@ -79,15 +84,15 @@ std::vector<double> Numbers(const json& array) {
 
 // The eyes' images: drawn (not one flat colour), and not the same picture.
 void CheckEyeImages(const XrRun& run) {
-    const RgbImage left = RgbImage::Load(run.out / "left.png");
-    const RgbImage right = RgbImage::Load(run.out / "right.png");
+    const Picture left = Picture::Load((run.out / "left.png").string());
+    const Picture right = Picture::Load((run.out / "right.png").string());
     ASSERT_FALSE(left.Empty());
     ASSERT_FALSE(right.Empty());
-    EXPECT_EQ(left.width, 320);
-    EXPECT_EQ(left.height, 360);
-    EXPECT_GT(left.Colours(), 50);
-    EXPECT_GT(right.Colours(), 50);
-    EXPECT_GT(left.Difference(right), 1.0);
+    EXPECT_EQ(left.Width(), 320);
+    EXPECT_EQ(left.Height(), 360);
+    EXPECT_GT(left.DistinctColours(c_ManyColours, c_ColourBits), 50);
+    EXPECT_GT(right.DistinctColours(c_ManyColours, c_ColourBits), 50);
+    EXPECT_GT(left.MeanDifference(right), 1.0);
 }
 
 // Every frame the runtime showed: one projection layer whose two views are
@@ -255,12 +260,12 @@ TEST(XrSessionTest, ScriptedSessionThroughGlxUnderTheValidationLayer) {
     }
     {
         SCOPED_TRACE("the left eye in the window, whole, between black bars");
-        ASSERT_EQ(run.window.width, 320);
-        ASSERT_EQ(run.window.height, 180);
+        ASSERT_EQ(run.window.Width(), 320);
+        ASSERT_EQ(run.window.Height(), 180);
         // The eye's 320x360 fits the window's height: 160x180 in the middle.
-        EXPECT_GT(run.window.Crop(80, 0, 240, 180).Colours(), 50);
-        EXPECT_EQ(run.window.Crop(0, 0, 78, 180).Colours(), 1);
-        EXPECT_EQ(run.window.Crop(242, 0, 320, 180).Colours(), 1);
+        EXPECT_GT(run.window.Crop(80, 0, 240, 180).DistinctColours(c_ManyColours, c_ColourBits), 50);
+        EXPECT_EQ(run.window.Crop(0, 0, 78, 180).DistinctColours(c_ManyColours, c_ColourBits), 1);
+        EXPECT_EQ(run.window.Crop(242, 0, 320, 180).DistinctColours(c_ManyColours, c_ColourBits), 1);
     }
     {
         SCOPED_TRACE("nothing for the validation layer to say");

@@ -3,11 +3,14 @@
 // preferences move within their bounds in the stored settings.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/app/play_controls.h"
 #include "platform/app/trace.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/data/stored_settings.h"
 #include "platform/desktop/look_preferences.h"
+#include "platform/device/input_queue.h"
 #include "platform/device/keyboard.h"
 
 using namespace platform;
@@ -66,6 +69,28 @@ TEST(PlayControlsTest, LookPreferenceKeysStayWithinTheirBounds) {
     EXPECT_TRUE(LookPreferences::InvertY());
     EXPECT_EQ(StoredSettings::Get().GetInt(LookPreferences::c_InvertYKey, 0), 1);
     EXPECT_FALSE(controls.PressKey(Key("C")));
+    StoredSettings::Get().ResetInMemory();
+}
+
+TEST(PlayControlsTest, APlayersKeyGoesToTheGameOnlyWhilePlaying) {
+    StoredSettings::Get().ResetInMemory();
+    PlayControls controls;
+    InputQueue game;
+    const auto keysForTheGame = [&game] {
+        std::vector<int> keys;
+        for (const InputQueue::Entry& entry : game.Pending())
+            if (entry.kind == InputQueue::Kind::Key) keys.push_back(entry.value);
+        return keys;
+    };
+    controls.PressPlayerKey(Key("C"), game);
+    controls.PressPlayerKey(Key("F8"), game);
+    EXPECT_EQ(keysForTheGame(), std::vector<int>{Key("C")}) << "the controls' own keys stay with them";
+    controls.PressPlayerKey(Key("P"), game);
+    EXPECT_TRUE(controls.IsPaused());
+    controls.PressPlayerKey(Key("C"), game);
+    controls.PressPlayerKey(Key("P"), game);
+    EXPECT_FALSE(controls.IsPaused());
+    EXPECT_EQ(keysForTheGame(), std::vector<int>{Key("C")}) << "a key pressed while paused is dropped";
     StoredSettings::Get().ResetInMemory();
 }
 

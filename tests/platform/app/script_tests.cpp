@@ -109,6 +109,7 @@ TEST(ScriptParseTest, EachBadLineIsNamedWithFileAndLine) {
         {"dt", "dt needs seconds"},
         {"dt 0", "dt: \"0\" is not a frame time"},
         {"dt 0.2", "dt: \"0.2\" is not a frame time"},
+        {"dt 0.00009", "dt: \"0.00009\" is not a frame time (seconds, at least 0.0001 and at most 0.1)"},
         {"head 10", "head needs YAW PITCH [ROLL]"},
         {"head 1 2 3 4", "head needs YAW PITCH [ROLL]"},
         {"head 1 nan", "head: \"nan\" is not an angle"},
@@ -139,6 +140,8 @@ TEST(ScriptParseTest, ByteOrderMarkIsSkippedAndEchoesAreEscaped) {
     const Case cases[] = {
         {"wa\0it 1"s, R"(case.txt:3: unknown command "wa\x00it")"},
         {"swipe \x1b[A", R"(swipe: "\x1b[A" is not up)"},
+        {"dt \x1b[A", R"(dt: "\x1b[A" is not a frame time)"},
+        {"head 1 \x01", R"(head: "\x01" is not an angle)"},
         {"wait " + std::string(1 << 20, '1'), "wait: \"" + std::string(80, '1') + "…\" is not a number"},
         // A mark anywhere but at the start is no mark.
         {"\xEF\xBB\xBFquit", "unknown command \"\xEF\xBB\xBFquit\""},

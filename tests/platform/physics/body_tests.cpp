@@ -125,6 +125,16 @@ TEST_F(BodyTest, KinematicAndRestingBodiesLeaveTheTransformAlone) {
     body.SetIsKinematic(false);
     Step();
     EXPECT_EQ(X(), 3) << "forces added while kinematic are dropped";
+
+    // Told to stand still, it rests: the step passes it by until a push.
+    body.SetVelocity({0, 0, 0});
+    EXPECT_FALSE(body.AtRest());
+    Step();
+    EXPECT_TRUE(body.AtRest());
+    body.AddForce({10, 0, 0}, ForceMode::Impulse);
+    EXPECT_FALSE(body.AtRest());
+    Step();
+    EXPECT_NEAR(X(), 4, 1e-6f);
 }
 
 TEST_F(BodyTest, GravityOnlyWhenAsked) {

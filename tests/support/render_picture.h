@@ -41,6 +41,8 @@ public:
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
     bool Empty() const { return m_Pixels.empty(); }
+    // RGB, row by row from the top.
+    const std::vector<std::uint8_t>& Pixels() const { return m_Pixels; }
     Rgb At(int x, int y) const;
     // The mean colour of the rectangle [x0, x1) x [y0, y1), clamped to the picture.
     Rgb Mean(int x0, int y0, int x1, int y1) const;

@@ -2,7 +2,6 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -12,7 +11,7 @@
 
 #include "game/scenes/game_setup.h"
 #include "platform/app/app.h"
-#include "platform/render/texture2d.h"
+#include "tests/support/window_capture.h"
 
 namespace fs = std::filesystem;
 
@@ -165,45 +164,17 @@ bool DesktopRun::CloseByWindowManager() {
 }
 
 bool DesktopRun::CaptureWindow(std::vector<unsigned char>& rgb, int& width, int& height) {
-    Window window;
-    if (!X11Window(window)) return false;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, window, &attributes);
-    width = attributes.width;
-    height = attributes.height;
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (!image) {
-        XCloseDisplay(display);
-        return false;
-    }
-    rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            unsigned char* out =
-                &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3];
-            out[0] = static_cast<unsigned char>((pixel & image->red_mask) >> 16);
-            out[1] = static_cast<unsigned char>((pixel & image->green_mask) >> 8);
-            out[2] = static_cast<unsigned char>(pixel & image->blue_mask);
-        }
-    }
-    XDestroyImage(image);
-    XCloseDisplay(display);
+    const test_render::Picture picture = test_render::CaptureWindow(g_Window);
+    if (picture.Empty()) return false;
+    width = picture.Width();
+    height = picture.Height();
+    rgb.assign(picture.Pixels().begin(), picture.Pixels().end());
     return true;
 }
 
 void DesktopRun::KeepPicture(const std::string& name, const std::vector<unsigned char>& rgb, int width,
                              int height) {
-    const char* folder = std::getenv("ES_TEST_PICTURES");
-    if (!folder || !*folder) return;
-    platform::Texture2D picture(width, height, platform::PixelFormat::RGB8);
-    std::vector<std::uint8_t> png;
-    if (!picture.SetPixels(rgb) || !picture.EncodeToPNG(png)) return;
-    std::ofstream(fs::path(folder) / (name + ".png"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    test_render::Picture::FromRgb(width, height, rgb).Dump(name);
 }
 
 VirtualPad::VirtualPad(bool mapped) {

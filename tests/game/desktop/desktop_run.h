@@ -47,7 +47,7 @@ public:
     static bool CloseByWindowManager();
     // The window's pixels as X has them, RGB, row by row from the top.
     static bool CaptureWindow(std::vector<unsigned char>& rgb, int& width, int& height);
-    // Keeps a captured picture as NAME.png in the folder ES_TEST_PICTURES
+    // Keeps a captured picture as NAME.png in the folder ES_RENDER_DUMP
     // names, for a person to look at; nothing when it is not set.
     static void KeepPicture(const std::string& name, const std::vector<unsigned char>& rgb, int width,
                             int height);

@@ -21,9 +21,15 @@ ES_PACKAGES=(
   valgrind
 )
 
+# Only the tests need these (scripts/test asks for them, scripts/play does not).
+ES_TEST_PACKAGES=(
+)
+
+# es_missing_packages [--tests]
 es_missing_packages() {
-  local missing=()
-  for p in "${ES_PACKAGES[@]}"; do
+  local missing=() wanted=("${ES_PACKAGES[@]}")
+  [ "${1:-}" = --tests ] && wanted+=("${ES_TEST_PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi
@@ -31,9 +37,10 @@ es_missing_packages() {
   echo "${missing[@]:-}"
 }
 
+# es_ensure_packages [--tests]
 es_ensure_packages() {
   local missing
-  missing=$(es_missing_packages)
+  missing=$(es_missing_packages "$@")
   [ -z "$missing" ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: $missing"
@@ -47,10 +54,16 @@ es_ensure_packages() {
   fi
 }
 
+# Parallel jobs for builds and test runs: ES_JOBS when set (a machine shared
+# with other work), else every core.
+es_jobs() {
+  echo "${ES_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+}
+
 # es_build DIR [cmake args...]
 es_build() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja -DES_WERROR=ON "$@" >/dev/null
-  cmake --build "$dir"
+  cmake --build "$dir" -j "$(es_jobs)"
 }

@@ -21,11 +21,10 @@
 #include "platform/animation/animation_system.h"
 #include "platform/app/autoplayer.h"
 #include "platform/app/command_line.h"
-#include "platform/app/desktop_front_end.h"
 #include "platform/app/engine_trace.h"
 #include "platform/app/front_end.h"
+#include "platform/app/front_ends.h"
 #include "platform/app/gaze_look.h"
-#include "platform/app/headless_front_end.h"
 #include "platform/app/output_paths.h"
 #include "platform/app/play_controls.h"
 #include "platform/app/recorder.h"
@@ -33,7 +32,6 @@
 #include "platform/app/script_runner.h"
 #include "platform/app/startup_checks.h"
 #include "platform/app/trace.h"
-#include "platform/app/xr_front_end.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -260,13 +258,13 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
 
     // Made before the engine, so that a window and its context outlive every scene.
     std::unique_ptr<FrontEnd> frontEnd;
-    const WindowOptions window{options.windowWidth, options.windowHeight, options.fullscreen, options.mute};
-    if (options.xr) {
-        frontEnd = std::make_unique<XrFrontEnd>(XrFrontEnd::Options{window, !options.headless});
-    } else if (options.headless) {
-        frontEnd = std::make_unique<HeadlessFrontEnd>(options.dt);
-    } else {
-        frontEnd = std::make_unique<DesktopFrontEnd>(window);
+    {
+        std::string error;
+        frontEnd = MakeFrontEnd(options, error);
+        if (!frontEnd) {
+            PrintError(error);
+            return App::c_ExitBadStart;
+        }
     }
     PlayControls controls;
     if (recorder.IsOpen()) controls.SetRecorder(&recorder);
@@ -364,16 +362,19 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     std::string reason;
     TimingHistogram recordCost;
     bool frameOwed = false;  // the script asked for a frame that has not run yet
-    while (reason.empty()) {
+    std::optional<int> failed;  // the exit status of a run that did not end cleanly
+    // One pass of the loop: a frame, a paused view or the end. False once the
+    // run is over.
+    const auto pass = [&]() -> bool {
         if (Trace::OutputError() != 0) {
             reason = "trace";
-            break;
+            return false;
         }
         if (g_StopSignal) {
             reason = "signal";
-            break;
+            return false;
         }
-        if (!frontEnd->Poll(reason)) break;
+        if (!frontEnd->Poll(reason)) return false;
         const bool waitingPaused = controls.IsPaused() && frontEnd->WaitsWhilePaused();
         if (runner && !frameOwed && !waitingPaused) {
             switch (runner->Advance()) {
@@ -382,14 +383,15 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
                     break;
                 case ScriptRunner::State::Finished:
                     reason = "script";
-                    continue;
+                    return false;
                 case ScriptRunner::State::Quit:
                     reason = "quit";
-                    continue;
+                    return false;
                 case ScriptRunner::State::Failed:
                     PrintError(runner->Failure());
                     Trace::FlushOutput();
-                    return App::c_ExitScriptFailed;
+                    failed = App::c_ExitScriptFailed;
+                    return false;
             }
         }
         if (controls.IsPaused()) {
@@ -398,15 +400,16 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
                     "{}: play is paused (key {}); no frame runs until the key is pressed again",
                     runner ? runner->Position() : std::string("the run"), PlayControls::c_PauseKey));
                 Trace::FlushOutput();
-                return App::c_ExitScriptFailed;
+                failed = App::c_ExitScriptFailed;
+                return false;
             }
             frontEnd->ShowPaused();
             Trace::FlushOutput();
-            continue;
+            return true;
         }
         if (options.frames && Time::FrameCount() >= *options.frames) {
             reason = "frames";
-            break;
+            return false;
         }
         const std::optional<double> scripted = runner ? runner->FrameTime() : std::nullopt;
         const double dt = frontEnd->FrameTime(scripted ? &*scripted : nullptr);
@@ -418,21 +421,27 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         engine.Step(dt);
         frameOwed = false;
         frontEnd->Present();
-    }
+        return true;
+    };
 
-    frontEnd->Close();
-    if (const int error = Trace::OutputError(); error != 0)
-        Log::Warning(fmt::format("cannot write the trace {}: {}; the run ends here",
-                                 *options.trace == "-" ? "to standard output" : *options.trace,
-                                 std::strerror(error)));
-    StoredSettings::Get().Flush();
-    Trace::Emit("quit").Str("reason", reason);
-    // Nothing follows the quit line, not even what the scene says while it
-    // unloads.
-    traceOutput.Close();
-    recorder.Close();
-    if (options.stats) WriteStats(*options.stats, *frontEnd, Time::FrameCount(), recordCost);
-    return App::c_ExitClean;
+    const auto finish = [&]() -> int {
+        if (failed) return *failed;
+        frontEnd->Close();
+        if (const int error = Trace::OutputError(); error != 0)
+            Log::Warning(fmt::format("cannot write the trace {}: {}; the run ends here",
+                                     *options.trace == "-" ? "to standard output" : *options.trace,
+                                     std::strerror(error)));
+        StoredSettings::Get().Flush();
+        Trace::Emit("quit").Str("reason", reason);
+        // Nothing follows the quit line, not even what the scene says while it
+        // unloads.
+        traceOutput.Close();
+        recorder.Close();
+        if (options.stats) WriteStats(*options.stats, *frontEnd, Time::FrameCount(), recordCost);
+        return App::c_ExitClean;
+    };
+
+    return frontEnd->RunLoop(pass, finish);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/app/trace.h"
 #include "platform/app/trace_events.h"
 #include "platform/app/trace_filter.h"
+#include "platform/core/number_text.h"
 #include "platform/core/quoted_text.h"
 #include "platform/core/time.h"
 #include "platform/device/keyboard.h"
@@ -26,7 +27,7 @@ using Args = ScriptCommandRegistry::Args;
 std::optional<double> ReadSeconds(std::string_view text) {
     double value = 0.0;
     const char* end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    const auto [ptr, error] = FromChars(text.data(), end, value);
     if (text.empty() || error != std::errc() || ptr != end || !std::isfinite(value) || value < 0.0)
         return std::nullopt;
     return value;
@@ -35,7 +36,7 @@ std::optional<double> ReadSeconds(std::string_view text) {
 std::optional<std::uint64_t> ReadCount(std::string_view text) {
     std::uint64_t value = 0;
     const char* end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    const auto [ptr, error] = FromChars(text.data(), end, value);
     if (text.empty() || error != std::errc() || ptr != end) return std::nullopt;
     return value;
 }

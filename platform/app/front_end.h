@@ -14,9 +14,12 @@
 //       paused?  ShowPaused, again       when the front end can wait for the player
 //       FrameTime, engine Step, Present
 //     Close
+//
+// RunLoop runs the loop; the browser's front end has the page's frames run it.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -75,6 +78,18 @@ public:
 
     // After the last frame, before the stored settings are flushed.
     virtual void Close() {}
+
+    // Runs the loop: `pass` until it returns false, then `finish`, whose exit
+    // status it returns. The page cannot loop (the browser calls it back for
+    // each frame), so its front end hands the two to the browser and never
+    // returns: the run's state stays where it was made.
+    using Pass = std::function<bool()>;
+    using Finish = std::function<int()>;
+    virtual int RunLoop(const Pass& pass, const Finish& finish) {
+        while (pass()) {
+        }
+        return finish();
+    }
 
     // The front end's measurements as a JSON object, for --stats.
     virtual std::string StatsJson() const { return "{}"; }

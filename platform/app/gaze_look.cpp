@@ -8,6 +8,7 @@
 
 #include "platform/app/script_command.h"
 #include "platform/app/script_command_registry.h"
+#include "platform/core/number_text.h"
 #include "platform/core/quoted_text.h"
 #include "platform/core/scene.h"
 #include "platform/device/tracked_devices.h"
@@ -97,7 +98,7 @@ bool ReadAngles(std::string_view command, ScriptCommandRegistry::Args args, Gaze
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& text = args[i];
         const char* end = text.data() + text.size();
-        const auto [ptr, result] = std::from_chars(text.data(), end, *targets[i]);
+        const auto [ptr, result] = FromChars(text.data(), end, *targets[i]);
         if (text.empty() || result != std::errc() || ptr != end || !std::isfinite(*targets[i])) {
             error = fmt::format("{}: {} is not an angle in degrees", command, QuotedText(text));
             return false;

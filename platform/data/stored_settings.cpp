@@ -157,6 +157,22 @@ std::string FileText(const std::map<std::string, int, std::less<>>& values) {
     return text;
 }
 
+// Renames without replacing an existing file, atomically where the system can
+// (renameat2). The browser's file system has no such call, but only the page
+// uses its files, one call at a time, so a look first is enough there.
+int RenameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef RENAME_NOREPLACE
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#else
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(from.c_str(), to.c_str());
+#endif
+}
+
 // Moves a bad file to an unused name next to it ("settings.json.corrupt-20240131-235959",
 // then "-1", "-2", ... on a clash). The move never replaces an existing file.
 std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
@@ -167,7 +183,7 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
     const std::string base = fmt::format("{}.corrupt-{}", file.string(), stamp);
     for (int n = 0; n < 1000; ++n) {
         const fs::path target = n == 0 ? fs::path(base) : fs::path(fmt::format("{}-{}", base, n));
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        if (RenameNoReplace(file, target) == 0)
             return target;
         if (errno == EEXIST) continue;
         if (errno != EINVAL && errno != ENOSYS) {

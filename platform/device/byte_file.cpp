@@ -9,6 +9,8 @@
 
 namespace platform {
 
+Event<const std::filesystem::path&> ByteFile::Written;
+
 std::string ByteFile::WriteAllBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     const std::filesystem::path temporary = path.string() + fmt::format(".{}.part", getpid());
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
@@ -27,6 +29,7 @@ std::string ByteFile::WriteAllBytes(const std::filesystem::path& path, std::span
         std::remove(temporary.c_str());
         return fmt::format("cannot write {}: {}", path.string(), std::strerror(renameError));
     }
+    Written.Raise(path);
     return {};
 }
 

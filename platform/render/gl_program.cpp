@@ -1,7 +1,9 @@
 #include "platform/render/gl_program.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 #include <fmt/format.h>
+
+#include "platform/render/shader_sources.h"
 
 namespace platform {
 namespace {
@@ -16,7 +18,8 @@ std::string ShaderLog(GLuint shader) {
 
 GLuint Compile(GLenum type, const char* source, std::string& error) {
     const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* const parts[] = {shaders::c_Preamble, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

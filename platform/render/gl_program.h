@@ -12,7 +12,9 @@ public:
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
 
-    // Compiles and links; false with the compiler's log in `error`.
+    // Compiles and links sources written without their version line (the
+    // dialect's preamble goes in front, see shader_sources.h); false with the
+    // compiler's log in `error`.
     bool Build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error);
     void Release();
 

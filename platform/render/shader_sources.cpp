@@ -2,8 +2,17 @@
 
 namespace platform::shaders {
 
-const char* const c_MeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_Position;
+#ifdef __EMSCRIPTEN__
+const char* const c_Preamble = R"(#version 300 es
+precision highp float;
+precision highp int;
+precision highp sampler2D;
+)";
+#else
+const char* const c_Preamble = "#version 330 core\n";
+#endif
+
+const char* const c_MeshVertex = R"(layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec3 a_Normal;
 layout(location = 2) in float a_Stretch;
 layout(location = 3) in vec4 i_Model0;
@@ -44,8 +53,7 @@ void main() {
 }
 )";
 
-const char* const c_MeshFragment = R"(#version 330 core
-in vec3 v_World;
+const char* const c_MeshFragment = R"(in vec3 v_World;
 in vec3 v_Normal;
 in vec3 v_Local;
 in vec3 v_LocalNormal;
@@ -152,8 +160,7 @@ void main() {
 }
 )";
 
-const char* const c_CanvasVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_Position;
+const char* const c_CanvasVertex = R"(layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec2 a_Uv;
 layout(location = 2) in vec4 a_Color;
 layout(location = 3) in float a_Mode;
@@ -172,8 +179,7 @@ void main() {
 }
 )";
 
-const char* const c_CanvasFragment = R"(#version 330 core
-in vec2 v_Uv;
+const char* const c_CanvasFragment = R"(in vec2 v_Uv;
 in vec4 v_Color;
 flat in int v_Mode;
 

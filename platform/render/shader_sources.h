@@ -1,9 +1,16 @@
-// The GLSL 3.30 core programs of the renderer: lit shapes and flat
-// user-interface quads. Kept as text in one place so that the attribute
-// locations in MeshLibrary and CanvasBatch match them.
+// The GLSL programs of the renderer: lit shapes and flat user-interface
+// quads. Kept as text in one place so that the attribute locations in
+// MeshLibrary and CanvasBatch match them.
+//
+// Each source is written in the language GLSL 3.30 core and GLSL ES 3.00 share,
+// and starts after the version line: GlProgram puts c_Preamble in front, the
+// desktop's "#version 330 core" or, in the browser (WebGL 2), "#version 300 es"
+// with the precisions ES asks for.
 #pragma once
 
 namespace platform::shaders {
+
+extern const char* const c_Preamble;
 
 // Per vertex: position, normal, capsule stretch. Per instance: world matrix
 // (4 columns), normal matrix (3 columns), colour, emission, unit-mesh scale

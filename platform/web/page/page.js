@@ -1,0 +1,302 @@
+// The page around the game (game.js, game.wasm, game.data).
+//
+// The query string is the test interface: ?seed=N&lang=en|ja&autoplay=1
+// &frames=N&script=URL&settings=URL&trace=console. A run with a script,
+// autoplay or a frame count is a scripted run: fixed frame times as fast as
+// the page can, no sound, no pause, its data folder in memory only (from the
+// settings file, when one is named), so the player's own progress is never
+// touched. With trace=console every trace line goes to the console as
+// "trace {json}".
+//
+// Otherwise the data folder is /data, kept in IndexedDB: read before the game
+// starts, written after every flush of the stored settings and when the page
+// goes. Every run records itself into /run/record.es; "Save recording"
+// downloads it, for a bug report (it replays natively).
+'use strict';
+
+(function () {
+  const query = new URLSearchParams(location.search);
+  const status = document.getElementById('status');
+  const canvas = document.getElementById('canvas');
+  const enterVr = document.getElementById('enter-vr');
+  const saveRecording = document.getElementById('save-recording');
+
+  const scripted = query.has('script') || query.has('autoplay') || query.has('frames');
+  const traceToConsole = query.get('trace') === 'console';
+  const persistent = !scripted && !query.has('settings');
+  const dataFolder = persistent ? '/data' : '/run/data';
+  const recording = '/run/record.es';
+
+  function fail(message) {
+    status.textContent = message;
+    console.error(message);
+  }
+
+  function commandLine() {
+    const args = ['--data-dir', dataFolder, '--record', recording];
+    const number = (name) => {
+      const value = query.get(name);
+      if (value === null) return null;
+      if (!/^[0-9]+$/.test(value)) throw new Error(`?${name}= needs a whole number, got "${value}"`);
+      return value;
+    };
+    const seed = number('seed');
+    if (seed !== null) args.push('--seed', seed);
+    const frames = number('frames');
+    if (frames !== null) args.push('--frames', frames);
+    const lang = query.get('lang') || (navigator.language || '').slice(0, 2);
+    if (query.has('lang') && lang !== 'en' && lang !== 'ja') throw new Error(`?lang= is en or ja, got "${lang}"`);
+    args.push('--lang', lang === 'ja' ? 'ja' : 'en');
+    if (query.get('autoplay') === '1') args.push('--autoplay');
+    if (query.has('script')) args.push('--script', '/run/script.es');
+    if (scripted) args.push('--headless');
+    if (traceToConsole) args.push('--trace', '-');
+    return args;
+  }
+
+  async function fetchText(name) {
+    const url = query.get(name);
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`?${name}=${url}: ${response.status} ${response.statusText}`);
+    return response.text();
+  }
+
+  // Storage: one write at a time, a write asked for meanwhile follows it.
+  let syncing = false, syncAgain = false;
+  function syncStorage() {
+    if (!persistent) return;
+    if (syncing) {
+      syncAgain = true;
+      return;
+    }
+    syncing = true;
+    Module.FS.syncfs(false, (error) => {
+      syncing = false;
+      if (error) console.warn('the progress could not be written to the browser\'s storage: ' + error);
+      if (syncAgain) {
+        syncAgain = false;
+        syncStorage();
+      }
+    });
+  }
+
+  function download(path, name) {
+    const bytes = Module.FS.readFile(path);
+    const url = URL.createObjectURL(new Blob([bytes], {type: name.endsWith('.png') ? 'image/png' : 'text/plain'}));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  }
+
+  // Sound: Web Audio pulls the game's mixer ring between frames.
+  let audio = null;
+  function openAudio(sampleRate) {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return false;
+    try {
+      audio = new Context({sampleRate, latencyHint: 'interactive'});
+    } catch (e) {
+      return false;
+    }
+    const block = 1024;
+    const node = audio.createScriptProcessor(block, 0, 2);
+    const pointer = Module._malloc(block * 2 * 4);
+    node.onaudioprocess = (event) => {
+      const left = event.outputBuffer.getChannelData(0), right = event.outputBuffer.getChannelData(1);
+      const frames = left.length;
+      Module._es_web_audio_pull(pointer, frames);
+      const samples = Module.HEAPF32.subarray(pointer >> 2, (pointer >> 2) + frames * 2);
+      for (let i = 0; i < frames; ++i) {
+        left[i] = samples[2 * i];
+        right[i] = samples[2 * i + 1];
+      }
+    };
+    node.connect(audio.destination);
+    // Browsers start sound only after the player's first gesture.
+    const resume = () => audio.state !== 'running' && audio.resume();
+    for (const type of ['pointerdown', 'keydown', 'touchstart']) window.addEventListener(type, resume, true);
+    return true;
+  }
+
+  function audioLatency() {
+    return audio ? (audio.baseLatency || 0) + (audio.outputLatency || 0) : 0;
+  }
+
+  // The immersive session.
+  let xr = null;  // {session, space, layer}
+  const held = new Map();  // input source -> select held
+
+  function pulse(strength, seconds) {
+    if (!xr) return;
+    for (const source of xr.session.inputSources) {
+      const actuator = source.gamepad && source.gamepad.hapticActuators && source.gamepad.hapticActuators[0];
+      if (actuator && actuator.pulse) actuator.pulse(strength, seconds * 1000);
+    }
+  }
+
+  function layerFramebuffer(layer) {
+    if (!layer.framebuffer) return 0;
+    if (!layer.framebuffer.name) {
+      const id = GL.getNewId(GL.framebuffers);
+      layer.framebuffer.name = id;
+      GL.framebuffers[id] = layer.framebuffer;
+    }
+    return layer.framebuffer.name;
+  }
+
+  function poseArgs(transform) {
+    const p = transform.position, q = transform.orientation;
+    return [p.x, p.y, p.z, q.x, q.y, q.z, q.w];
+  }
+
+  function onXrFrame(time, frame) {
+    if (!xr) return;
+    xr.session.requestAnimationFrame(onXrFrame);
+    const layer = xr.session.renderState.baseLayer;
+    const pose = frame.getViewerPose(xr.space);
+    Module._es_web_xr_layer(layerFramebuffer(layer), layer.framebufferWidth, layer.framebufferHeight,
+                            pose ? Math.min(pose.views.length, 2) : 0);
+    Module._es_web_xr_head(pose ? 1 : 0, ...(pose ? poseArgs(pose.transform) : [0, 0, 0, 0, 0, 0, 1]));
+    if (pose) {
+      pose.views.slice(0, 2).forEach((view, i) => {
+        const m = view.projectionMatrix, v = layer.getViewport(view);
+        // The frustum's half-angle tangents from the projection matrix.
+        const tanLeft = (m[8] - 1) / m[0], tanRight = (m[8] + 1) / m[0];
+        const tanDown = (m[9] - 1) / m[5], tanUp = (m[9] + 1) / m[5];
+        Module._es_web_xr_view(i, ...poseArgs(view.transform), tanLeft, tanRight, tanUp, tanDown,
+                               v.x, v.y, v.width, v.height);
+      });
+    }
+    const hands = [null, null];
+    let gazeHeld = false;
+    for (const source of xr.session.inputSources) {
+      if (source.handedness === 'right' || source.handedness === 'left') {
+        hands[source.handedness === 'right' ? 0 : 1] = source;
+      } else if (held.get(source)) {
+        gazeHeld = true;  // a phone's screen or a gaze: no hand
+      }
+    }
+    hands.forEach((source, i) => {
+      if (!source) return Module._es_web_xr_hand(i, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0);
+      const grip = source.gripSpace && frame.getPose(source.gripSpace, xr.space);
+      const pad = source.gamepad;
+      // xr-standard: axes 2, 3 the thumbstick, else 0, 1 the touchpad; +y down.
+      const axes = pad ? (pad.axes.length >= 4 ? [pad.axes[2], pad.axes[3]] : pad.axes.length >= 2 ? [pad.axes[0], pad.axes[1]] : null) : null;
+      const haptic = pad && pad.hapticActuators && pad.hapticActuators.length > 0;
+      Module._es_web_xr_hand(i, 1, grip ? 1 : 0, ...(grip ? poseArgs(grip.transform) : [0, 0, 0, 0, 0, 0, 1]),
+                             held.get(source) ? 1 : 0, axes ? 1 : 0, axes ? axes[0] : 0, axes ? -axes[1] : 0,
+                             haptic ? 1 : 0);
+    });
+    Module._es_web_xr_gaze_select(gazeHeld ? 1 : 0);
+    Module._es_web_frame(time);
+  }
+
+  async function startVr() {
+    try {
+      const session = await navigator.xr.requestSession('immersive-vr', {requiredFeatures: ['local-floor']});
+      const gl = Module.esGl;
+      if (gl.makeXRCompatible) await gl.makeXRCompatible();
+      const layer = new XRWebGLLayer(session, gl);
+      session.updateRenderState({baseLayer: layer, depthNear: 0.03, depthFar: 60});
+      const space = await session.requestReferenceSpace('local-floor');
+      xr = {session, space};
+      const visible = () => (session.visibilityState || 'visible') === 'visible' ? 1 : 0;
+      session.addEventListener('selectstart', (e) => held.set(e.inputSource, true));
+      session.addEventListener('selectend', (e) => held.set(e.inputSource, false));
+      session.addEventListener('visibilitychange', () => Module._es_web_xr_session(1, visible()));
+      session.addEventListener('end', () => {
+        xr = null;
+        held.clear();
+        Module._es_web_xr_session(0, 1);
+        enterVr.hidden = false;
+        requestAnimationFrame(onWindowFrame);
+      });
+      Module._es_web_xr_session(1, visible());
+      enterVr.hidden = true;
+      session.requestAnimationFrame(onXrFrame);
+    } catch (e) {
+      fail('The immersive session could not start: ' + e.message);
+    }
+  }
+
+  async function offerVr() {
+    if (!navigator.xr || !navigator.xr.isSessionSupported) return;
+    try {
+      if (await navigator.xr.isSessionSupported('immersive-vr')) enterVr.hidden = false;
+    } catch (e) {
+      // No immersive sessions here: the page plays flat.
+    }
+  }
+
+  let framesStarted = false;
+  function onWindowFrame(time) {
+    if (xr) return;
+    requestAnimationFrame(onWindowFrame);
+    Module._es_web_frame(time);
+  }
+
+  function startFrames() {
+    framesStarted = true;
+    status.textContent = '';
+    saveRecording.hidden = false;
+    offerVr();
+    requestAnimationFrame(onWindowFrame);
+  }
+
+  function runEnded(code) {
+    status.textContent = code === 0 ? 'The run has ended.' : `The run ended with status ${code}.`;
+    if (traceToConsole) console.log(`exit ${code}`);
+    syncStorage();
+  }
+
+  enterVr.addEventListener('click', startVr);
+  saveRecording.addEventListener('click', () => download(recording, 'elevator-siege-run.es'));
+  canvas.addEventListener('click', () => {
+    if (!framesStarted || xr) return;
+    Module._es_web_resume();
+    if (document.pointerLockElement !== canvas && canvas.requestPointerLock) canvas.requestPointerLock();
+  });
+  window.addEventListener('pagehide', () => {
+    if (framesStarted) Module._es_web_pagehide();
+  });
+
+  window.Module = {
+    canvas,
+    esPage: {startFrames, syncStorage, download, openAudio, audioLatency, pulse, runEnded},
+    print: (line) => (traceToConsole ? console.log('trace ' + line) : console.log(line)),
+    printErr: (line) => (line.startsWith('[warning]') ? console.warn(line)
+                         : line.startsWith('[info]') ? console.info(line) : console.error(line)),
+    setStatus: (text) => {
+      if (!framesStarted) status.textContent = text || 'Loading…';
+    },
+    preRun: [() => {
+      const FS = Module.FS;
+      FS.mkdir('/run');
+      FS.mkdir(dataFolder);
+      if (!persistent) return;
+      FS.mount(Module.IDBFS, {}, dataFolder);
+      Module.addRunDependency('storage');
+      FS.syncfs(true, (error) => {
+        if (error) console.warn('the browser\'s storage could not be read: ' + error);
+        Module.removeRunDependency('storage');
+      });
+    }],
+    onRuntimeInitialized: async () => {
+      try {
+        const args = commandLine();
+        if (query.has('script')) Module.FS.writeFile('/run/script.es', await fetchText('script'));
+        if (query.has('settings')) Module.FS.writeFile(dataFolder + '/settings.json', await fetchText('settings'));
+        Module.callMain(args);
+      } catch (e) {
+        if (e === 'unwind' || (e && e.name === 'ExitStatus')) return;
+        fail(String(e && e.message ? e.message : e));
+      }
+    },
+    onExit: (code) => runEnded(code),
+    onAbort: (what) => fail('The game stopped: ' + what),
+  };
+})();

@@ -11,6 +11,7 @@
 #include "platform/app/startup_checks.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
+#include "platform/core/scene_object.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/desktop/look_preferences.h"
@@ -77,12 +78,11 @@ WebFrontEnd::~WebFrontEnd() {
 bool WebFrontEnd::Open(const Context& context, std::string& error) {
     m_Context.emplace(context);
     if (!m_Graphics.Create(error)) return false;
-    Log::Info(fmt::format("Browser: {}", m_Graphics.Describe()));
+    // A scripted run's trace is a headless run's: the page says nothing of itself there.
+    if (!m_Options.fixed) Log::Info(fmt::format("Browser: {}", m_Graphics.Describe()));
     if (!m_Render.Initialise(error)) return false;
-    m_Render.SetScreen(&m_Screen);
-    int width = 0, height = 0;
-    web_page::CanvasSize(width, height);
-    m_Screen.SetSize(width, height);
+    // No screen for the renderer's own pass of every frame: the page draws
+    // when the browser shows a frame (Draw), on the canvas or in the session.
     context.engine.AddSystem(m_Render);
     StartupChecks::Add("fonts", [] { return FontSet::CheckInstalled(); });
 
@@ -261,7 +261,8 @@ void WebFrontEnd::Draw() {
     if (!m_FirstFrameSeconds) {
         m_FirstFrameSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Context->started).count();
-        Log::Info(fmt::format("Browser: first frame shown {:.0f} ms after the start", *m_FirstFrameSeconds * 1e3));
+        if (!m_Options.fixed)
+            Log::Info(fmt::format("Browser: first frame shown {:.0f} ms after the start", *m_FirstFrameSeconds * 1e3));
     }
 }
 
@@ -271,7 +272,14 @@ void WebFrontEnd::DrawFlat() {
     m_Screen.SetSize(width, height);
     const Scene* scene = m_Context->engine.ActiveScene();
     const Camera* camera = scene ? Camera::Main(*scene) : nullptr;
-    if (!camera || !m_Render.Render(*camera)) Clear(0, 0, 0, width, height);
+    bool drawn = false;
+    if (camera) {
+        const Transform& t = camera->GetTransform();
+        const float aspect = static_cast<float>(width) / static_cast<float>(height);
+        drawn = m_Render.Render(*camera, {t.Position(), t.Rotation()},
+                                ViewFov::Symmetric(camera->FieldOfView(), aspect), m_Screen);
+    }
+    if (!drawn) Clear(0, 0, 0, width, height);
     if (m_Context->controls.IsPaused()) m_Render.DrawCaption(PausedCaption(), m_Screen);
 }
 
@@ -320,7 +328,11 @@ void WebFrontEnd::Frame(double milliseconds) {
         if (!m_Options.fixed) return;
         if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= c_BatchSeconds) break;
     }
-    Draw();
+    // Drawing costs more than many frames where the GPU is software.
+    if (m_Now - m_LastDrawn >= c_DrawIntervalMs) {
+        m_LastDrawn = m_Now;
+        Draw();
+    }
 }
 
 void WebFrontEnd::End() {

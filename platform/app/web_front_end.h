@@ -8,7 +8,7 @@
 // animation frames, or the session's while one runs. A run from the page's
 // test interface (a script, autoplay or a frame count: the page passes
 // --headless) has the fixed frame time of a headless run and plays as many
-// frames as fit in about 12 ms of each callback, drawing the last; it has no
+// frames as fit in 50 ms of each callback, drawing a few times a second; it has no
 // sound and nothing pauses it, so its trace is the native headless run's.
 //
 // Otherwise, as the desktop: a hidden tab pauses ("PAUSED", silence) and
@@ -57,7 +57,10 @@ public:
         double frameSeconds = 1.0 / 60.0;
         bool mute = false;
     };
-    static constexpr double c_BatchSeconds = 0.012;
+    // A scripted run plays this long in each of the browser's callbacks and
+    // draws at most this often.
+    static constexpr double c_BatchSeconds = 0.05;
+    static constexpr double c_DrawIntervalMs = 250;
 
     explicit WebFrontEnd(const Options& options);
     ~WebFrontEnd() override;
@@ -113,6 +116,7 @@ private:
     bool m_Shown = false;  // the last pass showed a frame or the paused view
     double m_Now = 0;      // the browser's clock at this callback, in ms
     double m_LastFrame = -1;
+    double m_LastDrawn = -1e9;
 
     std::optional<WebControls::Angles> m_AppliedHead;
     std::optional<WebControls::Angles> m_AppliedHand;

@@ -260,8 +260,12 @@
     Module._es_web_resume();
     if (document.pointerLockElement !== canvas && canvas.requestPointerLock) canvas.requestPointerLock();
   });
+  // A page may be closed without notice once hidden: flush then too.
   window.addEventListener('pagehide', () => {
     if (framesStarted) Module._es_web_pagehide();
+  });
+  document.addEventListener('visibilitychange', () => {
+    if (framesStarted && document.visibilityState === 'hidden') Module._es_web_pagehide();
   });
 
   window.Module = {

@@ -13,28 +13,17 @@
 // over the same frames the benchmark times.
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cstdio>
 #include <exception>
-#include <string_view>
-#include <system_error>
 
 #include "bench/battle_rig.h"
+#include "bench/count_argument.h"
 
 // Outside any namespace and never inlined: callgrind toggles collection on
 // entry and exit of this name.
 __attribute__((noinline)) void MeasuredFrames(BattleRig& rig, int frames) {
     rig.Step(frames);
 }
-
-namespace {
-
-bool ParseCount(std::string_view text, int low, int high, int& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     int enemies = 0;

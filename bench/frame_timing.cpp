@@ -6,32 +6,49 @@
 //
 // The field is the benchmark's (BM_BattleFrame): ENEMIES walking in, the gaze
 // on the front one's head, the trigger held, rewound every
-// BattleRig::c_RewindFrames frames. One walk-in settles every cache and pool;
-// then FRAMES frames (default 1800) are timed, rewinds untimed. Prints one
-// JSON line: {"enemies":N,"frames":F,"msPerFrame":M}.
+// BattleRig::c_RewindFrames frames. A warm-up of c_WarmUpFrames frames
+// settles every cache and pool, and lets a WebAssembly engine replace its
+// quickly made first code with the optimised code a long game runs on; then
+// FRAMES frames (default 18000) are timed. The clock is read once per
+// stretch between two rewinds, not per frame: under node a clock reading
+// costs a call out to JavaScript, which would weigh on a frame of a few
+// microseconds. Prints one JSON line: {"enemies":N,"frames":F,"usPerFrame":U,
+// "wallSeconds":W}, W the whole timed loop, rewinds included.
 #include <fmt/format.h>
 
-#include <charconv>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <string_view>
-#include <system_error>
 
 #include "bench/battle_rig.h"
+#include "bench/count_argument.h"
 
 namespace {
 
-bool ParseCount(std::string_view text, int low, int high, int& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+constexpr int c_WarmUpFrames = 3600;
+
+// Plays `frames` frames, rewinding every walk-in; the time spent in the
+// frames themselves.
+std::chrono::steady_clock::duration Play(BattleRig& rig, int frames) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration timed{};
+    for (int done = 0; done < frames;) {
+        const int stretch = std::min(frames - done, BattleRig::c_RewindFrames - 2);
+        const Clock::time_point start = Clock::now();
+        rig.Step(stretch);
+        timed += Clock::now() - start;
+        done += stretch;
+        rig.Rewind();
+    }
+    return timed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int enemies = 0;
-    int frames = 1800;
+    int frames = 18000;
     if (argc < 2 || argc > 3 || !ParseCount(argv[1], 0, 1000, enemies) ||
         (argc == 3 && !ParseCount(argv[2], 1, 1000000, frames))) {
         std::fprintf(stderr, "usage: %s ENEMIES [FRAMES]   (ENEMIES 0..1000)\n", argv[0]);
@@ -42,20 +59,13 @@ int main(int argc, char** argv) {
         rig.Field(enemies);
         rig.Step(BattleRig::c_RewindFrames - 2);
         rig.Rewind();
+        Play(rig, c_WarmUpFrames);
         using Clock = std::chrono::steady_clock;
-        Clock::duration timed{};
-        int sinceRewind = 0;
-        for (int i = 0; i < frames; ++i) {
-            const Clock::time_point start = Clock::now();
-            rig.Step();
-            timed += Clock::now() - start;
-            if (++sinceRewind == BattleRig::c_RewindFrames - 2) {
-                rig.Rewind();
-                sinceRewind = 0;
-            }
-        }
-        fmt::print("{{\"enemies\":{},\"frames\":{},\"msPerFrame\":{:.4f}}}\n", enemies, frames,
-                   std::chrono::duration<double, std::milli>(timed).count() / frames);
+        const Clock::time_point begin = Clock::now();
+        const Clock::duration timed = Play(rig, frames);
+        const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
+        fmt::print("{{\"enemies\":{},\"frames\":{},\"usPerFrame\":{:.2f},\"wallSeconds\":{:.3f}}}\n", enemies,
+                   frames, std::chrono::duration<double, std::micro>(timed).count() / frames, wall);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
         return 1;

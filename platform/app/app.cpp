@@ -176,14 +176,57 @@ void WriteStats(const std::string& path, const FrontEnd& frontEnd, std::uint64_t
     std::fclose(file);
 }
 
-int Run(const RunOptions& options, const App::GameSetup& setupGame) {
+// Everything a run holds from its start to its end, in the order it is made
+// (and, backwards, taken down): kept on the heap, so that where the browser
+// calls the loop's passes the run outlives main.
+class RunState final : public FrontEnd::Loop {
+public:
+    explicit RunState(const RunOptions& options) : m_Options(options) {}
+
+    // The start-up, up to the first scene; an exit status when the run
+    // cannot start.
+    std::optional<int> Start(const App::GameSetup& setupGame);
+    FrontEnd& Front() { return *m_FrontEnd; }
+
+    // One pass of the loop: a frame, a paused view or the end. False once the
+    // run is over.
+    bool Pass() override;
+    int Finish() override;
+
+private:
+    const RunOptions m_Options;
+    std::optional<std::string> m_ScriptText;
+    std::unique_ptr<DataFolderLock> m_Lock;
+    TraceOutput m_TraceOutput;
+    Recorder m_Recorder;
+    // Made before the engine, so that a window and its context outlive every scene.
+    std::unique_ptr<FrontEnd> m_FrontEnd;
+    PlayControls m_Controls;
+    InputQueue m_Input;
+    TrackingSystem m_Tracking;
+    GazeSystem m_Gaze;
+    PhysicsSystem m_Physics;
+    AnimationSystem m_Animation;
+    AudioSystem m_Audio;
+    std::optional<Engine> m_Engine;
+    std::optional<EngineTrace> m_EngineTrace;
+    std::optional<Script> m_Script;
+    std::optional<ScriptRunner> m_Runner;
+
+    std::string m_Reason;
+    TimingHistogram m_RecordCost;
+    bool m_FrameOwed = false;     // the script asked for a frame that has not run yet
+    std::optional<int> m_Failed;  // the exit status of a run that did not end cleanly
+};
+
+std::optional<int> RunState::Start(const App::GameSetup& setupGame) {
+    const RunOptions& options = m_Options;
     IgnoreBrokenPipes();
     // Read before anything else is opened: a closed standard input must fail
     // as such, not read whatever file took its place.
-    std::optional<std::string> scriptText;
     if (options.script) {
         try {
-            scriptText = Script::ReadText(*options.script);
+            m_ScriptText = Script::ReadText(*options.script);
         } catch (const DataError& e) {
             PrintError(fmt::format("{} (--script)", e.what()));
             return App::c_ExitBadStart;
@@ -218,8 +261,8 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         return App::c_ExitBadStart;
     }
     std::string lockError;
-    const std::unique_ptr<DataFolderLock> lock = DataFolderLock::Acquire(dataFolder, lockError);
-    if (!lock) {
+    m_Lock = DataFolderLock::Acquire(dataFolder, lockError);
+    if (!m_Lock) {
         PrintError(lockError + (options.dataDir ? " (--data-dir)" : ""));
         return App::c_ExitBadStart;
     }
@@ -228,19 +271,17 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     // way: the loop sees it before its first frame.
     InstallStopSignals();
 
-    TraceOutput traceOutput;
     if (options.trace) {
         std::string error;
-        if (!traceOutput.Open(*options.trace, error)) {
+        if (!m_TraceOutput.Open(*options.trace, error)) {
             PrintError(error + " (--trace)");
             return App::c_ExitBadStart;
         }
     }
 
-    Recorder recorder;
     if (options.record) {
         std::string error;
-        if (!recorder.Open(*options.record, error)) {
+        if (!m_Recorder.Open(*options.record, error)) {
             PrintError(error + " (--record)");
             return App::c_ExitBadStart;
         }
@@ -256,21 +297,17 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         std::fclose(probe);
     }
 
-    // Made before the engine, so that a window and its context outlive every scene.
-    std::unique_ptr<FrontEnd> frontEnd;
     {
         std::string error;
-        frontEnd = MakeFrontEnd(options, error);
-        if (!frontEnd) {
+        m_FrontEnd = MakeFrontEnd(options, error);
+        if (!m_FrontEnd) {
             PrintError(error);
             return App::c_ExitBadStart;
         }
     }
-    PlayControls controls;
-    if (recorder.IsOpen()) controls.SetRecorder(&recorder);
+    if (m_Recorder.IsOpen()) m_Controls.SetRecorder(&m_Recorder);
 
-    InputQueue input;
-    GazeInput::Attach(input);
+    GazeInput::Attach(m_Input);
     // Recording starts before anything is traced, so a script can wait for
     // the first scene and for warnings of the start-up.
     if (options.script) Trace::SetRecording(true);
@@ -279,32 +316,27 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     // the touchpad, so that a press acts on this frame's gaze target.
     TrackedDevices::Reset();
     GazeLook::Get().Release();
-    TrackingSystem tracking;
-    GazeSystem gaze;
-    PhysicsSystem physics;
-    AnimationSystem animation;
-    AudioSystem audio;
-    Engine engine;
-    engine.AddSystem(GazeLook::Get());
-    engine.AddSystem(tracking);
-    engine.AddSystem(gaze);
-    engine.AddSystem(input);
-    engine.AddSystem(physics);
-    engine.AddSystem(animation);
-    engine.AddSystem(audio);
-    EngineTrace engineTrace(engine);
+    m_Engine.emplace();
+    m_Engine->AddSystem(GazeLook::Get());
+    m_Engine->AddSystem(m_Tracking);
+    m_Engine->AddSystem(m_Gaze);
+    m_Engine->AddSystem(m_Input);
+    m_Engine->AddSystem(m_Physics);
+    m_Engine->AddSystem(m_Animation);
+    m_Engine->AddSystem(m_Audio);
+    m_EngineTrace.emplace(*m_Engine);
     // The window (or the off-screen context) before the game's set-up, so
     // that scenes and startup checks find the renderer ready.
     {
         std::string error;
-        if (!frontEnd->Open(FrontEnd::Context{engine, input, audio, controls, g_Started}, error)) {
+        if (!m_FrontEnd->Open(FrontEnd::Context{*m_Engine, m_Input, m_Audio, m_Controls, g_Started}, error)) {
             PrintError(error);
             return App::c_ExitBadStart;
         }
     }
 
     try {
-        if (setupGame) setupGame(engine);
+        if (setupGame) setupGame(*m_Engine);
     } catch (const std::exception& e) {
         PrintError(fmt::format("the game could not be set up: {}", e.what()));
         return App::c_ExitBadStart;
@@ -318,130 +350,136 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     }
 
     // Read after the game's set-up, which may add script commands.
-    std::optional<Script> script;
-    std::optional<ScriptRunner> runner;
-    if (scriptText) {
+    if (m_ScriptText) {
         try {
-            script = Script::Parse(*scriptText, Script::DisplayName(*options.script));
+            m_Script = Script::Parse(*m_ScriptText, Script::DisplayName(*options.script));
         } catch (const DataError& e) {
             PrintError(e.what());
             return App::c_ExitBadStart;
         }
-        runner.emplace(*script, input);
-        runner->SetControls(&controls);
+        m_Runner.emplace(*m_Script, m_Input);
+        m_Runner->SetControls(&m_Controls);
     }
 
     if (const std::string error = StoredSettings::Get().Open(dataFolder); !error.empty()) {
         PrintError(error);
         return App::c_ExitBadStart;
     }
-    recorder.WriteHeader(ES_VERSION, Random::CurrentSeed(), SystemLanguage::Current(),
-                         StoredSettings::Get().Values());
+    m_Recorder.WriteHeader(ES_VERSION, Random::CurrentSeed(), SystemLanguage::Current(),
+                           StoredSettings::Get().Values());
 
     if (options.autoplay) {
         if (!Autoplayer::IsRegistered()) {
             PrintError("--autoplay needs the built-in player, which the game's scenes do not provide yet");
             return App::c_ExitBadStart;
         }
-        Autoplayer::Start(engine, input);
+        Autoplayer::Start(*m_Engine, m_Input);
     }
 
-    const char* firstScene = engine.HasScene("title") ? "title" : "main";
-    if (!engine.HasScene(firstScene)) {
+    const char* firstScene = m_Engine->HasScene("title") ? "title" : "main";
+    if (!m_Engine->HasScene(firstScene)) {
         PrintError("the game registered neither a \"title\" nor a \"main\" scene");
         return App::c_ExitBadStart;
     }
     try {
-        engine.StartScene(firstScene);
+        m_Engine->StartScene(firstScene);
     } catch (const DataError& e) {
         PrintError(e.what());
         return App::c_ExitBadStart;
     }
     Trace::FlushOutput();
+    return std::nullopt;
+}
 
-    std::string reason;
-    TimingHistogram recordCost;
-    bool frameOwed = false;  // the script asked for a frame that has not run yet
-    std::optional<int> failed;  // the exit status of a run that did not end cleanly
-    // One pass of the loop: a frame, a paused view or the end. False once the
-    // run is over.
-    const auto pass = [&]() -> bool {
-        if (Trace::OutputError() != 0) {
-            reason = "trace";
-            return false;
-        }
-        if (g_StopSignal) {
-            reason = "signal";
-            return false;
-        }
-        if (!frontEnd->Poll(reason)) return false;
-        const bool waitingPaused = controls.IsPaused() && frontEnd->WaitsWhilePaused();
-        if (runner && !frameOwed && !waitingPaused) {
-            switch (runner->Advance()) {
-                case ScriptRunner::State::NeedsFrame:
-                    frameOwed = true;
-                    break;
-                case ScriptRunner::State::Finished:
-                    reason = "script";
-                    return false;
-                case ScriptRunner::State::Quit:
-                    reason = "quit";
-                    return false;
-                case ScriptRunner::State::Failed:
-                    PrintError(runner->Failure());
-                    Trace::FlushOutput();
-                    failed = App::c_ExitScriptFailed;
-                    return false;
-            }
-        }
-        if (controls.IsPaused()) {
-            if (!frontEnd->WaitsWhilePaused()) {
-                PrintError(fmt::format(
-                    "{}: play is paused (key {}); no frame runs until the key is pressed again",
-                    runner ? runner->Position() : std::string("the run"), PlayControls::c_PauseKey));
-                Trace::FlushOutput();
-                failed = App::c_ExitScriptFailed;
+bool RunState::Pass() {
+    if (Trace::OutputError() != 0) {
+        m_Reason = "trace";
+        return false;
+    }
+    if (g_StopSignal) {
+        m_Reason = "signal";
+        return false;
+    }
+    if (!m_FrontEnd->Poll(m_Reason)) return false;
+    const bool waitingPaused = m_Controls.IsPaused() && m_FrontEnd->WaitsWhilePaused();
+    if (m_Runner && !m_FrameOwed && !waitingPaused) {
+        switch (m_Runner->Advance()) {
+            case ScriptRunner::State::NeedsFrame:
+                m_FrameOwed = true;
+                break;
+            case ScriptRunner::State::Finished:
+                m_Reason = "script";
                 return false;
-            }
-            frontEnd->ShowPaused();
-            Trace::FlushOutput();
-            return true;
+            case ScriptRunner::State::Quit:
+                m_Reason = "quit";
+                return false;
+            case ScriptRunner::State::Failed:
+                PrintError(m_Runner->Failure());
+                Trace::FlushOutput();
+                m_Failed = App::c_ExitScriptFailed;
+                return false;
         }
-        if (options.frames && Time::FrameCount() >= *options.frames) {
-            reason = "frames";
+    }
+    if (m_Controls.IsPaused()) {
+        if (!m_FrontEnd->WaitsWhilePaused()) {
+            PrintError(fmt::format("{}: play is paused (key {}); no frame runs until the key is pressed again",
+                                   m_Runner ? m_Runner->Position() : std::string("the run"),
+                                   PlayControls::c_PauseKey));
+            Trace::FlushOutput();
+            m_Failed = App::c_ExitScriptFailed;
             return false;
         }
-        const std::optional<double> scripted = runner ? runner->FrameTime() : std::nullopt;
-        const double dt = frontEnd->FrameTime(scripted ? &*scripted : nullptr);
-        if (recorder.IsOpen()) {
-            const auto before = std::chrono::steady_clock::now();
-            recorder.BeginFrame(dt, input);
-            recordCost.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
-        }
-        engine.Step(dt);
-        frameOwed = false;
-        frontEnd->Present();
+        m_FrontEnd->ShowPaused();
+        Trace::FlushOutput();
         return true;
-    };
+    }
+    if (m_Options.frames && Time::FrameCount() >= *m_Options.frames) {
+        m_Reason = "frames";
+        return false;
+    }
+    const std::optional<double> scripted = m_Runner ? m_Runner->FrameTime() : std::nullopt;
+    const double dt = m_FrontEnd->FrameTime(scripted ? &*scripted : nullptr);
+    if (m_Recorder.IsOpen()) {
+        const auto before = std::chrono::steady_clock::now();
+        m_Recorder.BeginFrame(dt, m_Input);
+        m_RecordCost.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
+    }
+    m_Engine->Step(dt);
+    m_FrameOwed = false;
+    m_FrontEnd->Present();
+    return true;
+}
 
-    const auto finish = [&]() -> int {
-        if (failed) return *failed;
-        frontEnd->Close();
-        if (const int error = Trace::OutputError(); error != 0)
-            Log::Warning(fmt::format("cannot write the trace {}: {}; the run ends here",
-                                     *options.trace == "-" ? "to standard output" : *options.trace,
-                                     std::strerror(error)));
-        StoredSettings::Get().Flush();
-        Trace::Emit("quit").Str("reason", reason);
-        // Nothing follows the quit line, not even what the scene says while it
-        // unloads.
-        traceOutput.Close();
-        recorder.Close();
-        if (options.stats) WriteStats(*options.stats, *frontEnd, Time::FrameCount(), recordCost);
+int RunState::Finish() {
+    if (m_Failed) return *m_Failed;
+    m_FrontEnd->Close();
+    if (const int error = Trace::OutputError(); error != 0)
+        Log::Warning(fmt::format("cannot write the trace {}: {}; the run ends here",
+                                 *m_Options.trace == "-" ? "to standard output" : *m_Options.trace,
+                                 std::strerror(error)));
+    StoredSettings::Get().Flush();
+    Trace::Emit("quit").Str("reason", m_Reason);
+    // Nothing follows the quit line, not even what the scene says while it
+    // unloads.
+    m_TraceOutput.Close();
+    m_Recorder.Close();
+    if (m_Options.stats) WriteStats(*m_Options.stats, *m_FrontEnd, Time::FrameCount(), m_RecordCost);
+    return App::c_ExitClean;
+}
+
+int Run(const RunOptions& options, const App::GameSetup& setupGame) {
+    auto run = std::make_unique<RunState>(options);
+    if (const std::optional<int> failed = run->Start(setupGame)) return *failed;
+    FrontEnd& frontEnd = run->Front();
+    if (frontEnd.CallsPasses()) {
+        // The page: main returns to the browser, which calls the passes from
+        // now on and reports the exit status when the run is over.
+        frontEnd.HandOver(std::move(run));
         return App::c_ExitClean;
-    };
-
-    return frontEnd->RunLoop(pass, finish);
+    }
+    while (run->Pass()) {
+    }
+    return run->Finish();
 }
 
 }  // namespace

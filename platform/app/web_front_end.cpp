@@ -32,6 +32,8 @@ namespace platform {
 namespace {
 
 WebFrontEnd* g_FrontEnd = nullptr;
+// The run the page's frames play, from its hand-over to its end.
+std::unique_ptr<FrontEnd::Loop> g_Run;
 
 GazeLook::Angles AnglesOf(const Quaternion& rotation) {
     const Vector3 euler = math::ToEuler(rotation);
@@ -308,24 +310,18 @@ void WebFrontEnd::DrawEyes() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-int WebFrontEnd::RunLoop(const Pass& pass, const Finish& finish) {
-    m_Pass = pass;
-    m_Finish = finish;
-    m_Running = true;
+void WebFrontEnd::HandOver(std::unique_ptr<Loop> run) {
+    g_Run = std::move(run);
     web_page::StartFrames();
-    // Leaves main for the browser's event loop; everything the run made
-    // stays where it is for the frames to come.
-    emscripten_exit_with_live_runtime();
 }
 
-void WebFrontEnd::Frame(double milliseconds) {
-    if (!m_Running) return;
+bool WebFrontEnd::Frame(double milliseconds, Loop& run) {
     m_Now = milliseconds;
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         m_Shown = false;
-        if (!m_Pass()) return End();
-        if (!m_Options.fixed) return;
+        if (!run.Pass()) return false;
+        if (!m_Options.fixed) return true;
         if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= c_BatchSeconds) break;
     }
     // Drawing costs more than many frames where the GPU is software.
@@ -333,12 +329,7 @@ void WebFrontEnd::Frame(double milliseconds) {
         m_LastDrawn = m_Now;
         Draw();
     }
-}
-
-void WebFrontEnd::End() {
-    m_Running = false;
-    const int status = m_Finish();
-    web_page::RunEnded(status);
+    return true;
 }
 
 std::string WebFrontEnd::StatsJson() const {
@@ -356,7 +347,13 @@ extern "C" {
 
 // The browser's frame callback (window or immersive session).
 EMSCRIPTEN_KEEPALIVE void es_web_frame(double milliseconds) {
-    if (platform::g_FrontEnd) platform::g_FrontEnd->Frame(milliseconds);
+    using platform::g_Run;
+    if (!g_Run || !platform::g_FrontEnd || platform::g_FrontEnd->Frame(milliseconds, *g_Run)) return;
+    // The run is over: its end, then the run itself (this front end with it).
+    std::unique_ptr<platform::FrontEnd::Loop> run = std::move(g_Run);
+    const int status = run->Finish();
+    run.reset();
+    platform::web_page::RunEnded(status);
 }
 
 EMSCRIPTEN_KEEPALIVE void es_web_pagehide() {

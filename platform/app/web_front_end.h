@@ -73,11 +73,13 @@ public:
     double FrameTime(const double* scripted) override;
     void Present() override;
     void Close() override;
-    int RunLoop(const Pass& pass, const Finish& finish) override;
+    bool CallsPasses() const override { return true; }
+    void HandOver(std::unique_ptr<Loop> run) override;
     std::string StatsJson() const override;
 
-    // The browser's frame callback, at `milliseconds` of its clock.
-    void Frame(double milliseconds);
+    // The browser's frame callback, at `milliseconds` of its clock: the
+    // passes of `run` due now; false once its last pass has run.
+    bool Frame(double milliseconds, Loop& run);
     // The page is going away: the settings are flushed now.
     void PageHide();
     // A click on the canvas after a pause by a lost focus.
@@ -95,7 +97,6 @@ private:
     void DrawFlat();
     void DrawEyes();
     const ScreenCaption& PausedCaption();
-    void End();
 
     Options m_Options;
     std::optional<Context> m_Context;
@@ -110,9 +111,6 @@ private:
     PauseCaption m_Caption;
     bool m_Subscribed = false;
 
-    Pass m_Pass;
-    Finish m_Finish;
-    bool m_Running = false;
     bool m_Shown = false;  // the last pass showed a frame or the paused view
     double m_Now = 0;      // the browser's clock at this callback, in ms
     double m_LastFrame = -1;

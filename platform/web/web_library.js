@@ -29,16 +29,8 @@ mergeInto(LibraryManager.library, {
     HEAP32[widthPtr >> 2] = width;
     HEAP32[heightPtr >> 2] = height;
   },
-  // `floor` is the stack pointer in the game's loop, below every frame of
-  // the run. Leaving main unwinds the stack above it (the exception wrappers
-  // put the pointer back up as they go), so before anything else can call the
-  // game the pointer goes back down to it: every later call (frames, events,
-  // sound) then runs below the run's frames, which stay as they were.
-  es_page_start_frames: function (floor) {
-    Promise.resolve().then(function () {
-      stackRestore(floor);
-      Module.esPage.startFrames();
-    });
+  es_page_start_frames: function () {
+    Module.esPage.startFrames();
   },
   es_page_sync_storage: function () {
     Module.esPage.syncStorage();

@@ -1,13 +1,9 @@
 #include "platform/web/web_page.h"
 
-#include <emscripten/stack.h>
-
-#include <cstdint>
-
 extern "C" {
 int es_page_create_context();
 void es_page_canvas_size(int* width, int* height);
-void es_page_start_frames(std::uintptr_t floor);
+void es_page_start_frames();
 void es_page_sync_storage();
 void es_page_download(const char* path, const char* name);
 int es_page_open_audio(int sampleRate);
@@ -29,7 +25,7 @@ void CanvasSize(int& width, int& height) {
 }
 
 void StartFrames() {
-    es_page_start_frames(emscripten_stack_get_current());
+    es_page_start_frames();
 }
 
 void SyncStorage() {

@@ -18,8 +18,7 @@ int CreateContext();
 // Sizes the canvas's drawing buffer to its shown size (device pixels).
 void CanvasSize(int& width, int& height);
 // From now on the browser calls the game for each frame (window animation
-// frames, or the immersive session's). Called from the run's loop, whose
-// frames stay on the stack for those calls (see web_library.js).
+// frames, or the immersive session's), from the next of the browser's turns.
 void StartFrames();
 // Writes what the data folder holds to IndexedDB (asynchronously; a write
 // asked for while one is under way follows it).

@@ -294,9 +294,12 @@
         const args = commandLine();
         if (query.has('script')) Module.FS.writeFile('/run/script.es', await fetchText('script'));
         if (query.has('settings')) Module.FS.writeFile(dataFolder + '/settings.json', await fetchText('settings'));
-        Module.callMain(args);
+        // main returns once the run has started (the frames play it from
+        // then on), or at once with the status of a run that could not start.
+        const status = Module.callMain(args);
+        if (!framesStarted) runEnded(status);
       } catch (e) {
-        if (e === 'unwind' || (e && e.name === 'ExitStatus')) return;
+        if (e && e.name === 'ExitStatus') return;
         fail(String(e && e.message ? e.message : e));
       }
     },

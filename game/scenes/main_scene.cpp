@@ -147,7 +147,8 @@ void MainScene::Build(Scene& scene) {
 
     // Weapons and their effects.
     const WeaponObjects::GunRig guns =
-        WeaponObjects::BuildGunRig(scene, {&rig.head->GetTransform(), rig.rightHand, rig.leftHand, &reticle});
+        WeaponObjects::BuildGunRig(scene, {&rig.head->GetTransform(), rig.rightHand, rig.leftHand, &reticle,
+                                           [&driver] { return driver.InBattle(); }});
 
     // One pool per enemy kind; a floor script's index is the position here.
     SceneObject& enemyPools = scene.CreateObject("EnemyPools");

@@ -6,6 +6,7 @@
 #include "game/ui/tutorial_canvas_controller.h"
 #include "game/ui/ui_interactive_item.h"
 #include "game/ui/ui_localize_text.h"
+#include "game/ui/viewer_text.h"
 #include "platform/core/scene.h"
 #include "platform/gaze/gaze_target.h"
 #include "platform/gaze/panel_fader.h"
@@ -72,6 +73,18 @@ constexpr LocalizedLine c_TitleSlides[] = {
      "フロアを選ぶ：エレベーターの階ボタンを見てタッチパッドを押す。一番上の階をクリアすると次の階が解放され"
      "る。LBはロビー行き。"},
 };
+// With a phone in a viewer: its one button in place of the touchpad (an empty
+// line keeps the slide as it is).
+constexpr LocalizedLine c_TitleViewerSlides[] = {
+    {},
+    {},
+    {"Press the viewer's button to select the button you are looking at.",
+     "見ているボタンを選ぶには、ビューアーのボタンを押す。"},
+    {"Choose a floor: look at a floor button in the elevator and press the viewer's button. Clearing your "
+     "highest floor unlocks the next one. LB takes you to the lobby.",
+     "フロアを選ぶ：エレベーターの階ボタンを見てビューアーのボタンを押す。一番上の階をクリアすると次の階が解放"
+     "される。LBはロビー行き。"},
+};
 
 constexpr LocalizedLine c_LobyHeading{"THE LOBBY", "ロビー"};
 constexpr LocalizedLine c_LobySlides[] = {
@@ -88,6 +101,14 @@ constexpr LocalizedLine c_LobySlides[] = {
      "武器をメインかサブに装備しよう。階ボタンを選ぶと、エレベーターはその階へ直行する。"},
 };
 
+constexpr LocalizedLine c_LobyViewerSlides[] = {
+    {},
+    {},
+    {"Look at a weapon display and press the viewer's button to open its window: grade, statistics and the "
+     "parts you hold.",
+     "武器の展示台を見てビューアーのボタンを押すと、グレード・性能・集めたパーツが見られるウィンドウが開く。"},
+};
+
 constexpr LocalizedLine c_BattleHeading{"BATTLE", "バトル"};
 constexpr LocalizedLine c_BattleSlides[] = {
     {"Hold the touchpad to fire at what you are looking at.",
@@ -99,6 +120,15 @@ constexpr LocalizedLine c_BattleSlides[] = {
     {"Enemies come in through the doors and strike when they reach you. Defeat them all to clear the "
      "floor.",
      "敵はドアから入ってきて、近づくと攻撃してくる。全て倒せばフロアクリア。"},
+};
+// With a phone in a viewer there is nothing to swipe: look down at the gun or
+// at the holster on the left hip, and press.
+constexpr LocalizedLine c_BattleViewerSlides[] = {
+    {"Hold the viewer's button to fire at what you are looking at.",
+     "ビューアーのボタンを押し続けると、見ている所を撃つ。"},
+    {"Look down at the holster on your left hip and press to swap your main and sub weapon.",
+     "左腰のホルスターを見下ろしてボタンを押すと、メインとサブの武器を持ち替える。"},
+    {"Look down at your gun and press to reload.", "手元の銃を見下ろしてボタンを押すとリロード。"},
 };
 
 }  // namespace
@@ -153,7 +183,8 @@ UIInteractiveItem& MakeGazeButton(Scene& scene, SceneObject& parent, std::string
 
 TutorialCanvasController& BuildTutorialPanel(Scene& scene, std::string name, LocalizedLine heading,
                                              std::span<const LocalizedLine> slides, const Vector3& position,
-                                             platform::Transform* parent) {
+                                             platform::Transform* parent,
+                                             std::span<const LocalizedLine> viewerSlides) {
     Scene::BuildScope build(scene);
     SceneObject& panel = ui_content::MakePanel(scene, std::move(name), c_TutorialPanelSize, position, parent);
     auto& controller = panel.AddComponent<TutorialCanvasController>();
@@ -162,7 +193,8 @@ TutorialCanvasController& BuildTutorialPanel(Scene& scene, std::string name, Loc
     ui_content::MakeLabel(scene, panel, "Heading", heading, 44, {0, 275, -2}, {880, 70});
 
     int number = 1;
-    for (const LocalizedLine& line : slides) {
+    for (std::size_t i = 0; i < slides.size(); ++i) {
+        const LocalizedLine& line = slides[i];
         SceneObject& slide = scene.CreateObject("Slide" + std::to_string(number++), panel);
         auto& rect = slide.AddComponent<platform::RectTransform>();
         rect.SetLocalPosition({0, 20, -2});
@@ -170,10 +202,11 @@ TutorialCanvasController& BuildTutorialPanel(Scene& scene, std::string name, Loc
         auto& image = slide.AddComponent<platform::Image>();
         image.SetSprite(SlideSprite());
         image.SetColor(Color::Clear());
-        MakeLabel(scene, slide, "Text", line, c_SlideFontSize, {0, 0, -1},
-                  {c_SlideSize.x - 60, c_SlideSize.y - 40})
-            .GetComponent<UILocalizeText>()
-            ->SetJpFontSize(c_SlideJpFontSize);
+        SceneObject& text = MakeLabel(scene, slide, "Text", line, c_SlideFontSize, {0, 0, -1},
+                                      {c_SlideSize.x - 60, c_SlideSize.y - 40});
+        text.GetComponent<UILocalizeText>()->SetJpFontSize(c_SlideJpFontSize);
+        if (i < viewerSlides.size() && !viewerSlides[i].english.empty())
+            text.AddComponent<ViewerText>(std::string(viewerSlides[i].english), std::string(viewerSlides[i].japanese));
         slide.SetActive(false);
         controller.TutorialImageList().push_back(&image);
     }
@@ -196,10 +229,13 @@ TutorialCanvasController& BuildTutorialPanel(Scene& scene, std::string name, Loc
 TutorialPanels BuildTutorialPanels(Scene& scene, const Vector3& position, platform::Transform* parent) {
     TutorialPanels panels;
     panels.titleTutorial =
-        &BuildTutorialPanel(scene, "TitleTutorial", c_TitleHeading, c_TitleSlides, position, parent);
+        &BuildTutorialPanel(scene, "TitleTutorial", c_TitleHeading, c_TitleSlides, position, parent,
+                            c_TitleViewerSlides);
     panels.lobyTutorial =
-        &BuildTutorialPanel(scene, "LobyTutorial", c_LobyHeading, c_LobySlides, position, parent);
+        &BuildTutorialPanel(scene, "LobyTutorial", c_LobyHeading, c_LobySlides, position, parent,
+                            c_LobyViewerSlides);
     panels.battleTutorial =
-        &BuildTutorialPanel(scene, "BattleTutorial", c_BattleHeading, c_BattleSlides, position, parent);
+        &BuildTutorialPanel(scene, "BattleTutorial", c_BattleHeading, c_BattleSlides, position, parent,
+                            c_BattleViewerSlides);
     return panels;
 }

@@ -60,11 +60,14 @@ struct TutorialPanels {
 // One tutorial panel named `name` with a heading, one slide per line (an
 // image with the text as a child) and the Prev, Next and Finish buttons
 // bound to the controller. The panel is left inactive: the driver shows it.
+// `viewerSlides`, where given, holds each slide's form for a phone in a
+// viewer (an empty line keeps the slide as it is).
 TutorialCanvasController& BuildTutorialPanel(platform::Scene& scene, std::string name,
                                              ui_content::LocalizedLine heading,
                                              std::span<const ui_content::LocalizedLine> slides,
                                              const platform::Vector3& position = ui_content::c_PanelPosition,
-                                             platform::Transform* parent = nullptr);
+                                             platform::Transform* parent = nullptr,
+                                             std::span<const ui_content::LocalizedLine> viewerSlides = {});
 
 // TitleTutorial, LobyTutorial and BattleTutorial with the game's slides.
 TutorialPanels BuildTutorialPanels(platform::Scene& scene,

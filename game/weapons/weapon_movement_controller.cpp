@@ -18,8 +18,13 @@ void WeaponMovementController::OnUpdate() {
     const float dt = platform::Time::DeltaTime();
     platform::Transform& rig = GetTransform();
 
-    rig.SetRotation(platform::math::Slerp(rig.Rotation(), TrackedDevices::HeadOrientation(),
-                                          DampingWeight(m_Damping, dt)));
+    // A phone in a viewer holds the gun low in front: the rig turns with the
+    // head's heading only, so looking down finds the gun (and the holster).
+    const bool viewer = TrackedDevices::Controller() == ActiveController::Viewer;
+    const platform::Quaternion follow =
+        viewer ? platform::math::FromEuler({0, platform::math::ToEuler(TrackedDevices::HeadOrientation()).y, 0})
+               : TrackedDevices::HeadOrientation();
+    rig.SetRotation(platform::math::Slerp(rig.Rotation(), follow, DampingWeight(m_Damping, dt)));
     if (m_CameraTransform) rig.SetPosition(m_CameraTransform->Position());
 
     // The scale is set before the gun container moves, so that on the frame a
@@ -35,6 +40,7 @@ void WeaponMovementController::OnUpdate() {
             hand = m_LeftHandController;
             break;
         case ActiveController::Touchpad:
+        case ActiveController::Viewer:
             rig.SetLocalScale({1, 1, 1});
             break;
     }
@@ -44,6 +50,10 @@ void WeaponMovementController::OnUpdate() {
     if (!m_Reticle || !m_Reticle->ReticleTransform()) return;
     const platform::Vector3 aim = m_Reticle->ReticleTransform()->GetTransform().Position() -
                                   m_GunContainer->Position() + m_OffsetPosition;
-    m_GunContainer->SetRotation(platform::math::Slerp(
-        m_GunContainer->Rotation(), platform::math::LookRotation(aim), m_GunContainerSmoothing * dt));
+    // A gaze on the gun itself (or on what the player carries) is no aim:
+    // the gun then points ahead with the rig.
+    const platform::Quaternion pointing = glm::length(aim) < c_MinAimMetres ? rig.Rotation()
+                                                                           : platform::math::LookRotation(aim);
+    m_GunContainer->SetRotation(
+        platform::math::Slerp(m_GunContainer->Rotation(), pointing, m_GunContainerSmoothing * dt));
 }

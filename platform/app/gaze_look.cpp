@@ -27,6 +27,7 @@ Transform* RayTransform(const TrackingSpace& rig) {
             if (rig.LeftHand()) return rig.LeftHand();
             break;
         case ActiveController::Touchpad:
+        case ActiveController::Viewer:
             break;
     }
     return rig.Head();
@@ -45,7 +46,7 @@ void Aim(Transform& ray, const Vector3& direction) {
     const Quaternion parent = ray.Parent() ? ray.Parent()->Rotation() : math::Identity();
     const Quaternion local = glm::normalize(glm::inverse(parent) * world);
     const ActiveController controller = TrackedDevices::Controller();
-    if (controller == ActiveController::Touchpad) {
+    if (!TrackedDevices::IsHand(controller)) {
         TrackedDevices::SetHeadOrientation(local);
     } else {
         TrackedDevices::SetHandPose(controller, TrackedDevices::HandPosition(controller), local);
@@ -148,7 +149,7 @@ void GazeLook::HoldHead(const Angles& angles) {
 }
 
 void GazeLook::HoldHand(ActiveController hand, const Angles& angles) {
-    if (hand == ActiveController::Touchpad) return;
+    if (!TrackedDevices::IsHand(hand)) return;
     m_Pattern.reset();
     m_Hands[hand == ActiveController::LeftHand ? 1 : 0] = angles;
 }
@@ -208,8 +209,9 @@ void GazeLook::RegisterCommands(ScriptCommandRegistry& registry) {
                 if (args[0] == "none") return std::make_unique<RemoteCommand>(ActiveController::Touchpad);
                 if (args[0] == "right") return std::make_unique<RemoteCommand>(ActiveController::RightHand);
                 if (args[0] == "left") return std::make_unique<RemoteCommand>(ActiveController::LeftHand);
+                if (args[0] == "viewer") return std::make_unique<RemoteCommand>(ActiveController::Viewer);
             }
-            error = "remote needs one of none, right, left";
+            error = "remote needs one of none, right, left, viewer";
             return nullptr;
         });
     registry.Register(

@@ -20,6 +20,8 @@ std::string_view RemoteName(ActiveController controller) {
             return "right";
         case ActiveController::LeftHand:
             return "left";
+        case ActiveController::Viewer:
+            return "viewer";
         case ActiveController::Touchpad:
             break;
     }

@@ -97,7 +97,7 @@ void DesktopControls::ReleaseAll() {
 
 std::optional<DesktopControls::Angles> DesktopControls::Hand() const {
     const ActiveController controller = TrackedDevices::Controller();
-    if (controller == ActiveController::Touchpad) return std::nullopt;
+    if (!TrackedDevices::IsHand(controller)) return std::nullopt;
     const float yaw = glm::radians(m_Head.yaw), pitch = glm::radians(m_Head.pitch);
     const Vector3 forward(std::cos(pitch) * std::sin(yaw), -std::sin(pitch), std::cos(pitch) * std::cos(yaw));
     const Vector3 aim = glm::normalize(forward * c_ConvergeMetres - TrackedDevices::HandPosition(controller));

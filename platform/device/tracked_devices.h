@@ -5,14 +5,17 @@
 // TrackingSpace objects in the scene read them every frame. The head's
 // position is its offset from its place in the rig: zero unless a headset
 // tracks it. The active controller is the input device in use: the
-// headset's own touchpad, or a tracked remote in the right or the left hand.
+// headset's own touchpad, a tracked remote in the right or the left hand, or
+// the one button of a phone in a viewer (aimed with the head like the
+// touchpad, but with nothing to swipe: the game offers gaze forms of the
+// swipes for it).
 #pragma once
 
 #include "platform/core/math.h"
 
 namespace platform {
 
-enum class ActiveController { Touchpad, RightHand, LeftHand };
+enum class ActiveController { Touchpad, RightHand, LeftHand, Viewer };
 
 class TrackedDevices {
 public:
@@ -23,7 +26,10 @@ public:
 
     static ActiveController Controller();
     static void SetController(ActiveController controller);
-    static bool IsRemoteActive() { return Controller() != ActiveController::Touchpad; }
+    static bool IsHand(ActiveController controller) {
+        return controller == ActiveController::RightHand || controller == ActiveController::LeftHand;
+    }
+    static bool IsRemoteActive() { return IsHand(Controller()); }
 
     // The pose of a hand remote in the tracking space.
     static const Vector3& HandPosition(ActiveController hand);

@@ -42,6 +42,7 @@ Transform& GazeRaycaster::RayOrigin() const {
             if (m_LeftHand) return *m_LeftHand;
             break;
         case ActiveController::Touchpad:
+        case ActiveController::Viewer:
             break;
     }
     return m_Camera ? *m_Camera : GetTransform();

@@ -189,7 +189,7 @@ void WebControls::Update(double seconds) {
 
 std::optional<WebControls::Angles> WebControls::Hand() const {
     const ActiveController controller = TrackedDevices::Controller();
-    if (controller == ActiveController::Touchpad) return std::nullopt;
+    if (!TrackedDevices::IsHand(controller)) return std::nullopt;
     const float yaw = glm::radians(m_Head.yaw), pitch = glm::radians(m_Head.pitch);
     const Vector3 forward(std::cos(pitch) * std::sin(yaw), -std::sin(pitch), std::cos(pitch) * std::cos(yaw));
     const Vector3 aim = glm::normalize(forward * c_ConvergeMetres - TrackedDevices::HandPosition(controller));

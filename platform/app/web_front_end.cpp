@@ -74,6 +74,7 @@ WebFrontEnd::~WebFrontEnd() {
     }
     Haptics::SetDevice(nullptr);
     m_Eyes = {};
+    m_LayerCopy.Release();
     m_Render.Shutdown();
 }
 
@@ -83,6 +84,7 @@ bool WebFrontEnd::Open(const Context& context, std::string& error) {
     // A scripted run's trace is a headless run's: the page says nothing of itself there.
     if (!m_Options.fixed) Log::Info(fmt::format("Browser: {}", m_Graphics.Describe()));
     if (!m_Render.Initialise(error)) return false;
+    if (!m_LayerCopy.Create(error)) return false;
     // No screen for the renderer's own pass of every frame: the page draws
     // when the browser shows a frame (Draw), on the canvas or in the session.
     context.engine.AddSystem(m_Render);
@@ -144,13 +146,24 @@ bool WebFrontEnd::Poll(std::string&) {
     const WebXrState& xr = WebXrState::Get();
     if (!m_Options.fixed) {
         controls.SetPaused(PlayControls::PauseReason::Headset, xr.active && !xr.visible);
-        if (m_WasInXr && !xr.active) controls.SetPaused(PlayControls::PauseReason::Focus, true);
+        if (m_WasInXr && !xr.active) {
+            controls.SetPaused(PlayControls::PauseReason::Focus, true);
+            // Flat again: the head aims, as before the session.
+            TrackedDevices::SetController(ActiveController::Touchpad);
+        }
     }
     m_WasInXr = xr.active;
     m_Controls->SetPreferences(LookPreferences::Sensitivity(), LookPreferences::InvertY());
     m_Controls->SetPaused(controls.IsPaused());
     if (controls.IsPaused() && !m_WasPaused) {
+        // Nothing stays held through a pause, as with a headset.
         m_Controls->ReleaseAll();
+        if (m_TouchpadHeld) {
+            m_TouchpadHeld = false;
+            m_Context->input.PushUp();
+        }
+        for (SwipeDetector& stick : m_Sticks)
+            stick.Reset();
         m_WasPaused = true;
     } else if (!controls.IsPaused() && m_WasPaused) {
         m_WasPaused = false;
@@ -185,6 +198,9 @@ void WebFrontEnd::ApplyXr() {
             m_AppliedXrHead = angles;
         }
     }
+    // A session without hands is a phone in a viewer: its one button, aimed
+    // with the head, and the gaze forms of the swipes.
+    if (!xr.AnyHand()) TrackedDevices::SetController(ActiveController::Viewer);
     bool held = xr.gazeSelectHeld;
     for (std::size_t i = 0; i < xr.hands.size(); ++i) {
         const WebXrState::Hand& hand = xr.hands[i];
@@ -209,6 +225,13 @@ void WebFrontEnd::ApplyXr() {
             GazeLook::Get().HoldHand(remote, angles);
             m_AppliedXrHands[i] = angles;
         }
+    }
+    // A tap that began and ended since the last frame still presses: down
+    // now, up in the next frame.
+    if (xr.gazeSelectPressed && !m_TouchpadHeld) {
+        m_TouchpadHeld = true;
+        m_Context->input.PushDown();
+        return;
     }
     if (held != m_TouchpadHeld) {
         m_TouchpadHeld = held;
@@ -302,10 +325,7 @@ void WebFrontEnd::DrawEyes() {
             Clear(eye->Framebuffer(), 0, 0, view.width, view.height);
         if (m_Context->controls.IsPaused()) m_Render.DrawCaption(PausedCaption(), *eye);
         // Into the session's layer, at the view's place in it.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, eye->Framebuffer());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, xr.framebuffer);
-        glBlitFramebuffer(0, 0, view.width, view.height, view.x, view.y, view.x + view.width, view.y + view.height,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        m_LayerCopy.Draw(eye->ColorTexture(), xr.framebuffer, view.x, view.y, view.width, view.height);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -14,9 +14,11 @@
 // Otherwise, as the desktop: a hidden tab pauses ("PAUSED", silence) and
 // showing it goes on; the first click after that both resumes and takes the
 // mouse. In a session the viewer pose is the tracked head, each view is drawn
-// from its pose and frustum into the session's layer, the input sources'
-// grips are the remotes, select is the touchpad (held, it fires), thumbstick
-// or touchpad flicks are swipes, and the controllers pulse where they can.
+// from its pose and frustum into its own texture and copied into the
+// session's layer, the input sources' pointing poses are the remotes, select
+// is the touchpad (held, it fires), thumbstick or touchpad flicks are swipes,
+// and the controllers pulse where they can. A session without controllers
+// is a phone in a viewer: its one button (the Viewer controller).
 // A session that is hidden or blurred pauses play as a headset taken off
 // does, and going back to visible goes on. When the session ends, the page
 // plays on flat, paused until the next click, as after a lost focus.
@@ -40,6 +42,7 @@
 #include "platform/render/render_system.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/screen_target.h"
+#include "platform/web/layer_copy.h"
 #include "platform/web/web_audio_device.h"
 #include "platform/web/web_controls.h"
 #include "platform/web/web_graphics_context.h"
@@ -104,6 +107,7 @@ private:
     RenderSystem m_Render;
     ScreenTarget m_Screen;
     std::array<std::unique_ptr<RenderTexture>, 2> m_Eyes;
+    LayerCopy m_LayerCopy;
     WebAudioDevice m_Audio;
     AudioOutput m_Output;
     std::optional<WebControls> m_Controls;

@@ -33,6 +33,7 @@ EMSCRIPTEN_KEEPALIVE void es_web_xr_session(int active, int visible) {
         state.viewCount = 0;
         state.hands = {};
         state.gazeSelectHeld = false;
+        state.gazeSelectPressed = false;
     }
 }
 
@@ -82,7 +83,9 @@ EMSCRIPTEN_KEEPALIVE void es_web_xr_hand(int index, int present, int gripTracked
     hand.hasPulse = hasPulse != 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void es_web_xr_gaze_select(int held) {
-    WebXrState::Get().gazeSelectHeld = held != 0;
+EMSCRIPTEN_KEEPALIVE void es_web_xr_gaze_select(int held, int pressed) {
+    WebXrState& state = WebXrState::Get();
+    state.gazeSelectHeld = held != 0;
+    state.gazeSelectPressed = pressed != 0;
 }
 }

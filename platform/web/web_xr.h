@@ -1,12 +1,15 @@
 // The immersive session as the page hands it in, frame by frame: the viewer
 // pose (the tracked head), each view's pose, field of view and place in the
-// session's WebGL layer, and the input sources (grip poses as the remotes,
-// select as the touchpad, a thumbstick or touchpad as swipes).
+// session's WebGL layer, and the input sources (their pointing poses as the
+// remotes, select as the touchpad, a thumbstick or touchpad as swipes). A
+// session with no source in a hand is a phone in a viewer.
 //
 // The page reads the XR frame (page.js) and sets this through the es_web_xr_*
-// calls before it asks the game for the frame. Poses arrive in WebXR's
-// spaces (right-handed, -z forward, the local-floor space) and are kept in
-// the engine's (left-handed, +z forward): the mirror z -> -z, as for OpenXR.
+// calls before it asks the game for the frame. Poses arrive in the play
+// space (local-floor moved to the head's place and heading on the first
+// frame, as a headset's is) in WebXR's axes (right-handed, -z forward) and
+// are kept in the engine's (left-handed, +z forward): the mirror z -> -z, as
+// for OpenXR.
 #pragma once
 
 #include <array>
@@ -42,8 +45,12 @@ struct WebXrState {
     unsigned framebuffer = 0;
     int layerWidth = 0, layerHeight = 0;
     std::array<Hand, 2> hands;
-    // A select of a source with no grip (a phone's screen, a gaze), held.
+    // A select of a source with no hand (a phone's screen, a gaze): held
+    // now, and begun since the last frame (a tap may be over by now).
     bool gazeSelectHeld = false;
+    bool gazeSelectPressed = false;
+
+    bool AnyHand() const { return hands[0].present || hands[1].present; }
 
     static WebXrState& Get();
 };

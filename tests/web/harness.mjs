@@ -59,15 +59,16 @@ export async function open(context, url, query) {
   return {tab, seen};
 }
 
-// The native headless game's trace for these arguments.
-export function nativeTrace(args) {
-  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'es-web-test-'));
+// The native headless game's trace for these arguments, in the data folder
+// `dataFolder` (a fresh one by default).
+export function nativeTrace(args, dataFolder = null) {
+  const data = dataFolder || fs.mkdtempSync(path.join(os.tmpdir(), 'es-web-test-'));
   try {
     const run = spawnSync(game, ['--headless', '--data-dir', data, '--trace', '-', ...args],
                           {encoding: 'utf8', maxBuffer: 1 << 28});
     if (run.status !== 0) throw new Error(`${game} ${args.join(' ')}: exit ${run.status}: ${run.stderr}`);
     return run.stdout.trim().split('\n').map((line) => JSON.parse(line));
   } finally {
-    fs.rmSync(data, {recursive: true, force: true});
+    if (!dataFolder) fs.rmSync(data, {recursive: true, force: true});
   }
 }

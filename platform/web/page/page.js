@@ -126,9 +126,14 @@
     return audio ? (audio.baseLatency || 0) + (audio.outputLatency || 0) : 0;
   }
 
-  // The immersive session.
-  let xr = null;  // {session, space, layer}
+  // The immersive session. Its play space is local-floor moved to where the
+  // head is on the first frame, turned to its heading: as a headset's play
+  // space, the player starts at the rig's eye looking ahead, and a recentre
+  // (the reference space's reset) does the same again. Poses are read in
+  // local-floor and moved into the play space here.
+  let xr = null;  // {session, floor, origin: {x, y, z, c, s} or null}
   const held = new Map();  // input source -> select held
+  let gazePressed = false;  // a select of a source with no hand began since the last frame
 
   function pulse(strength, seconds) {
     if (!xr) return;
@@ -148,16 +153,32 @@
     return layer.framebuffer.name;
   }
 
+  // A pose in local-floor as position and orientation in the play space,
+  // whose origin is at o (x, y, z), turned by the yaw whose half-angle's
+  // cosine and sine are o.c and o.s.
   function poseArgs(transform) {
+    const p = transform.position, q = transform.orientation, o = xr.origin;
+    const dx = p.x - o.x, dy = p.y - o.y, dz = p.z - o.z;
+    const cos = o.c * o.c - o.s * o.s, sin = 2 * o.s * o.c;
+    return [cos * dx - sin * dz, dy, sin * dx + cos * dz,
+            o.c * q.x - o.s * q.z, o.c * q.y - o.s * q.w, o.c * q.z + o.s * q.x, o.c * q.w + o.s * q.y];
+  }
+
+  // The play space's origin for a head at `transform`: there, turned to the
+  // heading of its forward (-z).
+  function upright(transform) {
     const p = transform.position, q = transform.orientation;
-    return [p.x, p.y, p.z, q.x, q.y, q.z, q.w];
+    const fx = -2 * (q.x * q.z + q.w * q.y), fz = -(1 - 2 * (q.x * q.x + q.y * q.y));
+    const yaw = Math.atan2(-fx, -fz);
+    return {x: p.x, y: p.y, z: p.z, c: Math.cos(yaw / 2), s: Math.sin(yaw / 2)};
   }
 
   function onXrFrame(time, frame) {
     if (!xr) return;
     xr.session.requestAnimationFrame(onXrFrame);
     const layer = xr.session.renderState.baseLayer;
-    const pose = frame.getViewerPose(xr.space);
+    const pose = frame.getViewerPose(xr.floor);
+    if (pose && !xr.origin) xr.origin = upright(pose.transform);
     Module._es_web_xr_layer(layerFramebuffer(layer), layer.framebufferWidth, layer.framebufferHeight,
                             pose ? Math.min(pose.views.length, 2) : 0);
     Module._es_web_xr_head(pose ? 1 : 0, ...(pose ? poseArgs(pose.transform) : [0, 0, 0, 0, 0, 0, 1]));
@@ -172,17 +193,18 @@
       });
     }
     const hands = [null, null];
+    for (const source of xr.session.inputSources)
+      if (source.handedness === 'right' || source.handedness === 'left') hands[source.handedness === 'right' ? 0 : 1] = source;
+    // A phone's screen or a gaze has no hand; its select may begin and end
+    // between two frames (a quick tap), so a begun one counts once.
     let gazeHeld = false;
-    for (const source of xr.session.inputSources) {
-      if (source.handedness === 'right' || source.handedness === 'left') {
-        hands[source.handedness === 'right' ? 0 : 1] = source;
-      } else if (held.get(source)) {
-        gazeHeld = true;  // a phone's screen or a gaze: no hand
-      }
-    }
+    for (const [source, down] of held) if (down && source.handedness !== 'right' && source.handedness !== 'left') gazeHeld = true;
     hands.forEach((source, i) => {
       if (!source) return Module._es_web_xr_hand(i, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0);
-      const grip = source.gripSpace && frame.getPose(source.gripSpace, xr.space);
+      // The remote points along the source's target ray (WebXR's pointing
+      // pose; a grip is turned to how the hand holds the controller).
+      const space = source.targetRaySpace || source.gripSpace;
+      const grip = space && xr.origin && frame.getPose(space, xr.floor);
       const pad = source.gamepad;
       // xr-standard: axes 2, 3 the thumbstick, else 0, 1 the touchpad; +y down.
       const axes = pad ? (pad.axes.length >= 4 ? [pad.axes[2], pad.axes[3]] : pad.axes.length >= 2 ? [pad.axes[0], pad.axes[1]] : null) : null;
@@ -191,7 +213,8 @@
                              held.get(source) ? 1 : 0, axes ? 1 : 0, axes ? axes[0] : 0, axes ? -axes[1] : 0,
                              haptic ? 1 : 0);
     });
-    Module._es_web_xr_gaze_select(gazeHeld ? 1 : 0);
+    Module._es_web_xr_gaze_select(gazeHeld ? 1 : 0, gazePressed ? 1 : 0);
+    gazePressed = false;
     Module._es_web_frame(time);
   }
 
@@ -202,11 +225,21 @@
       if (gl.makeXRCompatible) await gl.makeXRCompatible();
       const layer = new XRWebGLLayer(session, gl);
       session.updateRenderState({baseLayer: layer, depthNear: 0.03, depthFar: 60});
-      const space = await session.requestReferenceSpace('local-floor');
-      xr = {session, space};
+      const floor = await session.requestReferenceSpace('local-floor');
+      xr = {session, floor, origin: null};
+      floor.addEventListener('reset', () => {
+        if (xr) xr.origin = null;
+      });
       const visible = () => (session.visibilityState || 'visible') === 'visible' ? 1 : 0;
-      session.addEventListener('selectstart', (e) => held.set(e.inputSource, true));
-      session.addEventListener('selectend', (e) => held.set(e.inputSource, false));
+      const hasHand = (source) => source.handedness === 'right' || source.handedness === 'left';
+      session.addEventListener('selectstart', (e) => {
+        held.set(e.inputSource, true);
+        if (!hasHand(e.inputSource)) gazePressed = true;
+      });
+      session.addEventListener('selectend', (e) => held.delete(e.inputSource));
+      session.addEventListener('inputsourceschange', (e) => {
+        for (const source of e.removed) held.delete(source);
+      });
       session.addEventListener('visibilitychange', () => Module._es_web_xr_session(1, visible()));
       session.addEventListener('end', () => {
         xr = null;

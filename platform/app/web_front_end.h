@@ -24,8 +24,9 @@
 // plays on flat, paused until the next click, as after a lost focus.
 //
 // Stored settings live in the data folder, which the page keeps in
-// IndexedDB: written there after every flush, and flushed when the page goes
-// (pagehide). A screenshot is offered as a download as soon as it is written.
+// IndexedDB: written there after every flush (and, at once, into a journal in
+// localStorage that the next load takes when IndexedDB's write did not
+// finish), and flushed when the page goes (pagehide). A screenshot is offered as a download as soon as it is written.
 #pragma once
 
 #include <array>

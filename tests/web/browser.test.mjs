@@ -49,19 +49,21 @@ test('the title draws with no console error', async () => {
   await context.close();
 });
 
-test('a reload of the page keeps the progress', async () => {
-  const context = await session.browser.newContext();
-  const {tab} = await open(context, session.url, '?lang=en');
-  await tab.waitForFunction(() => document.getElementById('status').textContent === '');
-  // F8 inverts the look and stores it.
-  await tab.keyboard.press('F8');
-  // What the page does when it is hidden or goes: a flush, written on to
-  // IndexedDB. The reload must read it back.
-  await tab.evaluate(() => Module._es_web_pagehide());
-  await tab.waitForTimeout(500);
-  await tab.reload();
-  await tab.waitForFunction(() => document.getElementById('status').textContent === '');
-  const stored = await tab.evaluate(() => JSON.parse(Module.FS.readFile('/data/settings.json', {encoding: 'utf8'})));
-  assert.equal(stored.MouseInvertY, 1);
-  await context.close();
-});
+// A reload straight after a flush keeps it (the IndexedDB write may not have
+// finished: the journal holds it); a write not yet flushed is flushed by the
+// reload's pagehide, as a clean end flushes natively.
+for (const [what, flush] of [['a flush', true], ['a write the reload\'s pagehide flushes', false]]) {
+  test(`a reload of the page at once keeps ${what}`, async () => {
+    const context = await session.browser.newContext();
+    const {tab} = await open(context, session.url, '?lang=en');
+    await tab.waitForFunction(() => document.getElementById('status').textContent === '');
+    // F8 inverts the look and stores it.
+    await tab.keyboard.press('F8');
+    if (flush) await tab.evaluate(() => Module._es_web_pagehide());
+    await tab.reload();
+    await tab.waitForFunction(() => document.getElementById('status').textContent === '');
+    const stored = await tab.evaluate(() => JSON.parse(Module.FS.readFile('/data/settings.json', {encoding: 'utf8'})));
+    assert.equal(stored.MouseInvertY, 1);
+    await context.close();
+  });
+}

@@ -10,8 +10,13 @@
 //
 // Otherwise the data folder is /data, kept in IndexedDB: read before the game
 // starts, written after every flush of the stored settings and when the page
-// goes. Every run records itself into /run/record.es; "Save recording"
-// downloads it, for a bug report (it replays natively).
+// goes (pagehide flushes, as a clean end does natively). IndexedDB writes
+// finish later, so a page closed at once could lose the last one: each flush
+// also goes, synchronously, into a journal in localStorage with a sequence
+// number, and the next load puts a journal newer than what IndexedDB holds
+// back into the data folder before the game reads it. Every run records
+// itself into /run/record.es; "Save recording" downloads it, for a bug
+// report (it replays natively).
 'use strict';
 
 (function () {
@@ -61,10 +66,54 @@
     return response.text();
   }
 
-  // Storage: one write at a time, a write asked for meanwhile follows it.
+  // Storage. The journal: {"sequence": N, "settings": text of settings.json};
+  // journalKey's sequence is the last flush, storedKey's the last one that
+  // IndexedDB finished writing.
+  const journalKey = 'elevator-siege.journal', storedKey = 'elevator-siege.stored';
+  const settingsFile = dataFolder + '/settings.json';
+
+  function readJournal() {
+    try {
+      const journal = JSON.parse(localStorage.getItem(journalKey));
+      return journal && Number.isInteger(journal.sequence) && typeof journal.settings === 'string' ? journal : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function writeJournal() {
+    let settings;
+    try {
+      settings = Module.FS.readFile(settingsFile, {encoding: 'utf8'});
+    } catch (e) {
+      return null;  // nothing flushed yet
+    }
+    const sequence = ((readJournal() || {}).sequence || 0) + 1;
+    try {
+      localStorage.setItem(journalKey, JSON.stringify({sequence, settings}));
+    } catch (e) {
+      console.warn('the progress could not be written to the browser\'s journal: ' + e);
+      return null;
+    }
+    return sequence;
+  }
+
+  // Before the game starts: a flush that IndexedDB did not finish is taken
+  // from the journal.
+  function restoreJournal() {
+    const journal = readJournal();
+    const stored = Number(localStorage.getItem(storedKey) || 0);
+    if (!journal || journal.sequence <= stored) return false;
+    Module.FS.writeFile(settingsFile, journal.settings);
+    console.info('the progress of the last flush was taken from the browser\'s journal');
+    return true;
+  }
+
+  // One IndexedDB write at a time; a write asked for meanwhile follows it.
   let syncing = false, syncAgain = false;
   function syncStorage() {
     if (!persistent) return;
+    const sequence = writeJournal();
     if (syncing) {
       syncAgain = true;
       return;
@@ -72,7 +121,11 @@
     syncing = true;
     Module.FS.syncfs(false, (error) => {
       syncing = false;
-      if (error) console.warn('the progress could not be written to the browser\'s storage: ' + error);
+      if (error) {
+        console.warn('the progress could not be written to the browser\'s storage: ' + error);
+      } else if (sequence !== null) {
+        localStorage.setItem(storedKey, String(sequence));
+      }
       if (syncAgain) {
         syncAgain = false;
         syncStorage();
@@ -319,6 +372,7 @@
       Module.addRunDependency('storage');
       FS.syncfs(true, (error) => {
         if (error) console.warn('the browser\'s storage could not be read: ' + error);
+        if (restoreJournal()) syncStorage();
         Module.removeRunDependency('storage');
       });
     }],

@@ -164,26 +164,10 @@ bool DesktopFrontEnd::Poll(std::string& reason) {
     }
     if (m_Controls->TakeFullscreenRequest()) m_Window.ToggleFullscreen();
     CheckLatencyMark();
-    if (!controls.IsPaused()) ApplyAim();
+    if (!controls.IsPaused()) m_Aim.Apply(m_Controls->Look());
     return true;
 }
 
-void DesktopFrontEnd::ApplyAim() {
-    // Held only when the player moved it, so that a scripted or built-in
-    // player's aim stands until then.
-    const DesktopControls::Angles head = m_Controls->Head();
-    const std::optional<DesktopControls::Angles> hand = m_Controls->Hand();
-    const ActiveController controller = TrackedDevices::Controller();
-    if (m_AppliedHead != head) {
-        if (m_AppliedHead || head.yaw != 0 || head.pitch != 0)
-            GazeLook::Get().HoldHead({head.yaw, head.pitch, 0});
-        m_AppliedHead = head;
-    }
-    if (hand && (m_AppliedHand != hand || controller != m_AppliedController))
-        GazeLook::Get().HoldHand(controller, {hand->yaw, hand->pitch, 0});
-    m_AppliedHand = hand;
-    m_AppliedController = controller;
-}
 
 void DesktopFrontEnd::UpdateScreenSize() {
     int width = 0, height = 0;
@@ -197,7 +181,7 @@ double DesktopFrontEnd::FrameTime(const double*) {
     m_FrameStart = m_Pacer.FrameStart();
     m_FrameAudioStart = m_Audio.FramesWritten();
     m_Controls->Update(seconds);
-    ApplyAim();
+    m_Aim.Apply(m_Controls->Look());
     return seconds;
 }
 

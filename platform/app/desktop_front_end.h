@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/app/front_end.h"
+#include "platform/app/gaze_look.h"
 #include "platform/audio/audio_output.h"
 #include "platform/desktop/desktop_controls.h"
 #include "platform/desktop/desktop_window.h"
@@ -66,7 +67,6 @@ private:
     void OnSoundStarted(AudioSource& source);
     void HandleWindowEvent(const SDL_WindowEvent& event);
     void HandleSoundDeviceRemoved(const SDL_AudioDeviceEvent& event);
-    void ApplyAim();
     void CheckLatencyMark();
     void UpdateScreenSize();
 
@@ -84,9 +84,7 @@ private:
     bool m_Subscribed = false;
 
     // The aim last handed to the gaze, to hold it only when it changes.
-    std::optional<DesktopControls::Angles> m_AppliedHead;
-    std::optional<DesktopControls::Angles> m_AppliedHand;
-    ActiveController m_AppliedController = ActiveController::Touchpad;
+    ScreenAim m_Aim;
     bool m_WasPaused = false;
     bool m_RecaptureOnResume = false;
 

@@ -235,4 +235,18 @@ void GazeLook::RegisterCommands(ScriptCommandRegistry& registry) {
         });
 }
 
+void ScreenAim::Apply(const ScreenLook& look) {
+    const ScreenLook::Angles& head = look.Head();
+    const std::optional<ScreenLook::Angles> hand = look.Hand();
+    const ActiveController controller = TrackedDevices::Controller();
+    if (m_Head != head) {
+        if (m_Head || head.yaw != 0 || head.pitch != 0) GazeLook::Get().HoldHead({head.yaw, head.pitch, 0});
+        m_Head = head;
+    }
+    if (hand && (m_Hand != hand || controller != m_Controller))
+        GazeLook::Get().HoldHand(controller, {hand->yaw, hand->pitch, 0});
+    m_Hand = hand;
+    m_Controller = controller;
+}
+
 }  // namespace platform

@@ -172,21 +172,6 @@ bool WebFrontEnd::Poll(std::string&) {
     return true;
 }
 
-void WebFrontEnd::ApplyAim() {
-    // Held only when the player moved it, so that a scripted or built-in
-    // player's aim stands until then.
-    const WebControls::Angles head = m_Controls->Head();
-    const std::optional<WebControls::Angles> hand = m_Controls->Hand();
-    const ActiveController controller = TrackedDevices::Controller();
-    if (m_AppliedHead != head) {
-        if (m_AppliedHead || head.yaw != 0 || head.pitch != 0) GazeLook::Get().HoldHead({head.yaw, head.pitch, 0});
-        m_AppliedHead = head;
-    }
-    if (hand && (m_AppliedHand != hand || controller != m_AppliedController))
-        GazeLook::Get().HoldHand(controller, {hand->yaw, hand->pitch, 0});
-    m_AppliedHand = hand;
-    m_AppliedController = controller;
-}
 
 void WebFrontEnd::ApplyXr() {
     const WebXrState& xr = WebXrState::Get();
@@ -252,7 +237,7 @@ double WebFrontEnd::FrameTime(const double* scripted) {
     if (WebXrState::Get().active) {
         ApplyXr();
     } else {
-        ApplyAim();
+        m_Aim.Apply(m_Controls->Look());
     }
     return std::clamp(seconds, Time::c_MinFrameSeconds, Time::c_MaxFrameSeconds);
 }

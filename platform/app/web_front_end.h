@@ -95,7 +95,6 @@ private:
     void OnSettingWritten(std::string_view, int) override {}
     void OnSettingsFlushed() override;
     void OnFileWritten(const std::filesystem::path& path);
-    void ApplyAim();
     void ApplyXr();
     void Draw();
     void DrawFlat();
@@ -121,9 +120,7 @@ private:
     double m_LastFrame = -1;
     double m_LastDrawn = -1e9;
 
-    std::optional<WebControls::Angles> m_AppliedHead;
-    std::optional<WebControls::Angles> m_AppliedHand;
-    ActiveController m_AppliedController = ActiveController::Touchpad;
+    ScreenAim m_Aim;
     bool m_WasPaused = false;
     bool m_WasInXr = false;
     std::optional<GazeLook::Angles> m_AppliedXrHead;

@@ -19,12 +19,11 @@ constexpr unsigned c_GamepadSource = 2;
 }  // namespace
 
 DesktopControls::DesktopControls(InputQueue& input, std::function<void(int)> onKey)
-    : m_Input(input), m_OnKey(std::move(onKey)), m_Gamepads(*this), m_PauseKey(*Keyboard::KeyIndex("P")) {}
-
-void DesktopControls::SetPreferences(int sensitivity, bool invertY) {
-    m_Scale = static_cast<float>(sensitivity) / 100.0f;
-    m_InvertY = invertY;
-}
+    : m_Input(input),
+      m_OnKey(std::move(onKey)),
+      m_Gamepads(*this),
+      m_Look(input),
+      m_PauseKey(*Keyboard::KeyIndex("P")) {}
 
 std::optional<int> DesktopControls::KeyIndex(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z)
@@ -67,19 +66,6 @@ std::optional<int> DesktopControls::KeyIndex(SDL_Keycode key) {
     }
 }
 
-void DesktopControls::SetSource(unsigned source, bool held) {
-    const unsigned before = m_Sources;
-    m_Sources = held ? (m_Sources | source) : (m_Sources & ~source);
-    if (before == 0 && m_Sources != 0) m_Input.PushDown();
-    if (before != 0 && m_Sources == 0) m_Input.PushUp();
-}
-
-void DesktopControls::Turn(float yaw, float pitch) {
-    // Yaw without limit, kept within (-180, 180].
-    m_Head.yaw = math::DeltaAngle(0.0f, m_Head.yaw + yaw);
-    m_Head.pitch = std::clamp(m_Head.pitch + (m_InvertY ? -pitch : pitch), -c_MaxPitch, c_MaxPitch);
-}
-
 void DesktopControls::CaptureMouse(bool capture) {
     if (capture == m_Captured) return;
     m_Captured = capture;
@@ -90,19 +76,9 @@ void DesktopControls::CaptureMouse(bool capture) {
 }
 
 void DesktopControls::ReleaseAll() {
-    SetSource(c_MouseSource, false);
+    m_Look.Hold(c_MouseSource, false);
     m_Gamepads.ReleaseAll();
     CaptureMouse(false);
-}
-
-std::optional<DesktopControls::Angles> DesktopControls::Hand() const {
-    const ActiveController controller = TrackedDevices::Controller();
-    if (!TrackedDevices::IsHand(controller)) return std::nullopt;
-    const float yaw = glm::radians(m_Head.yaw), pitch = glm::radians(m_Head.pitch);
-    const Vector3 forward(std::cos(pitch) * std::sin(yaw), -std::sin(pitch), std::cos(pitch) * std::cos(yaw));
-    const Vector3 aim = glm::normalize(forward * c_ConvergeMetres - TrackedDevices::HandPosition(controller));
-    return Angles{glm::degrees(std::atan2(aim.x, aim.z)),
-                  -glm::degrees(std::asin(std::clamp(aim.y, -1.0f, 1.0f)))};
 }
 
 bool DesktopControls::TakeFullscreenRequest() {
@@ -154,7 +130,7 @@ void DesktopControls::HandleKey(const SDL_KeyboardEvent& key, bool paused) {
                 TrackedDevices::SetController(ActiveController::LeftHand);
                 return;
             case SDLK_r:
-                m_Head.yaw = 0;
+                m_Look.Recentre();
                 return;
             default:
                 break;
@@ -171,8 +147,8 @@ void DesktopControls::Handle(const SDL_Event& event, bool paused) {
             return;
         case SDL_MOUSEMOTION:
             if (m_Captured && !paused)
-                Turn(static_cast<float>(event.motion.xrel) * c_DegreesPerCount * m_Scale,
-                     static_cast<float>(event.motion.yrel) * c_DegreesPerCount * m_Scale);
+                m_Look.Turn(static_cast<float>(event.motion.xrel) * c_DegreesPerCount * m_Look.Scale(),
+                            static_cast<float>(event.motion.yrel) * c_DegreesPerCount * m_Look.Scale());
             return;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -182,7 +158,7 @@ void DesktopControls::Handle(const SDL_Event& event, bool paused) {
                 if (event.type == SDL_MOUSEBUTTONDOWN) CaptureMouse(true);
                 return;
             }
-            SetSource(c_MouseSource, event.type == SDL_MOUSEBUTTONDOWN);
+            m_Look.Hold(c_MouseSource, event.type == SDL_MOUSEBUTTONDOWN);
             return;
         case SDL_MOUSEWHEEL: {
             if (paused) return;
@@ -200,12 +176,12 @@ void DesktopControls::Handle(const SDL_Event& event, bool paused) {
 
 void DesktopControls::Update(double seconds) {
     float yaw = 0, pitch = 0;
-    m_Gamepads.Turn(seconds, m_Scale, yaw, pitch);
-    if (yaw != 0 || pitch != 0) Turn(yaw, pitch);
+    m_Gamepads.Turn(seconds, m_Look.Scale(), yaw, pitch);
+    if (yaw != 0 || pitch != 0) m_Look.Turn(yaw, pitch);
 }
 
 void DesktopControls::OnGamepadTouchpad(bool held) {
-    SetSource(c_GamepadSource, held);
+    m_Look.Hold(c_GamepadSource, held);
 }
 
 void DesktopControls::OnGamepadSwipe(InputQueue::Swipe direction) {
@@ -217,7 +193,7 @@ void DesktopControls::OnGamepadPause() {
 }
 
 void DesktopControls::OnGamepadRecentre() {
-    m_Head.yaw = 0;
+    m_Look.Recentre();
 }
 
 }  // namespace platform

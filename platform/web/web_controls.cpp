@@ -36,7 +36,7 @@ enum PadButton {
 }  // namespace
 
 WebControls::WebControls(InputQueue& input, std::function<void(int)> onKey, std::function<void()> onPauseButton)
-    : m_Input(input), m_OnKey(std::move(onKey)), m_OnPauseButton(std::move(onPauseButton)) {
+    : m_Input(input), m_OnKey(std::move(onKey)), m_OnPauseButton(std::move(onPauseButton)), m_Look(input) {
     emscripten_set_keydown_callback(c_Target, this, true, &OnKey);
     emscripten_set_mousedown_callback(c_Target, this, false, &OnMouse);
     emscripten_set_mouseup_callback(c_Target, this, false, &OnMouse);
@@ -50,11 +50,6 @@ WebControls::~WebControls() {
     emscripten_set_mouseup_callback(c_Target, nullptr, false, nullptr);
     emscripten_set_mousemove_callback(c_Target, nullptr, false, nullptr);
     emscripten_set_wheel_callback("#canvas", nullptr, true, nullptr);
-}
-
-void WebControls::SetPreferences(int sensitivity, bool invertY) {
-    m_Scale = static_cast<float>(sensitivity) / 100.0f;
-    m_InvertY = invertY;
 }
 
 std::optional<int> WebControls::KeyIndex(std::string_view key) {
@@ -102,10 +97,7 @@ void WebControls::HandleKey(const EmscriptenKeyboardEvent& event) {
         if (key == "1") return TrackedDevices::SetController(ActiveController::Touchpad);
         if (key == "2") return TrackedDevices::SetController(ActiveController::RightHand);
         if (key == "3") return TrackedDevices::SetController(ActiveController::LeftHand);
-        if (key == "r" || key == "R") {
-            m_Head.yaw = 0;
-            return;
-        }
+        if (key == "r" || key == "R") return m_Look.Recentre();
     }
     if (const std::optional<int> index = KeyIndex(key)) m_OnKey(*index);
 }
@@ -115,13 +107,13 @@ EM_BOOL WebControls::OnMouse(int type, const EmscriptenMouseEvent* event, void* 
     const bool locked = web_page::IsPointerLocked();
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
         if (locked && !controls.m_Paused)
-            controls.Turn(static_cast<float>(event->movementX) * c_DegreesPerPixel * controls.m_Scale,
-                          static_cast<float>(event->movementY) * c_DegreesPerPixel * controls.m_Scale);
+            controls.m_Look.Turn(static_cast<float>(event->movementX) * c_DegreesPerPixel * controls.m_Look.Scale(),
+                                 static_cast<float>(event->movementY) * c_DegreesPerPixel * controls.m_Look.Scale());
         return false;
     }
     // The click that takes the mouse (the page asks for the lock) is no press.
     if (event->button != 0 || controls.m_Paused || !locked) return false;
-    controls.SetSource(c_MouseSource, type == EMSCRIPTEN_EVENT_MOUSEDOWN);
+    controls.m_Look.Hold(c_MouseSource, type == EMSCRIPTEN_EVENT_MOUSEDOWN);
     return true;
 }
 
@@ -133,20 +125,8 @@ EM_BOOL WebControls::OnWheel(int, const EmscriptenWheelEvent* event, void* self)
     return true;
 }
 
-void WebControls::SetSource(unsigned source, bool held) {
-    const unsigned before = m_Sources;
-    m_Sources = held ? (m_Sources | source) : (m_Sources & ~source);
-    if (before == 0 && m_Sources != 0) m_Input.PushDown();
-    if (before != 0 && m_Sources == 0) m_Input.PushUp();
-}
-
-void WebControls::Turn(float yaw, float pitch) {
-    m_Head.yaw = math::DeltaAngle(0.0f, m_Head.yaw + yaw);
-    m_Head.pitch = std::clamp(m_Head.pitch + (m_InvertY ? -pitch : pitch), -c_MaxPitch, c_MaxPitch);
-}
-
 void WebControls::ReleaseAll() {
-    SetSource(c_MouseSource | c_PadSource, false);
+    m_Look.LetGo();
     web_page::ReleasePointer();
 }
 
@@ -170,31 +150,21 @@ void WebControls::Update(double seconds) {
             if (pressed(c_PadDown)) m_Input.PushSwipe(InputQueue::Swipe::Down);
             if (pressed(c_PadLeft) || pressed(c_PadLeftShoulder)) m_Input.PushSwipe(InputQueue::Swipe::Left);
             if (pressed(c_PadRight) || pressed(c_PadRightShoulder)) m_Input.PushSwipe(InputQueue::Swipe::Right);
-            if (pressed(c_PadBack)) m_Head.yaw = 0;
+            if (pressed(c_PadBack)) m_Look.Recentre();
             if (pad.numAxes >= 4) {
                 const float x = static_cast<float>(pad.axis[2]), y = static_cast<float>(pad.axis[3]);
                 const float length = std::sqrt(x * x + y * y);
                 if (length > c_StickDeadZone) {
                     const float scale = (length - c_StickDeadZone) / (1.0f - c_StickDeadZone) / length;
-                    const float turn = c_StickDegreesPerSecond * static_cast<float>(seconds) * m_Scale;
-                    Turn(x * scale * std::abs(x * scale) * turn, y * scale * std::abs(y * scale) * turn);
+                    const float turn = c_StickDegreesPerSecond * static_cast<float>(seconds) * m_Look.Scale();
+                    m_Look.Turn(x * scale * std::abs(x * scale) * turn, y * scale * std::abs(y * scale) * turn);
                 }
             }
         }
         for (int b = 0; b < static_cast<int>(before.size()); ++b)
             before[static_cast<std::size_t>(b)] = down(b);
     }
-    SetSource(c_PadSource, held);
-}
-
-std::optional<WebControls::Angles> WebControls::Hand() const {
-    const ActiveController controller = TrackedDevices::Controller();
-    if (!TrackedDevices::IsHand(controller)) return std::nullopt;
-    const float yaw = glm::radians(m_Head.yaw), pitch = glm::radians(m_Head.pitch);
-    const Vector3 forward(std::cos(pitch) * std::sin(yaw), -std::sin(pitch), std::cos(pitch) * std::cos(yaw));
-    const Vector3 aim = glm::normalize(forward * c_ConvergeMetres - TrackedDevices::HandPosition(controller));
-    return Angles{glm::degrees(std::atan2(aim.x, aim.z)),
-                  -glm::degrees(std::asin(std::clamp(aim.y, -1.0f, 1.0f)))};
+    m_Look.Hold(c_PadSource, held);
 }
 
 }  // namespace platform

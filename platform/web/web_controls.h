@@ -11,7 +11,8 @@
 //
 // Letters that steer are read by their place on the keyboard (the event's
 // code), so they sit under the same fingers on any layout; the keys handed on
-// are read by what they say.
+// are read by what they say. The look itself is the flat screen's, shared
+// with the desktop: see ScreenLook.
 #pragma once
 
 #include <emscripten/html5.h>
@@ -22,21 +23,15 @@
 #include <string_view>
 
 #include "platform/device/input_queue.h"
+#include "platform/device/screen_look.h"
 
 namespace platform {
 
 class WebControls {
 public:
-    static constexpr float c_MaxPitch = 85.0f;
     static constexpr float c_DegreesPerPixel = 0.15f;
     static constexpr float c_StickDeadZone = 0.2f;
     static constexpr float c_StickDegreesPerSecond = 150.0f;
-    static constexpr float c_ConvergeMetres = 4.0f;
-
-    struct Angles {
-        float yaw = 0, pitch = 0;
-        bool operator==(const Angles&) const = default;
-    };
 
     // `onKey` gets every key not mapped here, by its keyboard index;
     // `onPauseButton` the gamepad's Start.
@@ -45,7 +40,7 @@ public:
     WebControls(const WebControls&) = delete;
     WebControls& operator=(const WebControls&) = delete;
 
-    void SetPreferences(int sensitivity, bool invertY);
+    void SetPreferences(int sensitivity, bool invertY) { m_Look.SetPreferences(sensitivity, invertY); }
     // While paused only the keys handed on are heeded.
     void SetPaused(bool paused) { m_Paused = paused; }
     // Per frame: the gamepads, and their sticks' turn over the frame's time.
@@ -53,9 +48,7 @@ public:
     // Lets go of the touchpad and frees the mouse.
     void ReleaseAll();
 
-    const Angles& Head() const { return m_Head; }
-    // The active remote's hand, pointing where the head looks.
-    std::optional<Angles> Hand() const;
+    const ScreenLook& Look() const { return m_Look; }
     int GamepadCount() const { return m_Pads; }
 
     // The game's name of a key from the browser's `key` value.
@@ -67,17 +60,12 @@ private:
     static EM_BOOL OnWheel(int type, const EmscriptenWheelEvent* event, void* self);
 
     void HandleKey(const EmscriptenKeyboardEvent& event);
-    void SetSource(unsigned source, bool held);
-    void Turn(float yaw, float pitch);
 
     InputQueue& m_Input;
     std::function<void(int)> m_OnKey;
     std::function<void()> m_OnPauseButton;
-    Angles m_Head;
-    float m_Scale = 1.0f;
-    bool m_InvertY = false;
+    ScreenLook m_Look;
     bool m_Paused = false;
-    unsigned m_Sources = 0;  // what holds the touchpad down
     int m_Pads = 0;
     // The gamepad buttons held at the last look, to see presses.
     std::array<std::array<bool, 17>, 4> m_Buttons{};

@@ -16,12 +16,14 @@ after(async () => {
   await session?.close();
 });
 
+// Five minutes of game: floors cleared, parts drawn, the lobby visited.
 test('a seeded autoplay in the page traces what the native game traces, and its recording replays natively', async () => {
   const context = await session.browser.newContext();
-  const {tab, seen} = await open(context, session.url, '?seed=7&lang=en&autoplay=1&frames=3000&trace=console');
+  const {tab, seen} = await open(context, session.url, '?seed=7&lang=en&autoplay=1&frames=18000&trace=console');
   assert.equal(await seen.ended, 0, seen.errors.join('\n'));
-  const native = nativeTrace(['--seed', '7', '--lang', 'en', '--autoplay', '--frames', '3000']);
-  assert.ok(native.some((event) => event.ev === 'shot'), 'the autoplay fights in these frames');
+  const native = nativeTrace(['--seed', '7', '--lang', 'en', '--autoplay', '--frames', '18000']);
+  for (const ev of ['shot', 'drop'])
+    assert.ok(native.some((event) => event.ev === ev), `the autoplay has a ${ev} in these frames`);
   assert.deepEqual(seen.trace, native);
 
   const recording = await tab.evaluate(() => Module.FS.readFile('/run/record.es', {encoding: 'utf8'}));

@@ -118,6 +118,12 @@ void WeaponController::Fire(BodyColliderController* enemyCol, platform::SceneObj
 
 void WeaponController::Reload() {
     if (!m_Animation || (m_Animation->IsPlaying(c_ReloadClip) && !m_IsShotgun)) return;
+    // While a shotgun's next shell is on its way, a request (a swipe, or the
+    // empty magazine's own) starts no second chain: each chain loads a shell
+    // every m_ShotgunReloadTime, so more of them would load the shells faster
+    // the more often the player asked. The scheduled call itself is no longer
+    // pending when it runs, and switching the weapon out drops it.
+    if (m_IsShotgun && IsInvoking()) return;
     PlayAnimation(AnimationType::Reload);
     if (m_IsShotgun) {
         if (m_RemainShootCount < m_MagazineShootCount) ++m_RemainShootCount;

@@ -2,7 +2,8 @@
 // (clip state, shot interval, magazine), plays the weapon's clips and
 // sounds, shows a muzzle flash, damages the enemy under the gaze (double on
 // the head) and places a hit effect at the reticle. It reloads on its own
-// when the magazine is empty and on request; a shotgun loads shell by shell.
+// when the magazine is empty and on request; a shotgun loads shell by shell,
+// one chain of shells at a time.
 #pragma once
 
 #include <limits>

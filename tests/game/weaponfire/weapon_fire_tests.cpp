@@ -267,30 +267,62 @@ TEST_F(WeaponFireTest, ReloadOnRequestFillsTheMagazineOnceWhileTheClipPlays) {
 }
 
 TEST_F(WeaponFireTest, AShotgunLoadsOneShellAtOnceAndOneMoreEveryHalfSecond) {
+    enum class Between { Nothing, Shot, Request, EmptyingShots };
     struct Case {
         const char* name;
-        bool shotBetweenShells;
+        int shotsBefore;  // from a full magazine of 6
+        Between atFrame20;
         std::vector<WeaponEvent> expected;  // frames relative to the reload request
     };
     // 0.5 s is 32 frames; "Reload" (16 frames) is over before the next shell.
+    // A request while a shell is on its way, the empty magazine's own included,
+    // loads nothing and starts no second chain.
     const std::vector<Case> cases{
-        {"no shot", false, {{0, 'r', 3}, {32, 'r', 4}, {64, 'r', 5}, {96, 'r', 6}}},
+        {"no shot", 4, Between::Nothing, {{0, 'r', 3}, {32, 'r', 4}, {64, 'r', 5}, {96, 'r', 6}}},
         {"a shot at frame 20",
-         true,
+         4,
+         Between::Shot,
          {{0, 'r', 3}, {20, 's', 2}, {32, 'r', 3}, {64, 'r', 4}, {96, 'r', 5}, {128, 'r', 6}}},
+        {"another request before frame 20",
+         4,
+         Between::Request,
+         {{0, 'r', 3}, {32, 'r', 4}, {64, 'r', 5}, {96, 'r', 6}}},
+        {"the trigger held on the empty magazine from frame 20",
+         6,
+         Between::EmptyingShots,
+         {{0, 'r', 1},
+          {20, 's', 0},
+          {32, 'r', 1},
+          {64, 'r', 2},
+          {96, 'r', 3},
+          {128, 'r', 4},
+          {160, 'r', 5},
+          {192, 'r', 6}}},
     };
     weapon->SetIsShotgun(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const WeaponGradeData grade = Grade(6, 0.0f, 0);
         weapon->Init(&grade);
-        Hold(4);
-        ASSERT_EQ(weapon->RemainShootCount(), 2);
+        Hold(c.shotsBefore);
+        ASSERT_EQ(weapon->RemainShootCount(), 6 - c.shotsBefore);
         recorder.events.clear();
         const std::uint64_t start = Time::FrameCount();
         weapon->Reload();
         Step(19);
-        if (c.shotBetweenShells) Hold(1);
+        switch (c.atFrame20) {
+            case Between::Nothing:
+                break;
+            case Between::Shot:
+                Hold(1);
+                break;
+            case Between::Request:
+                weapon->Reload();
+                break;
+            case Between::EmptyingShots:
+                Hold(6);  // one shot, then five attempts on the empty magazine
+                break;
+        }
         Step(200);
         std::vector<WeaponEvent> got = recorder.events;
         for (auto& e : got)

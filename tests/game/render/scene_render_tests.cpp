@@ -9,6 +9,7 @@
 #include "game/lobby/elevator_switch_controller.h"
 #include "game/player/player_controller.h"
 #include "game/save/save_data.h"
+#include "game/ui/ui_auto_scroll_text.h"
 #include "platform/core/scene.h"
 #include "platform/data/stored_settings.h"
 #include "platform/device/system_language.h"
@@ -84,6 +85,27 @@ protected:
         return {static_cast<int>(std::min(a.x, b.x) + inset), static_cast<int>(std::min(a.y, b.y) + inset),
                 static_cast<int>(std::max(a.x, b.x) - inset) + 1,
                 static_cast<int>(std::max(a.y, b.y) - inset) + 1};
+    }
+    // An eye `distance` metres before the middle of a canvas element's face,
+    // looking square on at it, c_SquareOnFov degrees high; and the pixels one
+    // unit of the element's rectangle takes in that view.
+    static constexpr float c_SquareOnFov = 40.0f;
+    struct SquareOn {
+        Vector3 eye;
+        platform::Quaternion rotation;
+        float pixelsPerUnit;
+    };
+    static SquareOn SquareOnView(const platform::Transform& element, float distance) {
+        const float metresPerUnit =
+            glm::distance(element.TransformPoint({1, 0, 0}), element.TransformPoint({0, 0, 0}));
+        return {element.Position() - element.Forward() * distance, element.Rotation(),
+                metresPerUnit * c_Height / (2 * distance * std::tan(glm::radians(c_SquareOnFov) * 0.5f))};
+    }
+    Picture Draw(const SquareOn& view) {
+        EXPECT_TRUE(renderer->Render(MainCamera(), {view.eye, view.rotation},
+                                     platform::ViewFov::Symmetric(c_SquareOnFov, float(c_Width) / c_Height),
+                                     target));
+        return Picture::Read(target);
     }
     // Pixels of the object's rectangle whose colour differs from
     // `background` by more than `tolerance`.
@@ -199,6 +221,63 @@ TEST_F(SceneRenderTest, TheMonitorsTextAndAJapaneseTutorialPutInkInTheirRectangl
             if (p.r > 120 && p.r > p.g + 30 && p.g > p.b) ++orange;
         }
     EXPECT_GT(orange, 20) << "no orange text on the monitor";
+}
+
+// The car's monitor ticker, seen square on from half a metre: "Select the
+// floor" stands on one line as wide as the ticker makes it, and moves right
+// as it scrolls. The text's ink is what changes when the text is switched off.
+TEST_F(SceneRenderTest, TheMonitorsTickerKeepsItsMessageOnOneLineAndScrollsIt) {
+    Start();
+    ASSERT_TRUE(RunUntilState(State::SelectLevel));
+    platform::SceneObject* scroll = FindObject("**/MonitorScroll");
+    ASSERT_NE(scroll, nullptr);
+    auto* text = scroll->GetComponent<platform::Text>();
+    auto* ticker = scroll->GetComponent<UIAutoScrollText>();
+    ASSERT_NE(ticker, nullptr);
+    ASSERT_EQ(text->GetText(), "Select the floor");
+    ASSERT_TRUE(text->Enabled());
+    HideReticle();
+
+    // The canvas stays where it is while the ticker moves across it.
+    const SquareOn view = SquareOnView(*scroll->GetTransform().Parent(), 0.5f);
+    const float pixelsPerUnit = view.pixelsPerUnit;
+    const float em = static_cast<float>(text->FontSize()) * pixelsPerUnit;
+
+    struct Ink {
+        int left = c_Width, top = c_Height, right = -1, bottom = -1;
+    };
+    const auto ink = [&](const std::string& name) {
+        const Picture with = Draw(view);
+        text->SetEnabled(false);
+        const Picture without = Draw(view);
+        text->SetEnabled(true);
+        with.Dump(name);
+        Ink box;
+        for (int y = 0; y < c_Height; ++y)
+            for (int x = 0; x < c_Width; ++x) {
+                const Rgb a = with.At(x, y), b = without.At(x, y);
+                if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 60) continue;
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                       std::max(box.bottom, y)};
+            }
+        return box;
+    };
+
+    // From its first position: the whole message on one line (its letters
+    // stand about three quarters of an em; a second line would add a line's
+    // height), inside the ticker's width.
+    ticker->SetTextLength();
+    const Ink first = ink("monitor_ticker_start");
+    ASSERT_GE(first.right, 0) << "no text on the monitor";
+    EXPECT_LT(first.bottom - first.top + 1, 1.2f * em) << "the message takes more than one line";
+    EXPECT_LE(static_cast<float>(first.right - first.left + 1), ticker->Width() * pixelsPerUnit);
+
+    // 0.4 s later it has moved 100 units to the right, still on one line.
+    StepSeconds(0.4);
+    const Ink later = ink("monitor_ticker_later");
+    ASSERT_GE(later.right, 0);
+    EXPECT_NEAR(static_cast<float>(later.left - first.left), 100 * pixelsPerUnit, 2.0f);
+    EXPECT_LT(later.bottom - later.top + 1, 1.2f * em);
 }
 
 // The weapon window, open with its display slid forward beside it: it hides

@@ -1,6 +1,7 @@
 // The real main scene drawn off screen (320x180) as the player's head sees
 // it: the reticle, a looked-at floor button, the damage overlay, the end-of-
-// run fade, the monitor's text and a Japanese tutorial.
+// run fade, the monitor's text and a Japanese tutorial; and square on, the
+// monitor's ticker and gazed buttons.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,6 +19,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/view.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/text.h"
@@ -278,6 +280,79 @@ TEST_F(SceneRenderTest, TheMonitorsTickerKeepsItsMessageOnOneLineAndScrollsIt) {
     ASSERT_GE(later.right, 0);
     EXPECT_NEAR(static_cast<float>(later.left - first.left), 100 * pixelsPerUnit, 2.0f);
     EXPECT_LT(later.bottom - later.top + 1, 1.2f * em);
+}
+
+namespace {
+
+// The hue of a colour in degrees (0 red, 60 yellow, 120 green); -1 for a grey.
+float Hue(float r, float g, float b) {
+    const float hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    if (hi - lo <= 0) return -1;
+    float h = hi == r ? (g - b) / (hi - lo) : hi == g ? 2 + (b - r) / (hi - lo) : 4 + (r - g) / (hi - lo);
+    h *= 60;
+    return h < 0 ? h + 360 : h;
+}
+
+}  // namespace
+
+// A gaze button looked at shows the tint its scene gives it (yellow), not the
+// tint darkened into olive by a coloured picture: the weapon window's buttons
+// and the panels' buttons alike. Measured on the button's face with its label
+// switched off.
+TEST_F(SceneRenderTest, AGazedButtonShowsItsTintsHue) {
+    struct Case {
+        const char* button;
+        bool titleTutorial;  // a first start, else the weapon window in the lobby
+    };
+    for (const Case c : {Case{"**/WeaponWindow/**/Close", false}, Case{"**/TitleTutorial/**/Next", true}}) {
+        SCOPED_TRACE(c.button);
+        platform::StoredSettings::Get().ResetInMemory();
+        Store(SaveData::TitleTutorialStatusKey, c.titleTutorial ? 0 : 1);
+        Store(SaveData::LobyTutorialStatusKey, 1);
+        Store(SaveData::BattleTutorialStatusKey, 1);
+        Start();
+        if (c.titleTutorial) {
+            ASSERT_TRUE(RunUntil([&] {
+                const platform::SceneObject* next = FindObject(c.button);
+                return next && next->ActiveInHierarchy();
+            }));
+            StepSeconds(1.5);  // the panel has faded in
+        } else {
+            ASSERT_TRUE(EnterLobby());
+            StepSeconds(3.0);
+            Press("**/WeaponDisplay03/**");
+            StepSeconds(2.0);
+        }
+        platform::SceneObject* button = FindObject(c.button);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->ActiveInHierarchy());
+        Look(c.button);
+        Step(3);
+        HideReticle();
+        const platform::Color tint = button->GetComponent<platform::Image>()->GetColor();
+        ASSERT_NE(tint, platform::Color::White()) << "the gaze did not tint the button";
+        platform::Text* label = button->GetComponentInChildren<platform::Text>();
+        ASSERT_NE(label, nullptr);
+        label->SetEnabled(false);
+        const SquareOn view = SquareOnView(button->GetTransform(), 0.3f);
+        const Picture picture = Draw(view);
+        label->SetEnabled(true);
+        picture.Dump(c.titleTutorial ? "gazed_button_tutorial" : "gazed_button_window");
+
+        // The face, a little inside its edges, about the middle of the view.
+        const Vector2 size =
+            button->GetComponent<platform::RectTransform>()->SizeDelta() * view.pixelsPerUnit;
+        ASSERT_GT(size.y, 20.0f);
+        ASSERT_LT(size.x, c_Width);
+        const int halfWidth = static_cast<int>(size.x * 0.4f), halfHeight = static_cast<int>(size.y * 0.4f);
+        const Rgb face = picture.Mean(c_Width / 2 - halfWidth, c_Height / 2 - halfHeight,
+                                      c_Width / 2 + halfWidth, c_Height / 2 + halfHeight);
+        const float hue =
+            Hue(static_cast<float>(face.r), static_cast<float>(face.g), static_cast<float>(face.b));
+        EXPECT_NEAR(hue, Hue(tint.r, tint.g, tint.b), 4.0f)
+            << "face " << face.r << " " << face.g << " " << face.b;
+        EXPECT_GT(std::max({face.r, face.g, face.b}), 190) << "the tint is darkened into olive";
+    }
 }
 
 // The weapon window, open with its display slid forward beside it: it hides

@@ -124,7 +124,11 @@ void BuildMonitor(platform::Scene& scene, SceneObject& front, ElevatorLayout::El
     auto& scroll = scene.CreateObject("MonitorScroll", canvas);
     scroll.AddComponent<platform::RectTransform>().SetSizeDelta({1500, 400});
     out.monitorScroll = &scroll.AddComponent<platform::Text>();
-    out.monitorScroll->SetFontSize(200);
+    // The ticker makes its text as wide as 92 units a Shift_JIS byte, and a
+    // text wider than that breaks into lines. At 150 a full-width character
+    // (an em for two bytes) fits, and so do Latin letters, which average
+    // well under 0.6 em: the message stays on one line.
+    out.monitorScroll->SetFontSize(150);
     out.monitorScroll->SetColor({1.0f, 0.6f, 0.1f, 1});
     // The ticker sizes itself to the text it has when it is created: the
     // selection message, the one message the monitor scrolls.

@@ -23,7 +23,6 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/renderer.h"
-#include "platform/ui/sprite.h"
 #include "platform/ui/text.h"
 
 using platform::Color;
@@ -37,7 +36,6 @@ namespace {
 const Color c_FloorColor{0.35f, 0.33f, 0.3f, 1};
 const Color c_WallColor{0.75f, 0.72f, 0.66f, 1};
 const Color c_PedestalColor{0.3f, 0.3f, 0.32f, 1};
-const Color c_ButtonColor{0.2f, 0.35f, 0.55f, 1};
 const Color c_MarkColor{0.15f, 0.55f, 0.25f, 1};
 const Color c_BarBackColor{0.2f, 0.2f, 0.2f, 1};
 const Color c_BarColor{0.3f, 0.8f, 1.0f, 1};
@@ -242,18 +240,6 @@ constexpr LocalizedLine c_PartsHeading{"BLUEPRINT PARTS", "設計図パーツ"};
 constexpr LocalizedLine c_CreateHint{"Collect the four blueprint parts on the right to create this weapon.",
                                      "右の4つの設計図パーツを\n集めると、この武器を\n作成できます。"};
 
-// The window's buttons: a plain picture in the button colour.
-const platform::SpriteHandle& ButtonSprite() {
-    static const platform::SpriteHandle sprite = [] {
-        const auto channel = [](float v) { return static_cast<std::uint8_t>(v * 255.0f + 0.5f); };
-        const platform::Rgba8 colour{channel(c_ButtonColor.r), channel(c_ButtonColor.g),
-                                     channel(c_ButtonColor.b), 255};
-        return std::make_shared<const platform::Sprite>("WindowButton", 4, 4,
-                                                        std::vector<platform::Rgba8>(16, colour));
-    }();
-    return sprite;
-}
-
 // A window element at (x, y) pixels from its parent's centre.
 SceneObject& Element(platform::Scene& scene, const std::string& name, SceneObject& parent, float x, float y,
                      Vector2 size) {
@@ -300,11 +286,12 @@ UIInteractiveItem& Button(platform::Scene& scene, const char* name, SceneObject&
     object.AddComponent<platform::GazeTarget>();
     object.AddComponent<platform::BoxCollider>().SetSize({c_ButtonSize.x, c_ButtonSize.y, 10});
     object.AddComponent<platform::RectTransform>().SetSizeDelta(c_ButtonSize);
-    // The colour lives in the picture: the gaze tints the image yellow and
-    // gives it back as white.
-    object.AddComponent<platform::Image>().SetSprite(ButtonSprite());
+    // The gaze tints the image yellow and gives it back as white, so the
+    // picture is the button's look at rest.
+    object.AddComponent<platform::Image>().SetSprite(ui_content::ButtonSprite());
     auto& button = object.AddComponent<UIInteractiveItem>();
-    Label(scene, "Label", object, 0, 0, c_ButtonSize, c_ButtonFontSize, text);
+    Label(scene, "Label", object, 0, 0, c_ButtonSize, c_ButtonFontSize, text)
+        .SetColor(ui_content::c_ButtonLabel);
     return button;
 }
 

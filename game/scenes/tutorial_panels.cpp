@@ -1,5 +1,6 @@
 #include "game/scenes/tutorial_panels.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -45,10 +46,6 @@ const platform::SpriteHandle& PanelSprite() {
 }
 const platform::SpriteHandle& SlideSprite() {
     static const platform::SpriteHandle sprite = SolidSprite("UISlide", {32, 40, 56, 255});
-    return sprite;
-}
-const platform::SpriteHandle& ButtonSprite() {
-    static const platform::SpriteHandle sprite = SolidSprite("UIButton", {70, 86, 110, 255});
     return sprite;
 }
 
@@ -105,6 +102,26 @@ constexpr LocalizedLine c_BattleSlides[] = {
 
 namespace ui_content {
 
+const platform::SpriteHandle& ButtonSprite() {
+    static const platform::SpriteHandle sprite = [] {
+        constexpr int c_Width = 32, c_Height = 12;
+        // Grey levels of the face, its lit top edge, and its shaded bottom
+        // edge and sides; equal channels keep the picture without a hue.
+        constexpr std::uint8_t c_Face = 226, c_Top = 246, c_Shade = 176;
+        std::vector<platform::Rgba8> pixels;
+        pixels.reserve(c_Width * c_Height);
+        for (int y = 0; y < c_Height; ++y)
+            for (int x = 0; x < c_Width; ++x) {
+                const std::uint8_t v = y == 0                                            ? c_Top
+                                       : y == c_Height - 1 || x == 0 || x == c_Width - 1 ? c_Shade
+                                                                                         : c_Face;
+                pixels.push_back({v, v, v, 255});
+            }
+        return std::make_shared<const platform::Sprite>("Button", c_Width, c_Height, std::move(pixels));
+    }();
+    return sprite;
+}
+
 SceneObject& MakePanel(Scene& scene, std::string name, Vector2 size, const Vector3& position,
                        platform::Transform* parent) {
     SceneObject& panel = scene.CreateObject(std::move(name), parent);
@@ -145,7 +162,9 @@ UIInteractiveItem& MakeGazeButton(Scene& scene, SceneObject& parent, std::string
     button.AddComponent<platform::BoxCollider>().SetSize({c_ButtonSize.x, c_ButtonSize.y, 10});
     button.AddComponent<platform::GazeTarget>();
     auto& item = button.AddComponent<UIInteractiveItem>();
-    MakeLabel(scene, button, "Label", label, 34, {0, 0, -1}, c_ButtonSize);
+    MakeLabel(scene, button, "Label", label, 34, {0, 0, -1}, c_ButtonSize)
+        .GetComponent<platform::Text>()
+        ->SetColor(c_ButtonLabel);
     return item;
 }
 

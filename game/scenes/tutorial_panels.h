@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/core/math.h"
+#include "platform/ui/sprite.h"
 
 namespace platform {
 class Scene;
@@ -44,6 +45,13 @@ platform::SceneObject& MakePanel(platform::Scene& scene, std::string name, platf
 platform::SceneObject& MakeLabel(platform::Scene& scene, platform::SceneObject& parent, std::string name,
                                  LocalizedLine line, int fontSize, platform::Vector3 localPosition,
                                  platform::Vector2 size);
+// The face of every gaze button: light grey with a faint bevel, and no hue
+// of its own, for the image's colour multiplies it. At rest (white) the
+// button is a light key; looked at, it shows the gaze tint's own colour.
+const platform::SpriteHandle& ButtonSprite();
+// A button label's colour: dark, to read on the light face and on the tint.
+inline constexpr platform::Color c_ButtonLabel{0.07f, 0.08f, 0.10f, 1};
+
 // A gaze button: rectangle, image, collider, gaze target and interactive
 // item, with a localised label child; bind its ClickActions.
 UIInteractiveItem& MakeGazeButton(platform::Scene& scene, platform::SceneObject& parent, std::string name,

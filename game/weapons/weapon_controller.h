@@ -2,7 +2,13 @@
 // (clip state, shot interval, magazine), plays the weapon's clips and
 // sounds, shows a muzzle flash, damages the enemy under the gaze (double on
 // the head) and places a hit effect at the reticle. It reloads on its own
-// when the magazine is empty and on request; a shotgun loads shell by shell.
+// when the magazine is empty and on request; a shotgun loads shell by shell,
+// one chain of shells at a time.
+//
+// How far it hits: a close-combat weapon (a grade with a range) strikes only
+// what is nearer than its range, never reloads and shows no flash; a gun's
+// shot carries as far as its reach. A shot at an enemy out of either misses
+// outright: no damage, no push, no hit effect, while the round is spent.
 #pragma once
 
 #include <limits>
@@ -63,6 +69,7 @@ public:
     float DamageForce() const { return m_DamageForce; }
     float DamagePower() const { return m_DamagePower; }
     float Range() const { return m_Range; }
+    float Reach() const { return m_Reach; }
     bool IsShotgun() const { return m_IsShotgun; }
     bool IsLowEffect() const { return m_IsLowEffect; }
     float ShotgunReloadTime() const { return m_ShotgunReloadTime; }
@@ -103,6 +110,7 @@ private:
     float m_DamageForce = 300.0f;
     float m_DamagePower = 50.0f;
     float m_Range = std::numeric_limits<float>::infinity();
+    float m_Reach = std::numeric_limits<float>::infinity();
     bool m_IsShotgun = false;
     bool m_IsLowEffect = false;
     const float m_ShotgunReloadTime = 0.5f;

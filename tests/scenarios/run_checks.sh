@@ -300,15 +300,22 @@ script_messages)
     ;;
 weapon_master)
     # A weapon line the game cannot play refuses the start, naming the file
-    # and the entry.
+    # and the entry: a gun without a magazine, a distance no enemy is ever
+    # nearer than, a reach beside a close-combat range. Each line: the first
+    # text of the shipped file to replace, what replaces it, the message.
     cp -r "$here/../../assets" "$work/assets"
-    for bad in '"magazine_count": -1' '"magazine_count": 0'; do
-        sed "0,/\"magazine_count\": 12/s//$bad/" "$here/../../assets/Weapon/WeaponGradeMaster.json" \
+    while IFS='|' read -r from to message; do
+        sed "0,/$from/s//$to/" "$here/../../assets/Weapon/WeaponGradeMaster.json" \
             >"$work/assets/Weapon/WeaponGradeMaster.json"
         ELEVATOR_SIEGE_ASSETS="$work/assets" run --frames 1
         expect_rc 2
-        expect_err "Weapon/WeaponGradeMaster: grade[0]: weapon 1 grade 1 has magazine_count ${bad##*: } with range 0"
-    done
+        expect_err "$message"
+    done <<'LINES'
+"magazine_count": 12|"magazine_count": -1|Weapon/WeaponGradeMaster: grade[0]: weapon 1 grade 1 has magazine_count -1 with range 0
+"magazine_count": 12|"magazine_count": 0|Weapon/WeaponGradeMaster: grade[0]: weapon 1 grade 1 has magazine_count 0 with range 0
+"reach": 4.5|"reach": -4.5|Weapon/WeaponGradeMaster: grade[10]: weapon 3 grade 1 has reach -4.5; it must be 0 (unlimited) or more
+"range": 1.9|"range": 1.9, "reach": 3|Weapon/WeaponGradeMaster: grade[15]: weapon 4 grade 1 has both range 1.9 and reach 3
+LINES
     ;;
 screenshot_capture)
     # The capture key on the title: one file, its trace event and log line.

@@ -20,6 +20,7 @@
 #include "platform/core/quoted_text.h"
 #include "platform/data/data_error.h"
 #include "platform/data/json_record.h"
+#include "platform/device/byte_file.h"
 
 namespace platform {
 namespace {
@@ -30,6 +31,7 @@ constexpr const char* c_FileName = "settings.json";
 constexpr const char* c_BackupSuffix = ".bak";
 constexpr const char* c_TempSuffix = ".tmp";
 constexpr const char* c_BackupTempSuffix = ".bak.tmp";
+constexpr const char* c_AsideSuffix = ".corrupt-";
 
 std::string ErrnoText(int error) {
     return std::system_category().message(error);
@@ -164,28 +166,13 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (::localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = fmt::format("{}.corrupt-{}", file.string(), stamp);
+    const std::string base = fmt::format("{}{}{}", file.string(), c_AsideSuffix, stamp);
     for (int n = 0; n < 1000; ++n) {
         const fs::path target = n == 0 ? fs::path(base) : fs::path(fmt::format("{}-{}", base, n));
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-            return target;
-        if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS) {
-            error = ErrnoText(errno);
-            return std::nullopt;
-        }
-        // The file system cannot rename without replacing: a hard link fails on an
-        // existing name as well, and the old name is dropped only once the new one holds.
-        if (::link(file.c_str(), target.c_str()) == 0) {
-            if (::unlink(file.c_str()) != 0) {
-                error = ErrnoText(errno);
-                ::unlink(target.c_str());
-                return std::nullopt;
-            }
-            return target;
-        }
-        if (errno == EEXIST) continue;
-        error = ErrnoText(errno);
+        const int renameError = ByteFile::RenameWithoutReplacing(file, target);
+        if (renameError == 0) return target;
+        if (renameError == EEXIST) continue;
+        error = ErrnoText(renameError);
         return std::nullopt;
     }
     error = "no unused name left";

@@ -3,10 +3,11 @@
 // Start-up, in order: the command line; the scenario script's text (read
 // before any other file is opened, so a closed standard input fails as such);
 // the system language and the random seed; the assets folder; the data
-// folder; the check that no output file (the trace) is the script, the stored
-// settings or their backup; the lock on the data folder, which one process
-// holds at a time; the trace output; the engine with its input queue and
-// engine trace; the game's scenes (the caller's setup function, which may also
+// folder; the check that no output file (RunOutputs: the trace, the recording,
+// the measurements) is the script, a file of the data folder's bookkeeping or
+// another output; the lock on the data folder, which one process holds at a
+// time, and the stop signals; the outputs, each opened once; the engine with
+// its input queue and engine trace; the game's scenes (the caller's setup function, which may also
 // add startup checks, script commands and trace events); the startup checks;
 // the script, checked as a whole; the stored settings; then the first scene,
 // "title" when the game has one, else "main". Any failure before the first
@@ -19,10 +20,11 @@
 // SIGINT, SIGTERM or SIGHUP arrives, the window is closed, the headset's
 // session ends, or the trace can no longer be written (a closed pipe, a
 // full disk: one warning on standard error): a clean end flushes the stored
-// settings, traces `quit` with its reason and exits 0. A failed script
-// command exits 1 naming the script file and line. While play is paused
-// (PlayControls) no frame runs. With --record every frame's input is written
-// as a script that replays the run (Recorder).
+// settings, traces `quit` with its reason and exits 0, or 3 when an output or
+// that last flush could not be written whole. A failed script command exits
+// 1 naming the script file and line. While play is paused (PlayControls) no
+// frame runs. With --record every frame's input is written as a script that
+// replays the run (Recorder).
 #pragma once
 
 #include <functional>
@@ -38,6 +40,9 @@ public:
     static constexpr int c_ExitClean = 0;
     static constexpr int c_ExitScriptFailed = 1;
     static constexpr int c_ExitBadStart = 2;
+    // The run ended cleanly, but an output or the stored settings could not
+    // be written whole.
+    static constexpr int c_ExitOutputFailed = 3;
 
     static int Main(int argc, char** argv, const GameSetup& setupGame);
 };

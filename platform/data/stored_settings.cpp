@@ -401,6 +401,24 @@ std::filesystem::path StoredSettings::BackupIn(const std::filesystem::path& fold
     return WithSuffix(FileIn(folder), c_BackupSuffix);
 }
 
+std::vector<StoredSettings::OwnFile> StoredSettings::OwnFilesIn(const std::filesystem::path& folder) {
+    const fs::path file = FileIn(folder);
+    std::vector<OwnFile> files = {
+        {"the stored settings", file},
+        {"the backup of the stored settings", WithSuffix(file, c_BackupSuffix)},
+        {"the temporary file of the stored settings", WithSuffix(file, c_TempSuffix)},
+        {"the temporary file of the backup", WithSuffix(file, c_BackupTempSuffix)},
+        {"the stored settings' files moved aside", WithSuffix(file, c_AsideSuffix), true},
+    };
+    // Those moved aside already, by what they are: a hard link elsewhere is one too.
+    const std::string aside = WithSuffix(FileIn(""), c_AsideSuffix).string();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().native().starts_with(aside))
+            files.push_back({"a copy of the stored settings moved aside", it->path()});
+    return files;
+}
+
 void StoredSettings::AddObserver(SettingsObserver* observer) {
     if (std::find(m_Observers.begin(), m_Observers.end(), observer) == m_Observers.end())
         m_Observers.push_back(observer);

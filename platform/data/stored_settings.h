@@ -60,6 +60,17 @@ public:
     // The settings file and its backup in `folder`, opened or not.
     static std::filesystem::path FileIn(const std::filesystem::path& folder);
     static std::filesystem::path BackupIn(const std::filesystem::path& folder);
+
+    // Every file the store writes, renames or moves aside in `folder`, so
+    // that nothing else writes over one: the settings file, its backup, their
+    // temporary files, the bad files moved aside that are there now and, as a
+    // family of names, those still to come ("settings.json.corrupt-").
+    struct OwnFile {
+        std::string what;  // for messages: "the stored settings"
+        std::filesystem::path path;
+        bool family = false;  // every name in the folder that begins with the path's name
+    };
+    static std::vector<OwnFile> OwnFilesIn(const std::filesystem::path& folder);
     // False when a bad file could not be moved aside; flushes are then refused.
     bool CanWrite() const { return m_CanWrite; }
 

@@ -19,6 +19,15 @@ run() {
     "$exe" --headless --data-dir "$work/data" "$@" >"$work/out" 2>"$work/err"
     rc=$?
 }
+# run_limited KB ARGS...: run with files limited to KB kilobytes; standard
+# error goes through a pipe, which the limit does not cut.
+run_limited() {
+    local kb=$1
+    shift
+    bash -c 'ulimit -f "$1" && shift && exec "$@"' limit "$kb" \
+        "$exe" --headless --data-dir "$work/data" "$@" 2>&1 >/dev/null | cat >"$work/err"
+    rc=${PIPESTATUS[0]}
+}
 expect_rc() { [ "$rc" -eq "$1" ] || fail "exit status $rc, expected $1"; }
 expect_err() { grep -qF -- "$1" "$work/err" || fail "stderr lacks: $1"; }
 expect_out() { grep -qF -- "$1" "$work/out" || fail "stdout lacks: $1"; }
@@ -156,12 +165,36 @@ signal)
         [ -f "$work/data/settings.json" ] || fail "SIG$sig: the settings were not flushed"
     done
     ;;
+ignored_signals)
+    # A signal ignored when the game starts (nohup's SIGHUP, SIGINT for a
+    # background job) stays ignored: the game plays on past it, and ends at
+    # SIGTERM as usual. (The built-in player keeps the trace moving.)
+    last_frame() { tail -n 2 "$work/out" | head -n 1 | sed 's/^{"frame":\([0-9]*\),.*/\1/'; }
+    for sig in HUP INT; do
+        rm -rf "$work/data"
+        env --default-signal=INT,TERM,HUP --ignore-signal="$sig" \
+            "$exe" --headless --autoplay --data-dir "$work/data" --trace - >"$work/out" 2>"$work/err" &
+        pid=$!
+        for _ in $(seq 100); do grep -q '"ev":"scene","name":"main"' "$work/out" 2>/dev/null && break; sleep 0.05; done
+        kill -"$sig" "$pid"
+        sent=$(last_frame)
+        # Well over a frame's time later the game still runs: it plays on.
+        for _ in $(seq 200); do [ "$(last_frame)" -gt $((sent + 600)) ] 2>/dev/null && break; sleep 0.05; done
+        kill -0 "$pid" 2>/dev/null || fail "SIG$sig, ignored at the start, ended the game"
+        [ "$(last_frame)" -gt $((sent + 600)) ] || fail "SIG$sig: the game stopped playing"
+        kill -TERM "$pid"
+        wait "$pid"
+        rc=$?
+        expect_rc 0
+        tail -n 1 "$work/out" | grep -q '"reason":"signal"}$' || fail "SIG$sig ignored: SIGTERM still ends the run"
+    done
+    ;;
 trace_write_error)
     # A reader that goes away, and a disk that is full: one warning, a clean
-    # end with the settings flushed.
+    # end with the settings flushed, and the status says the trace is not whole.
     "$exe" --headless --data-dir "$work/data" --trace - 2>"$work/err" | head -n 1 >"$work/out"
     rc=${PIPESTATUS[0]}
-    expect_rc 0
+    expect_rc 3
     expect_err "cannot write the trace to standard output: Broken pipe"
     [ "$(grep -c . "$work/err")" -eq 1 ] || fail "more than one line on stderr"
     [ "$(wc -l <"$work/out")" -eq 1 ] || fail "head saw no line"
@@ -171,14 +204,14 @@ trace_write_error)
     # opens takes its place.
     "$exe" --headless --data-dir "$work/data" --trace - >&- 2>"$work/err"
     rc=$?
-    expect_rc 0
+    expect_rc 3
     expect_err "cannot write the trace to standard output: Bad file descriptor"
     [ "$(cat "$work/data/.lock")" -gt 0 ] 2>/dev/null || fail "the lock file holds more than the pid"
     expect_whole_settings
     rm -rf "$work/data"
     if [ -w /dev/full ]; then
         run --trace /dev/full
-        expect_rc 0
+        expect_rc 3
         expect_err "cannot write the trace /dev/full: No space left on device"
         expect_whole_settings
     fi
@@ -204,6 +237,89 @@ output_paths)
     done
     run --script "$work/play.es" --trace "$work/sub/trace.jsonl"
     expect_rc 0
+    ;;
+bookkeeping_outputs)
+    # No output may be a file that the data folder's bookkeeping writes: the
+    # settings' temporary files, the lock, the copies moved aside (those there
+    # and those to come). Refused before anything is written.
+    mkdir -p "$work/data"
+    printf '{"ProgressLevel": 4}\n' >"$work/data/settings.json"
+    printf '123\n' >"$work/data/.lock"
+    printf 'old' >"$work/data/settings.json.corrupt-20200101-000000"
+    ln "$work/data/settings.json.corrupt-20200101-000000" "$work/aside-hard"
+    ln -s "$work/data/.lock" "$work/lock-link"
+    before=$(ls -la "$work/data")
+    for args in "--trace $work/data/settings.json.tmp" "--record $work/data/settings.json.tmp" \
+                "--stats $work/data/settings.json.bak.tmp" "--record $work/data/.lock" "--trace $work/lock-link" \
+                "--trace $work/data/settings.json.corrupt-20991231-235959" "--record $work/aside-hard"; do
+        # shellcheck disable=SC2086
+        run --frames 2 $args
+        expect_rc 2
+        expect_err "${args% *} ${args#* } is "
+        [ "$(ls -la "$work/data")" = "$before" ] || fail "$args: the data folder changed"
+    done
+    [ "$(cat "$work/data/.lock")" = 123 ] || fail "the lock file was written"
+    [ "$(cat "$work/data/settings.json.corrupt-20200101-000000")" = old ] || fail "the copy moved aside changed"
+    ;;
+stream_outputs)
+    # An output that is a FIFO is one stream, opened once: its reader gets
+    # all of it, and the end does not wait for a second reader.
+    for flag in --trace --record --stats; do
+        rm -rf "$work/data" "$work/fifo" "$work/got"
+        mkfifo "$work/fifo"
+        cat "$work/fifo" >"$work/got" &
+        reader=$!
+        timeout 30 "$exe" --headless --data-dir "$work/data" --frames 30 "$flag" "$work/fifo" >"$work/out" 2>"$work/err"
+        rc=$?
+        wait "$reader"
+        expect_rc 0
+        case "$flag" in
+        --trace) want='"ev":"quit","reason":"frames"' ;;
+        --record) want='# recording of elevator-siege' ;;
+        --stats) want='{"frames":30,' ;;
+        esac
+        grep -qF -- "$want" "$work/got" || fail "$flag: the FIFO's reader got no $want"
+    done
+    ;;
+failed_outputs)
+    # An output or a save that cannot be written whole: the run ends cleanly,
+    # says what was not written, and exits 3.
+    if [ -w /dev/full ]; then
+        run --frames 3 --stats /dev/full
+        expect_rc 3
+        expect_err "cannot write the measurements /dev/full: No space left on device"
+        run --frames 3 --record /dev/full
+        expect_rc 3
+        expect_err "cannot write the recording /dev/full: No space left on device"
+        [ "$(grep -c . "$work/err")" -eq 1 ] || fail "more than one line for a failed recording"
+    fi
+    # No file can grow (as on a full disk): every save fails.
+    rm -rf "$work/data"
+    run_limited 0 --frames 3
+    expect_rc 3
+    expect_err "Stored settings not saved"
+    ;;
+file_size_limit)
+    # Past a file-size limit (SIGXFSZ ignored) the trace holds every line up
+    # to the limit, the run ends cleanly with status 3, and a screenshot that
+    # does not fit leaves nothing behind; unfinished screenshot files of
+    # earlier runs go at the start, and nothing else.
+    mkdir -p "$work/data"
+    : >"$work/data/screenshot_20200101000000000.png.4242.part"
+    : >"$work/data/notes.4242.part"
+    : >"$work/data/screenshot_old.png.4242.part"
+    "$exe" --headless --data-dir "$work/whole" --seed 3 --autoplay --frames 12000 --trace "$work/whole.jsonl" >/dev/null 2>&1
+    run_limited 64 --seed 3 --autoplay --frames 12000 --trace "$work/cut.jsonl"
+    expect_rc 3
+    expect_err "cannot write the trace $work/cut.jsonl: File too large; the run ends here"
+    [ "$(wc -c <"$work/cut.jsonl")" -eq 65536 ] || fail "the trace stops at $(wc -c <"$work/cut.jsonl") bytes, not at the limit"
+    cmp -s -n 65536 "$work/cut.jsonl" "$work/whole.jsonl" || fail "the trace up to the limit is not the run's"
+    printf 'wait 0.5\nkey C\nframes 2\n' >"$work/shot.es"
+    run_limited 64 --script "$work/shot.es"
+    expect_rc 0
+    expect_err "Screenshot not saved"
+    remaining=$(cd "$work/data" && ls | grep '\.part$' | sort | tr '\n' ' ')
+    [ "$remaining" = "notes.4242.part screenshot_old.png.4242.part " ] || fail "unfinished files left: $remaining"
     ;;
 lock_race)
     # Twelve games on one data folder: one plays, eleven are refused at once

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -54,9 +55,11 @@ TEST_F(RecorderTest, AnglesAndFrameTimesReadBackToTheSameBits) {
     const GazeLook::Angles hand{-179.99998f, 33.333332f, 0.0f};
     const double dt = 1.0 / 59.94;
     {
-        Recorder recorder;
+        RunOutput output("--record", "the recording", path.string());
         std::string error;
-        ASSERT_TRUE(recorder.Open(path.string(), error)) << error;
+        ASSERT_TRUE(output.Open(error)) << error;
+        Recorder recorder;
+        recorder.Attach(output);
         recorder.WriteHeader("9.9", 42, SystemLanguage::Language::Japanese, {{"ProgressLevel", 3}});
         InputQueue queue;
         GazeLook::Get().HoldHead(head);
@@ -92,9 +95,11 @@ TEST_F(RecorderTest, AnglesAndFrameTimesReadBackToTheSameBits) {
 
 TEST_F(RecorderTest, OnlyChangesAreWrittenAndEveryFrameIsMarked) {
     {
-        Recorder recorder;
+        RunOutput output("--record", "the recording", path.string());
         std::string error;
-        ASSERT_TRUE(recorder.Open(path.string(), error)) << error;
+        ASSERT_TRUE(output.Open(error)) << error;
+        Recorder recorder;
+        recorder.Attach(output);
         InputQueue queue;
         recorder.BeginFrame(0.02, queue);
         recorder.BeginFrame(0.02, queue);  // nothing new
@@ -121,9 +126,11 @@ TEST_F(RecorderTest, OnlyChangesAreWrittenAndEveryFrameIsMarked) {
 TEST_F(RecorderTest, PausesAreWrittenAsThePauseKeyAndReplayToTheSameState) {
     PlayControls controls;
     {
-        Recorder recorder;
+        RunOutput output("--record", "the recording", path.string());
         std::string error;
-        ASSERT_TRUE(recorder.Open(path.string(), error)) << error;
+        ASSERT_TRUE(output.Open(error)) << error;
+        Recorder recorder;
+        recorder.Attach(output);
         controls.SetRecorder(&recorder);
         InputQueue queue;
         recorder.BeginFrame(0.02, queue);
@@ -155,11 +162,20 @@ TEST_F(RecorderTest, PausesAreWrittenAsThePauseKeyAndReplayToTheSameState) {
     EXPECT_TRUE(input.Pending().empty()) << "the pause key reached the game's keyboard";
 }
 
-TEST_F(RecorderTest, AnUnwritablePathIsNamed) {
-    Recorder recorder;
+TEST_F(RecorderTest, AFailedWriteStopsTheRecordingOnceAndMarksTheOutput) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    RunOutput output("--record", "the recording", "/dev/full");
     std::string error;
-    EXPECT_FALSE(recorder.Open("/nonexistent/folder/run.es", error));
-    EXPECT_NE(error.find("/nonexistent/folder/run.es"), std::string::npos) << error;
+    ASSERT_TRUE(output.Open(error)) << error;
+    EXPECT_TRUE(output.IsStream());
+    Recorder recorder;
+    recorder.Attach(output);
+    InputQueue queue;
+    recorder.BeginFrame(0.02, queue);
+    EXPECT_FALSE(recorder.IsOpen());
+    EXPECT_EQ(output.Error(), ENOSPC);
+    recorder.BeginFrame(0.02, queue);  // nothing more is tried
+    EXPECT_EQ(recorder.Frames(), 1u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "platform/core/log.h"
@@ -51,7 +52,8 @@ struct ReadResult {
     std::string reason;       // why a bad file is bad
     bool notRegular = false;  // a FIFO, a device, a folder: never read
     std::map<std::string, int, std::less<>> values;
-    std::vector<std::string> ignored;  // members that are not 32-bit integers
+    std::vector<std::string> ignored;   // members that are not 32-bit integers
+    std::vector<std::string> repeated;  // names given more than once
 };
 
 // A settings path that names something other than a regular file.
@@ -112,6 +114,7 @@ ReadResult ReadSettingsFile(const fs::path& file) {
         StoredSettings::FileContents contents = StoredSettings::ParseFile(file.filename().string(), *text);
         result.values = std::move(contents.values);
         result.ignored = std::move(contents.ignored);
+        result.repeated = std::move(contents.repeated);
         result.status = ReadStatus::Good;
     } catch (const NotRegularFile& e) {
         result.status = ReadStatus::Bad;
@@ -246,12 +249,52 @@ bool RefreshBackup(const fs::path& file, const fs::path& backup, std::string& er
     return true;
 }
 
+// Reads JSON text that is known to be good for the names of its top-level
+// members that appear more than once, each named once, in order.
+class RepeatedMemberFinder : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return ++m_Depth, true; }
+    bool end_object() override { return --m_Depth, true; }
+    bool start_array(std::size_t) override { return ++m_Depth, true; }
+    bool end_array() override { return --m_Depth, true; }
+    bool key(string_t& name) override {
+        if (m_Depth == 1 && !m_Seen.insert(name).second && m_Named.insert(name).second)
+            m_Repeated.push_back(name);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+    std::vector<std::string> Take() { return std::move(m_Repeated); }
+
+private:
+    int m_Depth = 0;
+    std::set<std::string, std::less<>> m_Seen;
+    std::set<std::string, std::less<>> m_Named;
+    std::vector<std::string> m_Repeated;
+};
+
+std::vector<std::string> RepeatedMembers(std::string_view text) {
+    RepeatedMemberFinder finder;
+    nlohmann::json::sax_parse(text.begin(), text.end(), &finder);
+    return finder.Take();
+}
+
 }  // namespace
 
 StoredSettings::FileContents StoredSettings::ParseFile(std::string_view fileName, std::string_view text) {
     const nlohmann::json document = json::ParseDocument(fileName, text);
     if (!document.is_object()) throw DataError(fmt::format("{}: not a JSON object", fileName));
     FileContents contents;
+    contents.repeated = RepeatedMembers(text);
     for (const auto& [key, value] : document.items()) {
         const bool fits =
             value.is_number_integer() &&
@@ -354,11 +397,23 @@ bool StoredSettings::LoadFile(const std::filesystem::path& file, const std::file
         Log::Warning(fmt::format("Stored settings: {}: member {} is not a 32-bit integer; ignored",
                                  file.string(), QuotedText(key)));
     if (result.status == ReadStatus::Good) m_Values = std::move(result.values);
-    if (result.status == ReadStatus::Good && result.ignored.empty()) return false;
+    if (result.status == ReadStatus::Good && result.ignored.empty() && result.repeated.empty()) return false;
 
     // A bad file, or one that lost members, is kept whole under another name.
     const bool bad = result.status == ReadStatus::Bad;
     const std::string fallback = bad ? FallbackText(backup) : std::string();
+    std::string lost;
+    if (!result.ignored.empty()) lost = "had members that were ignored";
+    if (!result.repeated.empty()) {
+        constexpr std::size_t c_Named = 5;
+        std::string names;
+        for (std::size_t i = 0; i < result.repeated.size() && i < c_Named; ++i)
+            names += (i == 0 ? "" : ", ") + QuotedText(result.repeated[i]);
+        if (result.repeated.size() > c_Named)
+            names += fmt::format(" and {} more", result.repeated.size() - c_Named);
+        lost += fmt::format("{}names {} more than once (the last value of each counts)",
+                            lost.empty() ? "" : " and ", names);
+    }
     std::string error;
     if (const auto aside = MoveAside(file, error)) {
         SyncFolder(m_Folder);
@@ -366,8 +421,8 @@ bool StoredSettings::LoadFile(const std::filesystem::path& file, const std::file
             Log::Warning(fmt::format("Stored settings: {} cannot be read ({}); moved aside to {}{}",
                                      file.string(), result.reason, aside->string(), fallback));
         else
-            Log::Warning(fmt::format("Stored settings: {} had members that were ignored; kept as {}",
-                                     file.string(), aside->string()));
+            Log::Warning(
+                fmt::format("Stored settings: {} {}; kept as {}", file.string(), lost, aside->string()));
     } else if (result.notRegular) {
         // A flush would put a file where the FIFO or device is: a start that
         // cannot keep it out of the way is refused.

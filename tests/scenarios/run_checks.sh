@@ -149,12 +149,37 @@ corrupt_settings)
     aside=$(ls "$work/data" | grep -v '^settings\.json$' | grep -v '\.bak$' | head -n 1)
     [ -n "$aside" ] || fail "the bad file was not kept"
     [ "$(cat "$work/data/$aside")" = '{"CurrentLevel": 3,' ] || fail "the kept file changed"
+    # A NUL byte makes a file as unreadable as any other fault; a member
+    # named twice counts once, with one warning. Either way the file as it
+    # was stays beside the new one.
+    for text in '{"ProgressLevel": 4}\000{"ProgressLevel": 9}' '{"ProgressLevel": 9, "ProgressLevel": 4}'; do
+        rm -rf "$work/data"
+        mkdir -p "$work/data"
+        printf "$text" >"$work/data/settings.json"
+        cp "$work/data/settings.json" "$work/original"
+        run --frames 1 --trace -
+        expect_rc 0
+        [ "$(grep -c '"level":"warning"' "$work/out")" -eq 1 ] || fail "$text: not one warning"
+        case "$text" in
+        *000*) expect_err "line 1, column 21: a NUL byte"
+               expect_err "moved aside"
+               want='' ;;
+        *) expect_err "names \"ProgressLevel\" more than once (the last value of each counts); kept as"
+           want='"ProgressLevel": 4' ;;
+        esac
+        aside=$(ls "$work/data" | grep '^settings\.json\.corrupt-' | head -n 1)
+        cmp -s "$work/data/$aside" "$work/original" || fail "$text: the file was not kept as it was"
+        if [ -n "$want" ]; then grep -qF "$want" "$work/data/settings.json" || fail "$text: the last member did not count"; fi
+        if grep -q 'ProgressLevel": 9' "$work/data/settings.json"; then fail "$text: a value past the fault was read"; fi
+    done
     ;;
 signal)
     # A closed terminal ends the run as the stop signals do: cleanly, flushed.
+    # (A shell starts background jobs with SIGINT ignored; env gives the game
+    # the default handling it would have at a terminal.)
     for sig in TERM INT HUP; do
         rm -rf "$work/data"
-        "$exe" --headless --data-dir "$work/data" --trace - >"$work/out" 2>"$work/err" &
+        env --default-signal=INT,TERM,HUP "$exe" --headless --data-dir "$work/data" --trace - >"$work/out" 2>"$work/err" &
         pid=$!
         for _ in $(seq 50); do grep -q '"ev":"scene"' "$work/out" 2>/dev/null && break; sleep 0.05; done
         kill -"$sig" "$pid"

@@ -22,6 +22,7 @@
 #include "platform/data/data_error.h"
 #include "platform/data/json_record.h"
 #include "platform/device/byte_file.h"
+#include "platform/device/file_kind.h"
 
 namespace platform {
 namespace {
@@ -62,14 +63,6 @@ public:
     using DataError::DataError;
 };
 
-std::string_view KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "something else";
-}
-
 // Reads the whole file; nothing when it does not exist, DataError on I/O
 // errors. The file is opened without waiting (a FIFO with no writer would
 // block the start for ever) and only a regular file is read.
@@ -87,7 +80,7 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        throw NotRegularFile(fmt::format("{}, not a regular file", KindOf(info.st_mode)));
+        throw NotRegularFile(fmt::format("{}, not a regular file", FileKindName(info.st_mode)));
     }
     std::string text;
     char buffer[4096];

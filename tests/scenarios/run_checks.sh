@@ -346,6 +346,29 @@ file_size_limit)
     remaining=$(cd "$work/data" && ls | grep '\.part$' | sort | tr '\n' ' ')
     [ "$remaining" = "notes.4242.part screenshot_old.png.4242.part " ] || fail "unfinished files left: $remaining"
     ;;
+xr_manifest)
+    # The runtime manifest is checked before the loader reads it: a device
+    # it would read without end, a FIFO the start would wait on, a folder or
+    # a file far too big for a manifest stop the start, naming it.
+    mkdir -p "$work/folder"
+    mkfifo "$work/fifo"
+    truncate -s 2G "$work/huge.json"
+    for manifest in /dev/zero "$work/fifo" "$work/folder" "$work/huge.json"; do
+        XR_RUNTIME_JSON=$manifest timeout 20 "$exe" --xr --headless --data-dir "$work/data" --frames 1 \
+            >"$work/out" 2>"$work/err"
+        rc=$?
+        expect_rc 2
+        expect_err "the runtime manifest $manifest (XR_RUNTIME_JSON) "
+    done
+    # The active runtime's file in the user's configuration folder alike.
+    mkdir -p "$work/config/openxr/1"
+    ln -s /dev/zero "$work/config/openxr/1/active_runtime.json"
+    XDG_CONFIG_HOME=$work/config timeout 20 env -u XR_RUNTIME_JSON "$exe" --xr --headless --data-dir "$work/data" \
+        --frames 1 >"$work/out" 2>"$work/err"
+    rc=$?
+    expect_rc 2
+    expect_err "the active runtime's manifest $work/config/openxr/1/active_runtime.json is a device"
+    ;;
 lock_race)
     # Twelve games on one data folder: one plays, eleven are refused at once
     # naming the folder and the holder, and the settings stay whole.

@@ -113,6 +113,18 @@ paused_frame)
     expect_err "pause.es:6: play is paused (key P)"
     [ "$(grep -c '"ev":"pause"' "$work/out")" -eq 3 ] || fail "three pause events expected"
     ;;
+desktop_no_gl)
+    # A display whose GLX gives no usable context (an indirect one, no
+    # driver): exit 2 with the game's own message, not Xlib's.
+    for setting in LIBGL_ALWAYS_INDIRECT=1 LIBGL_DRIVERS_PATH=/nonexistent; do
+        env "$setting" "$here/../support/with_xvfb.sh" "$exe" --data-dir "$work/data" --frames 3 >"$work/out" 2>"$work/err"
+        rc=$?
+        expect_rc 2
+        grep -q '^elevator-siege: .*OpenGL.*; run with --headless$' "$work/err" ||
+            fail "$setting: no message of the game's"
+        if grep -q 'X Error of failed request' "$work/err"; then fail "$setting: Xlib's own handler spoke"; fi
+    done
+    ;;
 no_display)
     # Without a display a window cannot open: the message names --headless.
     env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" --data-dir "$work/data" --frames 1 >"$work/out" 2>"$work/err"

@@ -185,6 +185,18 @@ corrupt_settings)
         if grep -q 'ProgressLevel": 9' "$work/data/settings.json"; then fail "$text: a value past the fault was read"; fi
     done
     ;;
+correction_once)
+    # A stored value that every run corrects again is warned of once a
+    # process, however many runs it plays.
+    mkdir -p "$work/data"
+    printf '{"Weapon3Grade": 7, "Weapon1Grade": 0}' >"$work/data/settings.json"
+    run --seed 1 --autoplay --frames 12000 --trace -
+    expect_rc 0
+    [ "$(grep -c '"ev":"scene","name":"main"' "$work/out")" -ge 3 ] || fail "fewer than three runs"
+    for warning in "Stored setting Weapon3Grade holds 7" "Stored weapons 1 and 2 are not two created weapons"; do
+        [ "$(grep -cF "$warning" "$work/err")" -eq 1 ] || fail "not once: $warning"
+    done
+    ;;
 signal)
     # A closed terminal ends the run as the stop signals do: cleanly, flushed.
     # (A shell starts background jobs with SIGINT ignored; env gives the game

@@ -9,10 +9,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +34,7 @@
 #include "platform/app/run_outputs.h"
 #include "platform/app/script.h"
 #include "platform/app/script_runner.h"
+#include "platform/app/script_source.h"
 #include "platform/app/startup_checks.h"
 #include "platform/app/trace.h"
 #include "platform/app/xr_front_end.h"
@@ -186,12 +189,12 @@ void WriteStats(RunOutput& output, const FrontEnd& frontEnd, std::uint64_t frame
 
 int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     IgnoreFailedWriteSignals();
-    // Read before anything else is opened: a closed standard input must fail
-    // as such, not read whatever file took its place.
-    std::optional<std::string> scriptText;
+    // Opened before anything else is: a closed standard input must fail as
+    // such, not read whatever file took its place.
+    std::optional<ScriptSource> scriptSource;
     if (options.script) {
         try {
-            scriptText = Script::ReadText(*options.script);
+            scriptSource = ScriptSource::Open(*options.script);
         } catch (const DataError& e) {
             PrintError(fmt::format("{} (--script)", e.what()));
             return App::c_ExitBadStart;
@@ -295,6 +298,8 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
 
     try {
         if (setupGame) setupGame(engine);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& e) {
         PrintError(fmt::format("the game could not be set up: {}", e.what()));
         return App::c_ExitBadStart;
@@ -310,9 +315,9 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     // Read after the game's set-up, which may add script commands.
     std::optional<Script> script;
     std::optional<ScriptRunner> runner;
-    if (scriptText) {
+    if (scriptSource) {
         try {
-            script = Script::Parse(*scriptText, Script::DisplayName(*options.script));
+            script = Script::Check(std::move(*scriptSource));
         } catch (const DataError& e) {
             PrintError(e.what());
             return App::c_ExitBadStart;
@@ -422,9 +427,29 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     return outputs.AnyFailed() || !saved ? App::c_ExitOutputFailed : App::c_ExitClean;
 }
 
-}  // namespace
+constexpr std::string_view c_OutOfMemory =
+    "elevator-siege: out of memory: the system (or a limit such as ulimit -v) gives the game no more; the "
+    "run "
+    "ends here\n";
 
-int App::Main(int argc, char** argv, const GameSetup& setupGame) {
+// Memory that runs out where nothing may throw (a destructor, a routine)
+// ends the process with the same message and status as anywhere else,
+// written without asking for more memory; anything else aborts as before.
+[[noreturn]] void OnTerminate() {
+    if (const std::exception_ptr exception = std::current_exception()) {
+        try {
+            std::rethrow_exception(exception);
+        } catch (const std::bad_alloc&) {
+            std::fwrite(c_OutOfMemory.data(), 1, c_OutOfMemory.size(), stderr);
+            std::_Exit(App::c_ExitBadStart);
+        } catch (...) {
+        }
+    }
+    std::abort();
+}
+
+// The command line, then the run it asks for.
+int ParseAndRun(int argc, char** argv, const App::GameSetup& setupGame) {
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
@@ -433,18 +458,32 @@ int App::Main(int argc, char** argv, const GameSetup& setupGame) {
     if (!options) {
         PrintError(error);
         PrintLine(fmt::format("Try {} --help\n", c_Program));
-        return c_ExitBadStart;
+        return App::c_ExitBadStart;
     }
     if (options->help || options->version) {
         const std::string text =
             options->help ? CommandLine::Usage(c_Program) : fmt::format("{} {}\n", c_Program, ES_VERSION);
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
             PrintError(fmt::format("cannot write to standard output: {}", std::strerror(errno)));
-            return c_ExitOutputFailed;
+            return App::c_ExitOutputFailed;
         }
-        return c_ExitClean;
+        return App::c_ExitClean;
     }
     return Run(*options, setupGame);
+}
+
+}  // namespace
+
+int App::Main(int argc, char** argv, const GameSetup& setupGame) {
+    std::set_terminate(&OnTerminate);
+    try {
+        return ParseAndRun(argc, argv, setupGame);
+    } catch (const std::bad_alloc&) {
+        // The run's files are closed on the way out; the stored settings are
+        // not flushed, as after any end that is not clean.
+        std::fwrite(c_OutOfMemory.data(), 1, c_OutOfMemory.size(), stderr);
+        return c_ExitBadStart;
+    }
 }
 
 }  // namespace platform

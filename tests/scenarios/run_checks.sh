@@ -393,6 +393,50 @@ xr_manifest)
     expect_rc 2
     expect_err "the active runtime's manifest $work/config/openxr/1/active_runtime.json is a device"
     ;;
+script_memory)
+    # Memory stays flat however long a script plays: a recording is read as
+    # it plays (from a file, and from standard input through a pipe), and the
+    # trace keeps no event that no waitfor can still match. The built-in
+    # player's recording is played once and sixty times over.
+    mkdir -p "$work/rec"
+    "$exe" --headless --seed 5 --lang en --data-dir "$work/rec" --autoplay --frames 3000 --record "$work/short.es" 2>/dev/null
+    { head -n 4 "$work/short.es"; for _ in $(seq 60); do tail -n +5 "$work/short.es"; done; } >"$work/long.es"
+    peak() {  # peak ARGS...: the run's peak resident size in kB
+        rm -rf "$work/data"
+        /usr/bin/time -f %M -o "$work/rss" "$exe" --headless --data-dir "$work/data" "$@" >/dev/null 2>"$work/err" ||
+            fail "$*: exit $?"
+        cat "$work/rss"
+    }
+    short=$(peak --seed 5 --lang en --script "$work/short.es")
+    long=$(peak --seed 5 --lang en --script "$work/long.es")
+    [ $((long - short)) -lt 4000 ] || fail "replaying 180000 frames took $((long - short)) kB more than 3000"
+    piped=$(cat "$work/long.es" | peak --seed 5 --lang en --script -)
+    [ $((piped - short)) -lt 4000 ] || fail "180000 frames from a pipe took $((piped - short)) kB more than 3000"
+    printf 'frames 5000\n' >"$work/few.es"
+    printf 'waitfor scene name=main\nframes 150000\n' >"$work/many.es"
+    few=$(peak --seed 5 --autoplay --script "$work/few.es")
+    many=$(peak --seed 5 --autoplay --script "$work/many.es")
+    [ $((many - few)) -lt 4000 ] || fail "a script of 150000 frames took $((many - few)) kB more than one of 5000"
+    ;;
+out_of_memory)
+    # Memory that runs out is a clear error with status 2, not an abort: a
+    # settings file of a million members under a memory limit just above
+    # what the game takes without it.
+    "$exe" --headless --data-dir "$work/probe" --frames 100000000 --trace "$work/probe.jsonl" 2>/dev/null &
+    pid=$!
+    for _ in $(seq 200); do grep -q '"ev":"scene"' "$work/probe.jsonl" 2>/dev/null && break; sleep 0.05; done
+    size=$(awk '/^VmSize:/ { print $2 }' "/proc/$pid/status")
+    kill -TERM "$pid"
+    wait "$pid"
+    mkdir -p "$work/data"
+    awk 'BEGIN { printf "{"; for (i = 0; i < 1000000; i++) printf "%s\"K%d\": %d", (i ? "," : ""), i, i; print "}" }' \
+        >"$work/data/settings.json"
+    (ulimit -v $((size + 60000)) && exec "$exe" --headless --data-dir "$work/data" --frames 3) >"$work/out" 2>"$work/err"
+    rc=$?
+    expect_rc 2
+    expect_err "elevator-siege: out of memory"
+    if grep -q "terminate called" "$work/err"; then fail "the run aborted"; fi
+    ;;
 lock_race)
     # Twelve games on one data folder: one plays, eleven are refused at once
     # naming the folder and the holder, and the settings stay whole.
@@ -485,6 +529,15 @@ script_messages)
     run --script "$work/look.es"
     expect_rc 2
     expect_err 'look.es:1: look: "**//FloorButton01" is not a path'
+    printf 'frames 1\nwait 1e300\n' >"$work/long.es"
+    run --script "$work/long.es"
+    expect_rc 2
+    expect_err 'long.es:2: wait: "1e300" is not a number of seconds (0 to 1000000)'
+    # A recording cut inside its first line plays nothing, and says why.
+    printf '# recording of elevator-si' >"$work/cut.es"
+    run --script "$work/cut.es" --trace -
+    expect_rc 0
+    expect_err "cut.es:1: the recording ends inside this line; nothing of it is replayed"
     ;;
 weapon_master)
     # A weapon line the game cannot play refuses the start, naming the file

@@ -31,6 +31,7 @@
 #include "platform/app/output_paths.h"
 #include "platform/app/play_controls.h"
 #include "platform/app/recorder.h"
+#include "platform/app/recording_header.h"
 #include "platform/app/run_outputs.h"
 #include "platform/app/script.h"
 #include "platform/app/script_runner.h"
@@ -187,6 +188,17 @@ void WriteStats(RunOutput& output, const FrontEnd& frontEnd, std::uint64_t frame
     if (std::fwrite(text.data(), 1, text.size(), output.File()) != text.size()) output.Fail(errno);
 }
 
+// A replay that does not start where its recording did plays another game
+// from the first frame that the difference touches: said once, before it.
+void WarnOfAnotherStart(const Script& recording, const RecordingHeader& start) {
+    const std::optional<RecordingHeader> recorded = RecordingHeader::Read(recording.Header());
+    if (!recorded) return;
+    if (const std::string differences = recorded->Differences(start); !differences.empty())
+        Log::Warning(fmt::format(
+            "{}: this replay does not start where the recorded run did, in {}; it may not play the same game",
+            recording.FileName(), differences));
+}
+
 int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     IgnoreFailedWriteSignals();
     // Opened before anything else is: a closed standard input must fail as
@@ -330,8 +342,10 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         PrintError(error);
         return App::c_ExitBadStart;
     }
-    recorder.WriteHeader(ES_VERSION, Random::CurrentSeed(), SystemLanguage::Current(),
-                         StoredSettings::Get().Values());
+    const RecordingHeader start{ES_VERSION, Random::CurrentSeed(), SystemLanguage::Current(),
+                                StoredSettings::Get().Values()};
+    recorder.WriteHeader(start);
+    if (script && script->IsRecording()) WarnOfAnotherStart(*script, start);
 
     if (options.autoplay) {
         if (!Autoplayer::IsRegistered()) {

@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "platform/app/script.h"
-#include "platform/app/trace.h"
+#include "platform/app/recording_header.h"
 #include "platform/device/keyboard.h"
 
 namespace platform {
@@ -54,25 +53,9 @@ Recorder::Recorder() {
 
 Recorder::~Recorder() = default;
 
-void Recorder::WriteHeader(std::string_view version, std::uint64_t seed, SystemLanguage::Language language,
-                           const std::map<std::string, int, std::less<>>& settings) {
+void Recorder::WriteHeader(const RecordingHeader& start) {
     if (!IsOpen()) return;
-    const std::string_view lang = language == SystemLanguage::Language::Japanese ? "ja" : "en";
-    fmt::format_to(std::back_inserter(m_Buffer), "{} {}: seed {}, language {}\n",
-                   Script::c_RecordingSignature, version, seed, lang);
-    fmt::format_to(
-        std::back_inserter(m_Buffer),
-        "# replay: elevator-siege --headless --seed {} --lang {} --script FILE, with a data folder\n"
-        "# whose settings.json holds the stored settings this run started from:\n# {{",
-        seed, lang);
-    bool first = true;
-    for (const auto& [key, value] : settings) {
-        if (!first) m_Buffer += ", ";
-        first = false;
-        Trace::AppendJsonString(m_Buffer, key);
-        fmt::format_to(std::back_inserter(m_Buffer), ": {}", value);
-    }
-    m_Buffer += "}\n";
+    m_Buffer += start.Text();
     Flush();
 }
 

@@ -32,6 +32,7 @@
 #include <string_view>
 
 #include "platform/app/gaze_look.h"
+#include "platform/app/recording_header.h"
 #include "platform/app/run_outputs.h"
 #include "platform/device/input_queue.h"
 #include "platform/device/system_language.h"
@@ -50,9 +51,8 @@ public:
     void Attach(RunOutput& output) { m_Output = &output; }
     bool IsOpen() const { return m_Output && m_Output->File(); }
 
-    // The opening comments.
-    void WriteHeader(std::string_view version, std::uint64_t seed, SystemLanguage::Language language,
-                     const std::map<std::string, int, std::less<>>& settings);
+    // The opening comments: where the run starts.
+    void WriteHeader(const RecordingHeader& start);
 
     // Just before a frame of `deltaSeconds` that takes in `input`'s pending entries.
     void BeginFrame(double deltaSeconds, const InputQueue& input);

@@ -393,6 +393,36 @@ xr_manifest)
     expect_rc 2
     expect_err "the active runtime's manifest $work/config/openxr/1/active_runtime.json is a device"
     ;;
+replay_start)
+    # A replay that does not start where its recording did says so once,
+    # naming every difference; one that does says nothing.
+    mkdir -p "$work/rec"
+    printf '{"ProgressLevel": 4}' >"$work/rec/settings.json"
+    "$exe" --headless --seed 11 --lang en --data-dir "$work/rec" --autoplay --frames 600 --record "$work/r.es" 2>/dev/null
+    sed '1s/elevator-siege [^:]*:/elevator-siege 0.0.1:/' "$work/r.es" >"$work/old.es"
+    while IFS='|' read -r script flags settings said; do
+        rm -rf "$work/data"
+        mkdir -p "$work/data"
+        printf '%s' "$settings" >"$work/data/settings.json"
+        # shellcheck disable=SC2086
+        run $flags --script "$work/$script"
+        expect_rc 0
+        count=$(grep -c 'does not start where the recorded run did' "$work/err")
+        if [ -z "$said" ]; then
+            [ "$count" -eq 0 ] || fail "$flags: a replay of the same start warned"
+        else
+            [ "$count" -eq 1 ] || fail "$flags: $count warnings, expected one"
+            expect_err "$said"
+        fi
+    done <<'CASES'
+r.es|--seed 11 --lang en|{"ProgressLevel": 4}|
+r.es|--seed 12 --lang en|{"ProgressLevel": 4}|r.es: this replay does not start where the recorded run did, in the seed (recorded 11, this run 12); it may not play the same game
+r.es|--seed 11 --lang ja|{"ProgressLevel": 4}|did, in the language (recorded en, this run ja);
+r.es|--seed 11 --lang en|{"ProgressLevel": 2, "CurrentLevel": 3}|did, in the starting settings ("CurrentLevel": recorded none, this run 3; "ProgressLevel": recorded 4, this run 2);
+old.es|--seed 12 --lang ja|{"ProgressLevel": 4}|did, in the game's version (recorded 0.0.1, this run 
+old.es|--seed 12 --lang ja|{"ProgressLevel": 4}|, the seed (recorded 11, this run 12) and the language (recorded en, this run ja);
+CASES
+    ;;
 script_memory)
     # Memory stays flat however long a script plays: a recording is read as
     # it plays (from a file, and from standard input through a pipe), and the

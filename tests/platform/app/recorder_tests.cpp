@@ -15,6 +15,7 @@
 #include "platform/app/gaze_look.h"
 #include "platform/app/play_controls.h"
 #include "platform/app/recorder.h"
+#include "platform/app/recording_header.h"
 #include "platform/app/script.h"
 #include "platform/app/script_runner.h"
 #include "platform/device/input_queue.h"
@@ -60,7 +61,7 @@ TEST_F(RecorderTest, AnglesAndFrameTimesReadBackToTheSameBits) {
         ASSERT_TRUE(output.Open(error)) << error;
         Recorder recorder;
         recorder.Attach(output);
-        recorder.WriteHeader("9.9", 42, SystemLanguage::Language::Japanese, {{"ProgressLevel", 3}});
+        recorder.WriteHeader({"9.9", 42, SystemLanguage::Language::Japanese, {{"ProgressLevel", 3}}});
         InputQueue queue;
         GazeLook::Get().HoldHead(head);
         TrackedDevices::SetController(ActiveController::LeftHand);
@@ -176,6 +177,28 @@ TEST_F(RecorderTest, AFailedWriteStopsTheRecordingOnceAndMarksTheOutput) {
     EXPECT_EQ(output.Error(), ENOSPC);
     recorder.BeginFrame(0.02, queue);  // nothing more is tried
     EXPECT_EQ(recorder.Frames(), 1u);
+}
+
+TEST(RecordingHeaderTest, ReadsBackWhatItWritesAndNothingFromAHeaderItCannotRead) {
+    const RecordingHeader header{"2.0-rc1",
+                                 18446744073709551615u,
+                                 SystemLanguage::Language::Japanese,
+                                 {{"ProgressLevel", 4}, {"Key \"with\" quotes", -7}}};
+    const std::optional<RecordingHeader> read = RecordingHeader::Read(header.Text());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->version, header.version);
+    EXPECT_EQ(read->seed, header.seed);
+    EXPECT_EQ(read->language, header.language);
+    EXPECT_EQ(read->settings, header.settings);
+    EXPECT_EQ(read->Differences(header), "");
+
+    const std::string text = header.Text();
+    const std::string first = text.substr(0, text.find('\n') + 1);
+    for (const std::string& broken : std::vector<std::string>{
+             first, text.substr(first.size()), "# recording of elevator-siege 1: seed x, language en\n# {}\n",
+             "# recording of elevator-siege 1: seed 1, language fr\n# {}\n",
+             "# recording of elevator-siege 1: seed 1, language en\n# {\"a\": \n"})
+        EXPECT_FALSE(RecordingHeader::Read(broken)) << broken;
 }
 
 }  // namespace

@@ -201,8 +201,10 @@ void WarnOfAnotherStart(const Script& recording, const RecordingHeader& start) {
 
 int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     IgnoreFailedWriteSignals();
-    // Opened before anything else is: a closed standard input must fail as
-    // such, not read whatever file took its place.
+    // Before any file is opened, so that none takes a closed standard
+    // stream's number: a closed standard input fails as such when the script
+    // is read from it, and does not read the script's own copy.
+    HoldClosedStandardStreams();
     std::optional<ScriptSource> scriptSource;
     if (options.script) {
         try {
@@ -212,7 +214,6 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
             return App::c_ExitBadStart;
         }
     }
-    HoldClosedStandardStreams();
 
     SystemLanguage::Set(options.language ? *options.language : SystemLanguage::FromEnvironment());
     if (options.seed) Random::Seed(*options.seed);
@@ -442,9 +443,8 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
 }
 
 constexpr std::string_view c_OutOfMemory =
-    "elevator-siege: out of memory: the system (or a limit such as ulimit -v) gives the game no more; the "
-    "run "
-    "ends here\n";
+    "elevator-siege: out of memory: the system (or a limit such as ulimit -v) gives the game no more; "
+    "the run ends here\n";
 
 // Memory that runs out where nothing may throw (a destructor, a routine)
 // ends the process with the same message and status as anywhere else,

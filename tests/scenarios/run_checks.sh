@@ -258,6 +258,13 @@ trace_write_error)
     [ "$(cat "$work/data/.lock")" -gt 0 ] 2>/dev/null || fail "the lock file holds more than the pid"
     expect_whole_settings
     rm -rf "$work/data"
+    # Nor the copy of a script read from a pipe.
+    printf 'frames 4\n' | "$exe" --headless --data-dir "$work/data" --script - --trace - >&- 2>"$work/err"
+    rc=${PIPESTATUS[1]}
+    expect_rc 3
+    expect_err "cannot write the trace to standard output: Bad file descriptor"
+    [ "$(grep -c . "$work/err")" -eq 1 ] || fail "more than one line on stderr"
+    rm -rf "$work/data"
     if [ -w /dev/full ]; then
         run --trace /dev/full
         expect_rc 3

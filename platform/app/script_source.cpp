@@ -21,8 +21,10 @@ int OpenTemporaryFile() {
     const char* tmp = std::getenv("TMPDIR");
     for (const char* folder : {tmp && *tmp ? tmp : nullptr, "/tmp"}) {
         if (!folder) continue;
+#ifdef O_TMPFILE
         const int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC | O_EXCL, 0600);
         if (fd >= 0) return fd;
+#endif
         std::string pattern = fmt::format("{}/elevator-siege-script-XXXXXX", folder);
         const int named = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (named >= 0) {

@@ -1,9 +1,14 @@
 #include "platform/desktop/x_error_trap.h"
 
+#if ES_HAVE_XLIB
 #include <X11/Xlib.h>
 #include <fmt/format.h>
+#endif
 
 namespace platform {
+
+#if ES_HAVE_XLIB
+
 namespace {
 
 using Handler = int (*)(Display*, XErrorEvent*);
@@ -46,5 +51,17 @@ XErrorTrap::~XErrorTrap() {
 const std::string& XErrorTrap::FirstError() const {
     return State().first;
 }
+
+#else  // a build without Xlib draws on no X display either
+
+XErrorTrap::XErrorTrap() = default;
+XErrorTrap::~XErrorTrap() = default;
+
+const std::string& XErrorTrap::FirstError() const {
+    static const std::string none;
+    return none;
+}
+
+#endif
 
 }  // namespace platform

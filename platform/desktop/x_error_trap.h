@@ -8,7 +8,8 @@
 // call that failed returns its failure to the caller, which says what is
 // missing in the game's own words and exits 2. One trap at a time, on the
 // main thread; the handler that was there before comes back when it goes.
-// On a display that is not X11 the trap catches nothing and costs nothing.
+// On a display that is not X11, and in a build without Xlib, the trap
+// catches nothing and costs nothing.
 #pragma once
 
 #include <string>

@@ -329,7 +329,7 @@ void MainGameManager::CorrectStoredProgress() {
     };
     if (weapons >= 2 &&
         (!usable(m_MainWeaponID) || !usable(m_SubWeaponID) || m_MainWeaponID == m_SubWeaponID)) {
-        platform::Log::Warning(
+        platform::Log::WarningOnce(
             fmt::format("Stored weapons {} and {} are not two created weapons of the catalogue; weapons 1 "
                         "and 2 are equipped",
                         m_MainWeaponID, m_SubWeaponID));

@@ -9,10 +9,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +31,11 @@
 #include "platform/app/output_paths.h"
 #include "platform/app/play_controls.h"
 #include "platform/app/recorder.h"
+#include "platform/app/recording_header.h"
+#include "platform/app/run_outputs.h"
 #include "platform/app/script.h"
 #include "platform/app/script_runner.h"
+#include "platform/app/script_source.h"
 #include "platform/app/startup_checks.h"
 #include "platform/app/trace.h"
 #include "platform/app/xr_front_end.h"
@@ -70,23 +75,31 @@ extern "C" void OnStopSignal(int signal) {
     g_StopSignal = signal;
 }
 
-// A closed terminal (SIGHUP) ends the run as SIGINT and SIGTERM do.
+// A closed terminal (SIGHUP) ends the run as SIGINT and SIGTERM do. A stop
+// signal that the game was started with ignored (SIGHUP under nohup, SIGINT
+// for a job a script sends to the background) stays ignored: whoever
+// started the game asked for that.
 void InstallStopSignals() {
     struct sigaction action {};
     action.sa_handler = &OnStopSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
-// A reader of the trace that goes away (`--trace - | head -1`) must not kill
-// the game: the write fails with EPIPE instead, and the run ends cleanly.
-void IgnoreBrokenPipes() {
+// A write that cannot be made must not kill the game: not to a reader that
+// has gone away (SIGPIPE: `--trace - | head -1`), nor past a file-size limit
+// (SIGXFSZ: `ulimit -f`). The write fails with EPIPE or EFBIG instead, and
+// the output's failure handling takes over (RunOutputs).
+void IgnoreFailedWriteSignals() {
     struct sigaction action {};
     action.sa_handler = SIG_IGN;
     sigemptyset(&action.sa_mask);
     sigaction(SIGPIPE, &action, nullptr);
+    sigaction(SIGXFSZ, &action, nullptr);
 }
 
 // A standard stream the game was started without keeps its number taken, so
@@ -105,93 +118,102 @@ void HoldClosedStandardStreams() {
     }
 }
 
-// The files this command line writes. Each is checked against the files the
-// run must not lose before anything is opened.
-std::vector<OutputPaths::Named> OutputFiles(const RunOptions& options) {
-    std::vector<OutputPaths::Named> outputs;
-    if (options.trace) outputs.push_back({"--trace", *options.trace});
-    if (options.record) outputs.push_back({"--record", *options.record});
-    if (options.stats) outputs.push_back({"--stats", *options.stats});
+// The outputs of the command line. A new output flag joins the run here, and
+// only here, to be protected, opened once and have its failed writes reported
+// with exit status 3 (RunOutputs); its writer then finds it by its flag.
+RunOutputs OutputFlags(const RunOptions& options) {
+    RunOutputs outputs;
+    outputs.Add("--trace", "the trace", options.trace);
+    outputs.Add("--record", "the recording", options.record);
+    outputs.Add("--stats", "the measurements", options.stats);
     return outputs;
 }
 
+// What no output may overwrite: the script the run reads and every file of
+// the data folder's own bookkeeping.
 std::vector<OutputPaths::Named> KeptFiles(const RunOptions& options,
                                           const std::filesystem::path& dataFolder) {
     std::vector<OutputPaths::Named> kept;
     if (options.script) kept.push_back({"the script", *options.script});
-    kept.push_back({"the stored settings", StoredSettings::FileIn(dataFolder)});
-    kept.push_back({"the backup of the stored settings", StoredSettings::BackupIn(dataFolder)});
+    for (const StoredSettings::OwnFile& file : StoredSettings::OwnFilesIn(dataFolder))
+        kept.push_back({file.what, file.path, file.family});
+    kept.push_back({"the data folder's lock", dataFolder / DataFolderLock::c_FileName});
     return kept;
 }
 
-void PrintError(std::string_view message) {
-    fmt::print(stderr, "{}: {}\n", c_Program, message);
+// Standard error that cannot be written (`2>/dev/full`) has no one to tell.
+void PrintLine(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-// The trace output file, closed at the end of the run (standard output is
-// only flushed).
+void PrintError(std::string_view message) {
+    PrintLine(fmt::format("{}: {}\n", c_Program, message));
+}
+
+// The trace goes to its output through a large buffer, flushed once a frame;
+// the trace lets go of the output when this goes.
 class TraceOutput {
 public:
-    ~TraceOutput() { Close(); }
-    bool Open(const std::string& target, std::string& error) {
-        if (target == "-") {
-            m_File = stdout;
-        } else {
-            m_File = std::fopen(target.c_str(), "w");
-            if (!m_File) {
-                error = fmt::format("cannot write the trace {}: {}", target, std::strerror(errno));
-                return false;
-            }
-            m_Owned = true;
-        }
-        m_Buffer.resize(1 << 16);
-        std::setvbuf(m_File, m_Buffer.data(), _IOFBF, m_Buffer.size());
-        Trace::SetOutput(m_File);
-        return true;
+    explicit TraceOutput(RunOutput* output) : m_Output(output) {
+        if (!m_Output) return;
+        m_Output->SetBuffer(1 << 16);
+        Trace::SetOutput(m_Output->File());
     }
-    void Close() {
-        if (!m_File) return;
+    ~TraceOutput() { Detach(); }
+    TraceOutput(const TraceOutput&) = delete;
+    TraceOutput& operator=(const TraceOutput&) = delete;
+
+    // After the last line: what the trace could not write becomes the
+    // output's failure.
+    void Detach() {
+        if (!m_Output) return;
+        const int error = Trace::OutputError();
         Trace::SetOutput(nullptr);
-        std::fflush(m_File);
-        if (m_Owned) std::fclose(m_File);
-        m_File = nullptr;
+        if (error != 0) m_Output->Fail(error, "; the run ends here");
+        m_Output = nullptr;
     }
 
 private:
-    std::FILE* m_File = nullptr;
-    bool m_Owned = false;
-    std::vector<char> m_Buffer;
+    RunOutput* m_Output;
 };
 
 // The measurements of --stats, written at the end of the run.
-void WriteStats(const std::string& path, const FrontEnd& frontEnd, std::uint64_t frames,
+void WriteStats(RunOutput& output, const FrontEnd& frontEnd, std::uint64_t frames,
                 const TimingHistogram& recording) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (!file) {
-        Log::Error(fmt::format("cannot write the measurements {}: {}", path, std::strerror(errno)));
-        return;
-    }
-    fmt::print(file,
-               R"({{"frames":{},"recordFrameUs":{},"frontEnd":{}}})"
-               "\n",
-               frames, recording.Json(1e-6), frontEnd.StatsJson());
-    std::fclose(file);
+    if (!output.File()) return;
+    const std::string text = fmt::format(R"({{"frames":{},"recordFrameUs":{},"frontEnd":{}}})"
+                                         "\n",
+                                         frames, recording.Json(1e-6), frontEnd.StatsJson());
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), output.File()) != text.size()) output.Fail(errno);
+}
+
+// A replay that does not start where its recording did plays another game
+// from the first frame that the difference touches: said once, before it.
+void WarnOfAnotherStart(const Script& recording, const RecordingHeader& start) {
+    const std::optional<RecordingHeader> recorded = RecordingHeader::Read(recording.Header());
+    if (!recorded) return;
+    if (const std::string differences = recorded->Differences(start); !differences.empty())
+        Log::Warning(fmt::format(
+            "{}: this replay does not start where the recorded run did, in {}; it may not play the same game",
+            recording.FileName(), differences));
 }
 
 int Run(const RunOptions& options, const App::GameSetup& setupGame) {
-    IgnoreBrokenPipes();
-    // Read before anything else is opened: a closed standard input must fail
-    // as such, not read whatever file took its place.
-    std::optional<std::string> scriptText;
+    IgnoreFailedWriteSignals();
+    // Before any file is opened, so that none takes a closed standard
+    // stream's number: a closed standard input fails as such when the script
+    // is read from it, and does not read the script's own copy.
+    HoldClosedStandardStreams();
+    std::optional<ScriptSource> scriptSource;
     if (options.script) {
         try {
-            scriptText = Script::ReadText(*options.script);
+            scriptSource = ScriptSource::Open(*options.script);
         } catch (const DataError& e) {
             PrintError(fmt::format("{} (--script)", e.what()));
             return App::c_ExitBadStart;
         }
     }
-    HoldClosedStandardStreams();
 
     SystemLanguage::Set(options.language ? *options.language : SystemLanguage::FromEnvironment());
     if (options.seed) Random::Seed(*options.seed);
@@ -214,8 +236,8 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         return App::c_ExitBadStart;
     }
 
-    if (const std::string error = OutputPaths::Check(OutputFiles(options), KeptFiles(options, dataFolder));
-        !error.empty()) {
+    RunOutputs outputs = OutputFlags(options);
+    if (const std::string error = outputs.Check(KeptFiles(options, dataFolder)); !error.empty()) {
         PrintError(error);
         return App::c_ExitBadStart;
     }
@@ -230,33 +252,15 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     // way: the loop sees it before its first frame.
     InstallStopSignals();
 
-    TraceOutput traceOutput;
-    if (options.trace) {
-        std::string error;
-        if (!traceOutput.Open(*options.trace, error)) {
-            PrintError(error + " (--trace)");
-            return App::c_ExitBadStart;
-        }
+    // Opened once, here, and kept to the end: a FIFO's reader sees one
+    // stream, and nothing unwritable is found only after the whole run.
+    if (const std::string error = outputs.Open(); !error.empty()) {
+        PrintError(error);
+        return App::c_ExitBadStart;
     }
-
+    TraceOutput traceOutput(outputs.Find("--trace"));
     Recorder recorder;
-    if (options.record) {
-        std::string error;
-        if (!recorder.Open(*options.record, error)) {
-            PrintError(error + " (--record)");
-            return App::c_ExitBadStart;
-        }
-    }
-    if (options.stats) {
-        // Found unwritable now rather than after the whole run.
-        std::FILE* probe = std::fopen(options.stats->c_str(), "w");
-        if (!probe) {
-            PrintError(fmt::format("cannot write the measurements {}: {} (--stats)", *options.stats,
-                                   std::strerror(errno)));
-            return App::c_ExitBadStart;
-        }
-        std::fclose(probe);
-    }
+    if (RunOutput* record = outputs.Find("--record")) recorder.Attach(*record);
 
     // Made before the engine, so that a window and its context outlive every scene.
     std::unique_ptr<FrontEnd> frontEnd;
@@ -307,6 +311,8 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
 
     try {
         if (setupGame) setupGame(engine);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& e) {
         PrintError(fmt::format("the game could not be set up: {}", e.what()));
         return App::c_ExitBadStart;
@@ -322,9 +328,9 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     // Read after the game's set-up, which may add script commands.
     std::optional<Script> script;
     std::optional<ScriptRunner> runner;
-    if (scriptText) {
+    if (scriptSource) {
         try {
-            script = Script::Parse(*scriptText, Script::DisplayName(*options.script));
+            script = Script::Check(std::move(*scriptSource));
         } catch (const DataError& e) {
             PrintError(e.what());
             return App::c_ExitBadStart;
@@ -337,8 +343,10 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         PrintError(error);
         return App::c_ExitBadStart;
     }
-    recorder.WriteHeader(ES_VERSION, Random::CurrentSeed(), SystemLanguage::Current(),
-                         StoredSettings::Get().Values());
+    const RecordingHeader start{ES_VERSION, Random::CurrentSeed(), SystemLanguage::Current(),
+                                StoredSettings::Get().Values()};
+    recorder.WriteHeader(start);
+    if (script && script->IsRecording()) WarnOfAnotherStart(*script, start);
 
     if (options.autoplay) {
         if (!Autoplayer::IsRegistered()) {
@@ -421,23 +429,41 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     }
 
     frontEnd->Close();
-    if (const int error = Trace::OutputError(); error != 0)
-        Log::Warning(fmt::format("cannot write the trace {}: {}; the run ends here",
-                                 *options.trace == "-" ? "to standard output" : *options.trace,
-                                 std::strerror(error)));
-    StoredSettings::Get().Flush();
+    // A trace that could not be written says so now, while the rest can still be told.
+    if (Trace::OutputError() != 0) traceOutput.Detach();
+    const bool saved = StoredSettings::Get().Flush();
     Trace::Emit("quit").Str("reason", reason);
     // Nothing follows the quit line, not even what the scene says while it
     // unloads.
-    traceOutput.Close();
-    recorder.Close();
-    if (options.stats) WriteStats(*options.stats, *frontEnd, Time::FrameCount(), recordCost);
-    return App::c_ExitClean;
+    traceOutput.Detach();
+    if (RunOutput* stats = outputs.Find("--stats"))
+        WriteStats(*stats, *frontEnd, Time::FrameCount(), recordCost);
+    outputs.Close();
+    return outputs.AnyFailed() || !saved ? App::c_ExitOutputFailed : App::c_ExitClean;
 }
 
-}  // namespace
+constexpr std::string_view c_OutOfMemory =
+    "elevator-siege: out of memory: the system (or a limit such as ulimit -v) gives the game no more; "
+    "the run ends here\n";
 
-int App::Main(int argc, char** argv, const GameSetup& setupGame) {
+// Memory that runs out where nothing may throw (a destructor, a routine)
+// ends the process with the same message and status as anywhere else,
+// written without asking for more memory; anything else aborts as before.
+[[noreturn]] void OnTerminate() {
+    if (const std::exception_ptr exception = std::current_exception()) {
+        try {
+            std::rethrow_exception(exception);
+        } catch (const std::bad_alloc&) {
+            std::fwrite(c_OutOfMemory.data(), 1, c_OutOfMemory.size(), stderr);
+            std::_Exit(App::c_ExitBadStart);
+        } catch (...) {
+        }
+    }
+    std::abort();
+}
+
+// The command line, then the run it asks for.
+int ParseAndRun(int argc, char** argv, const App::GameSetup& setupGame) {
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
@@ -445,18 +471,33 @@ int App::Main(int argc, char** argv, const GameSetup& setupGame) {
     const std::optional<RunOptions> options = CommandLine::Parse(args, error);
     if (!options) {
         PrintError(error);
-        fmt::print(stderr, "Try {} --help\n", c_Program);
-        return c_ExitBadStart;
+        PrintLine(fmt::format("Try {} --help\n", c_Program));
+        return App::c_ExitBadStart;
     }
-    if (options->help) {
-        fmt::print("{}", CommandLine::Usage(c_Program));
-        return c_ExitClean;
-    }
-    if (options->version) {
-        fmt::print("{} {}\n", c_Program, ES_VERSION);
-        return c_ExitClean;
+    if (options->help || options->version) {
+        const std::string text =
+            options->help ? CommandLine::Usage(c_Program) : fmt::format("{} {}\n", c_Program, ES_VERSION);
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+            PrintError(fmt::format("cannot write to standard output: {}", std::strerror(errno)));
+            return App::c_ExitOutputFailed;
+        }
+        return App::c_ExitClean;
     }
     return Run(*options, setupGame);
+}
+
+}  // namespace
+
+int App::Main(int argc, char** argv, const GameSetup& setupGame) {
+    std::set_terminate(&OnTerminate);
+    try {
+        return ParseAndRun(argc, argv, setupGame);
+    } catch (const std::bad_alloc&) {
+        // The run's files are closed on the way out; the stored settings are
+        // not flushed, as after any end that is not clean.
+        std::fwrite(c_OutOfMemory.data(), 1, c_OutOfMemory.size(), stderr);
+        return c_ExitBadStart;
+    }
 }
 
 }  // namespace platform

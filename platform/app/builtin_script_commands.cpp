@@ -23,11 +23,13 @@ namespace {
 using Status = ScriptCommand::Status;
 using Args = ScriptCommandRegistry::Args;
 
+// A number of seconds from 0 to the longest wait.
 std::optional<double> ReadSeconds(std::string_view text) {
     double value = 0.0;
     const char* end = text.data() + text.size();
     const auto [ptr, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || ptr != end || !std::isfinite(value) || value < 0.0)
+    if (text.empty() || error != std::errc() || ptr != end || !std::isfinite(value) || value < 0.0 ||
+        value > BuiltinScriptCommands::c_MaxWaitSeconds)
         return std::nullopt;
     return value;
 }
@@ -86,16 +88,10 @@ private:
 class WaitforCommand : public ScriptCommand {
 public:
     WaitforCommand(TraceFilter filter, double timeout) : m_Filter(std::move(filter)), m_Timeout(timeout) {}
+    const TraceFilter* Awaits() const override { return &m_Filter; }
     void Begin(ScriptContext&) override { m_Deadline = Time::Now() + m_Timeout; }
     Status Step(ScriptContext& context) override {
-        const std::uint64_t base = Trace::RecordBase();
-        const std::size_t from = context.cursor > base ? static_cast<std::size_t>(context.cursor - base) : 0;
-        if (const auto found = m_Filter.FindFirst(Trace::Records(), from)) {
-            context.cursor = base + *found + 1;
-            // Events up to the match can never be matched again.
-            Trace::DropRecordsBefore(context.cursor);
-            return Status::Done;
-        }
+        if (context.awaitedFound) return Status::Done;
         if (Time::Now() + Time::c_Epsilon >= m_Deadline) {
             context.failure = fmt::format("waitfor {}: no such event within {} s of game time",
                                           EscapedText(m_Filter.Describe()), m_Timeout);
@@ -180,7 +176,8 @@ std::unique_ptr<ScriptCommand> ParseWait(Args args, std::string& error) {
     if (!OneArgument("wait", "seconds", args, error)) return nullptr;
     const auto seconds = ReadSeconds(args[0]);
     if (!seconds) {
-        error = fmt::format("wait: {} is not a number of seconds (0 or more)", QuotedText(args[0]));
+        error = fmt::format("wait: {} is not a number of seconds (0 to {})", QuotedText(args[0]),
+                            BuiltinScriptCommands::c_MaxWaitSeconds);
         return nullptr;
     }
     return std::make_unique<WaitCommand>(*seconds);
@@ -235,8 +232,8 @@ std::unique_ptr<ScriptCommand> ParseWaitfor(Args args, std::string& error) {
         if (key == "timeout") {
             const auto seconds = ReadSeconds(value);
             if (!seconds || *seconds <= 0.0) {
-                error =
-                    fmt::format("waitfor: timeout {} is not a number of seconds above 0", QuotedText(value));
+                error = fmt::format("waitfor: timeout {} is not a number of seconds above 0 and at most {}",
+                                    QuotedText(value), BuiltinScriptCommands::c_MaxWaitSeconds);
                 return nullptr;
             }
             timeout = *seconds;

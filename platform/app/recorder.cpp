@@ -3,12 +3,10 @@
 #include <fmt/format.h>
 
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <iterator>
 
-#include "platform/app/script.h"
-#include "platform/app/trace.h"
-#include "platform/core/log.h"
+#include "platform/app/recording_header.h"
 #include "platform/device/keyboard.h"
 
 namespace platform {
@@ -53,40 +51,11 @@ Recorder::Recorder() {
     m_LookPattern.reserve(256);
 }
 
-Recorder::~Recorder() {
-    Close();
-}
+Recorder::~Recorder() = default;
 
-bool Recorder::Open(const std::string& path, std::string& error) {
-    Close();
-    m_File = std::fopen(path.c_str(), "w");
-    if (!m_File) {
-        error = fmt::format("cannot write the recording {}: {}", path, std::strerror(errno));
-        return false;
-    }
-    m_Path = path;
-    return true;
-}
-
-void Recorder::WriteHeader(std::string_view version, std::uint64_t seed, SystemLanguage::Language language,
-                           const std::map<std::string, int, std::less<>>& settings) {
-    if (!m_File) return;
-    const std::string_view lang = language == SystemLanguage::Language::Japanese ? "ja" : "en";
-    fmt::format_to(std::back_inserter(m_Buffer), "{} {}: seed {}, language {}\n",
-                   Script::c_RecordingSignature, version, seed, lang);
-    fmt::format_to(
-        std::back_inserter(m_Buffer),
-        "# replay: elevator-siege --headless --seed {} --lang {} --script FILE, with a data folder\n"
-        "# whose settings.json holds the stored settings this run started from:\n# {{",
-        seed, lang);
-    bool first = true;
-    for (const auto& [key, value] : settings) {
-        if (!first) m_Buffer += ", ";
-        first = false;
-        Trace::AppendJsonString(m_Buffer, key);
-        fmt::format_to(std::back_inserter(m_Buffer), ": {}", value);
-    }
-    m_Buffer += "}\n";
+void Recorder::WriteHeader(const RecordingHeader& start) {
+    if (!IsOpen()) return;
+    m_Buffer += start.Text();
     Flush();
 }
 
@@ -132,7 +101,7 @@ void Recorder::WriteAim() {
 }
 
 void Recorder::BeginFrame(double deltaSeconds, const InputQueue& input) {
-    if (!m_File) return;
+    if (!IsOpen()) return;
     if (m_DeltaSeconds != deltaSeconds) {
         m_DeltaSeconds = deltaSeconds;
         fmt::format_to(std::back_inserter(m_Buffer), "dt {}\n", deltaSeconds);
@@ -166,7 +135,7 @@ void Recorder::BeginFrame(double deltaSeconds, const InputQueue& input) {
 }
 
 void Recorder::Key(int keyIndex) {
-    if (!m_File) return;
+    if (!IsOpen()) return;
     const std::string_view name = Keyboard::KeyName(keyIndex);
     if (name.empty()) return;
     fmt::format_to(std::back_inserter(m_Buffer), "key {}\n", name);
@@ -174,20 +143,12 @@ void Recorder::Key(int keyIndex) {
 }
 
 void Recorder::Flush() {
-    const bool written = std::fwrite(m_Buffer.data(), 1, m_Buffer.size(), m_File) == m_Buffer.size() &&
-                         std::fflush(m_File) == 0;
+    std::FILE* file = m_Output->File();
+    errno = 0;
+    const bool written =
+        std::fwrite(m_Buffer.data(), 1, m_Buffer.size(), file) == m_Buffer.size() && std::fflush(file) == 0;
     m_Buffer.clear();
-    if (written) return;
-    Log::Error(
-        fmt::format("the recording {} stopped after {} frames: {}", m_Path, m_Frames, std::strerror(errno)));
-    std::fclose(m_File);
-    m_File = nullptr;
-}
-
-void Recorder::Close() {
-    if (!m_File) return;
-    std::fclose(m_File);
-    m_File = nullptr;
+    if (!written) m_Output->Fail(errno, fmt::format("; the recording stops after {} frames", m_Frames));
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "platform/core/log.h"
+#include "platform/desktop/x_error_trap.h"
 #include "platform/render/graphics_context.h"
 
 namespace platform {
@@ -40,19 +41,29 @@ bool DesktopWindow::Open(int width, int height, bool fullscreen, std::string& er
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m_Window =
-        SDL_CreateWindow(c_Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-    if (!m_Window) {
-        error = fmt::format("cannot open a window with OpenGL: {}; run with --headless", SDL_GetError());
-        Close();
-        return false;
-    }
-    m_Context = SDL_GL_CreateContext(m_Window);
-    if (!m_Context) {
-        error = fmt::format("the display gives no OpenGL 3.3 core context: {}; run with --headless",
-                            SDL_GetError());
-        Close();
-        return false;
+    {
+        // SDL tries GLX contexts of its own on the way, some with Xlib's
+        // handler in place, which would end the process on a refusal.
+        const XErrorTrap trap;
+        m_Window =
+            SDL_CreateWindow(c_Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+        if (m_Window) m_Context = SDL_GL_CreateContext(m_Window);
+        const std::string refused =
+            trap.FirstError().empty() ? std::string() : "; the X server refused: " + trap.FirstError();
+        if (!m_Window) {
+            error = fmt::format("cannot open a window with OpenGL: {}{}; run with --headless", SDL_GetError(),
+                                refused);
+            Close();
+            return false;
+        }
+        if (!m_Context) {
+            error =
+                fmt::format("the display gives no usable OpenGL 3.3 core context: {}{}; run with --headless",
+                            SDL_GetError(), refused);
+            Close();
+            return false;
+        }
+        if (!refused.empty()) Log::Info("Desktop: on the way to the OpenGL context" + refused);
     }
     GraphicsContext::KeepDriversLoaded();
     // Keys are controls here, not text: no input method in between.
@@ -120,8 +131,9 @@ void DesktopWindow::Swap() {
 }
 
 bool DesktopWindow::AsksToClose(const SDL_Event& event) const {
-    return event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
-                                      event.window.windowID == WindowId());
+    return event.type == SDL_QUIT ||
+           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+            event.window.windowID == WindowId());
 }
 
 }  // namespace platform

@@ -23,6 +23,8 @@ ES_PACKAGES=(
 
 # Only the tests need these (scripts/test asks for them, scripts/play does not).
 ES_TEST_PACKAGES=(
+  # GNU time: the scenario checks measure a run's peak resident size.
+  time
 )
 
 # es_missing_packages [--tests]

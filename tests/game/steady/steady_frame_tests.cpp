@@ -134,9 +134,11 @@ TEST(SteadyBattleFrame, SoundIntoTheRingAndRecordingAllocateNothing) {
     output.SetSink(&sink);
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("steady_recording_" + std::to_string(::getpid()) + ".es");
-    platform::Recorder recorder;
+    platform::RunOutput recording("--record", "the recording", file.string());
     std::string error;
-    ASSERT_TRUE(recorder.Open(file.string(), error)) << error;
+    ASSERT_TRUE(recording.Open(error)) << error;
+    platform::Recorder recorder;
+    recorder.Attach(recording);
 
     BattleRig rig;
     rig.Audio().SetOutput(&output);
@@ -161,7 +163,7 @@ TEST(SteadyBattleFrame, SoundIntoTheRingAndRecordingAllocateNothing) {
     EXPECT_EQ(AllocationCount() - before, 0) << "heap allocations in 60 frames with sound and recording";
     EXPECT_GT(sink.ring.FramesWritten(), 48000u * 8) << "the mix did not reach the ring";
     EXPECT_EQ(recorder.Frames(), 6u * BattleRig::c_RewindFrames + 62);
-    recorder.Close();
+    recording.Close();
     platform::GazeLook::Get().Release();
     std::filesystem::remove(file);
     rig.Audio().SetOutput(nullptr);

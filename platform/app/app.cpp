@@ -33,6 +33,7 @@
 #include "platform/app/script_runner.h"
 #include "platform/app/startup_checks.h"
 #include "platform/app/trace.h"
+#include "platform/app/video_output.h"
 #include "platform/app/xr_front_end.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
@@ -112,6 +113,7 @@ std::vector<OutputPaths::Named> OutputFiles(const RunOptions& options) {
     if (options.trace) outputs.push_back({"--trace", *options.trace});
     if (options.record) outputs.push_back({"--record", *options.record});
     if (options.stats) outputs.push_back({"--stats", *options.stats});
+    if (options.video) outputs.push_back({"--video", *options.video});
     return outputs;
 }
 
@@ -165,16 +167,17 @@ private:
 
 // The measurements of --stats, written at the end of the run.
 void WriteStats(const std::string& path, const FrontEnd& frontEnd, std::uint64_t frames,
-                const TimingHistogram& recording) {
+                const TimingHistogram& recording, const VideoOutput* video) {
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (!file) {
         Log::Error(fmt::format("cannot write the measurements {}: {}", path, std::strerror(errno)));
         return;
     }
     fmt::print(file,
-               R"({{"frames":{},"recordFrameUs":{},"frontEnd":{}}})"
+               R"({{"frames":{},"recordFrameUs":{},"frontEnd":{}{}}})"
                "\n",
-               frames, recording.Json(1e-6), frontEnd.StatsJson());
+               frames, recording.Json(1e-6), frontEnd.StatsJson(),
+               video ? ",\"video\":" + video->StatsJson() : std::string());
     std::fclose(file);
 }
 
@@ -219,6 +222,24 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         PrintError(error);
         return App::c_ExitBadStart;
     }
+    // The video's format, from its name, before anything is written; its
+    // file is created once there is a graphics device to draw it, and its
+    // encoder starts with the first frame.
+    std::optional<VideoOutput> video;
+    if (options.video) {
+        VideoOutput::Options videoOptions;
+        videoOptions.path = *options.video;
+        videoOptions.width = options.videoWidth;
+        videoOptions.height = options.videoHeight;
+        videoOptions.eyes = options.videoBothEyes ? VideoOutput::Eyes::Both : VideoOutput::Eyes::Left;
+        // A window or a headset plays in real time: the video never holds it up.
+        videoOptions.realTime = options.xr || !options.headless;
+        std::string error;
+        if (!video.emplace().Choose(videoOptions, error)) {
+            PrintError(error + " (--video)");
+            return App::c_ExitBadStart;
+        }
+    }
     std::string lockError;
     const std::unique_ptr<DataFolderLock> lock = DataFolderLock::Acquire(dataFolder, lockError);
     if (!lock) {
@@ -257,7 +278,6 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         }
         std::fclose(probe);
     }
-
     // Made before the engine, so that a window and its context outlive every scene.
     std::unique_ptr<FrontEnd> frontEnd;
     const WindowOptions window{options.windowWidth, options.windowHeight, options.fullscreen, options.mute};
@@ -299,8 +319,13 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     // that scenes and startup checks find the renderer ready.
     {
         std::string error;
-        if (!frontEnd->Open(FrontEnd::Context{engine, input, audio, controls, g_Started}, error)) {
+        VideoOutput* videoOutput = video ? &*video : nullptr;
+        if (!frontEnd->Open(FrontEnd::Context{engine, input, audio, controls, g_Started, videoOutput}, error)) {
             PrintError(error);
+            return App::c_ExitBadStart;
+        }
+        if (video && !video->Open(error)) {
+            PrintError(error + " (--video)");
             return App::c_ExitBadStart;
         }
     }
@@ -373,6 +398,10 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
             reason = "signal";
             break;
         }
+        if (video && video->Stopped()) {
+            reason = "video";
+            break;
+        }
         if (!frontEnd->Poll(reason)) break;
         const bool waitingPaused = controls.IsPaused() && frontEnd->WaitsWhilePaused();
         if (runner && !frameOwed && !waitingPaused) {
@@ -415,11 +444,28 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
             recorder.BeginFrame(dt, input);
             recordCost.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
         }
+        if (video) {
+            std::string error;
+            if (!video->BeginFrame(dt, error)) {
+                PrintError(error + " (--video)");
+                return App::c_ExitBadStart;
+            }
+        }
         engine.Step(dt);
         frameOwed = false;
         frontEnd->Present();
     }
 
+    // The video's last pictures are read back while the front end's
+    // graphics are still there.
+    int status = App::c_ExitClean;
+    if (video) {
+        std::string error;
+        if (!video->Finish(error)) {
+            Log::Warning(error);
+            status = App::c_ExitOutputIncomplete;
+        }
+    }
     frontEnd->Close();
     if (const int error = Trace::OutputError(); error != 0)
         Log::Warning(fmt::format("cannot write the trace {}: {}; the run ends here",
@@ -431,8 +477,9 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     // unloads.
     traceOutput.Close();
     recorder.Close();
-    if (options.stats) WriteStats(*options.stats, *frontEnd, Time::FrameCount(), recordCost);
-    return App::c_ExitClean;
+    if (options.stats)
+        WriteStats(*options.stats, *frontEnd, Time::FrameCount(), recordCost, video ? &*video : nullptr);
+    return status;
 }
 
 }  // namespace

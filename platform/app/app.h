@@ -22,7 +22,9 @@
 // settings, traces `quit` with its reason and exits 0. A failed script
 // command exits 1 naming the script file and line. While play is paused
 // (PlayControls) no frame runs. With --record every frame's input is written
-// as a script that replays the run (Recorder).
+// as a script that replays the run (Recorder); with --video the pictures and
+// sound go to a video file (VideoOutput), and a video that could not be
+// written whole (a full disk) ends the run cleanly with exit status 3.
 #pragma once
 
 #include <functional>
@@ -38,6 +40,8 @@ public:
     static constexpr int c_ExitClean = 0;
     static constexpr int c_ExitScriptFailed = 1;
     static constexpr int c_ExitBadStart = 2;
+    // The run ended cleanly, but an output could not be written whole.
+    static constexpr int c_ExitOutputIncomplete = 3;
 
     static int Main(int argc, char** argv, const GameSetup& setupGame);
 };

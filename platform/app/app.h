@@ -17,14 +17,16 @@
 // fixed frame time; desktop, a window in real time; or headset, at the
 // headset's pace) until the script ends or says quit, --frames is reached,
 // SIGINT, SIGTERM or SIGHUP arrives, the window is closed, the headset's
-// session ends, or the trace can no longer be written (a closed pipe, a
-// full disk: one warning on standard error): a clean end flushes the stored
+// session ends, or the trace or the --audio-out file can no longer be
+// written (a closed pipe, a full disk: one warning on standard error): a clean end flushes the stored
 // settings, traces `quit` with its reason and exits 0. A failed script
 // command exits 1 naming the script file and line. While play is paused
 // (PlayControls) no frame runs. With --record every frame's input is written
-// as a script that replays the run (Recorder); with --video the pictures and
-// sound go to a video file (VideoOutput), and a video that could not be
-// written whole (a full disk) ends the run cleanly with exit status 3.
+// as a script that replays the run (Recorder). With --audio-out the mix goes
+// to a WAV file as well as to the sound device; a headless run, which has no
+// device, renders it for the file alone. With --video the pictures and the
+// sound go to a video file (VideoOutput). An audio file or a video that
+// could not be written whole (a full disk) makes the clean end exit 3.
 #pragma once
 
 #include <functional>

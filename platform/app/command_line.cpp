@@ -110,11 +110,14 @@ std::optional<RunOptions> CommandLine::Parse(std::span<const std::string_view> a
                                                      ? options.dataDir
                                                      : (flag == "--script" ? options.script : options.trace);
             target = std::string(*v);
-        } else if (flag == "--record" || flag == "--stats" || flag == "--video") {
+        } else if (flag == "--record" || flag == "--stats" || flag == "--audio-out" || flag == "--video") {
             const auto v = value();
             if (!v) return std::nullopt;
             if (v->empty() || *v == "-") return bad(*v, flag == "--video" ? "a file ending in .webm or .mp4" : "a file");
-            (flag == "--record" ? options.record : flag == "--stats" ? options.stats : options.video) =
+            (flag == "--record"  ? options.record
+             : flag == "--stats" ? options.stats
+             : flag == "--audio-out" ? options.audioOut
+                                     : options.video) =
                 std::string(*v);
         } else if (flag == "--video-size") {
             const auto v = value();
@@ -173,6 +176,8 @@ std::string CommandLine::Usage(std::string_view program) {
         "  --frames N        end the run cleanly after N frames\n"
         "  --autoplay        a built-in player plays through the real input path; needs\n"
         "                    the game's scenes to provide one\n"
+        "  --audio-out FILE  also write the mix, as sent to the sound device, to FILE\n"
+        "                    (WAV, 48 kHz stereo, 32-bit float); headless runs too\n"
         "  --help, --version print this text or the version and exit\n"
         "\n"
         "Without --headless the game opens a window and plays in real time, with sound:\n"
@@ -201,8 +206,8 @@ std::string CommandLine::Usage(std::string_view program) {
         "command line, an unreadable script, no display without --headless, no\n"
         "OpenXR runtime or a session it refuses with --xr, a data folder in use by\n"
         "another process, or data the game cannot start with; 3 a clean end, but\n"
-        "the video could not be written whole (a full disk: the file plays up to\n"
-        "where it ends).\n",
+        "an output could not be written whole (--audio-out; --video, after a full\n"
+        "disk the file plays up to where it ends).\n",
         program);
 }
 

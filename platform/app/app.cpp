@@ -336,20 +336,24 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
             PrintError(error);
             return App::c_ExitBadStart;
         }
-        if (video && !video->Open(error)) {
+    }
+
+    // The files hear what the device hears; a front end without a device
+    // (headless) leaves the rendering to this output, which only the files hear.
+    AudioOutput fileOnlyOutput(AudioClip::c_DefaultSampleRate);
+    AudioOutput* audioFileOutput = nullptr;
+    if (audioFile.IsOpen() || video) {
+        if (!audio.Output()) audio.SetOutput(&fileOnlyOutput);
+        audioFileOutput = audio.Output();
+        if (audioFile.IsOpen()) audioFileOutput->AddSink(audioFile);
+    }
+    if (video) {
+        std::string error;
+        if (!video->Open(audioFileOutput->SampleRate(), error)) {
             PrintError(error + " (--video)");
             return App::c_ExitBadStart;
         }
-    }
-
-    // The file hears what the device hears; a front end without a device
-    // (headless) leaves the rendering to this output, which only the file hears.
-    AudioOutput fileOnlyOutput(AudioClip::c_DefaultSampleRate);
-    AudioOutput* audioFileOutput = nullptr;
-    if (audioFile.IsOpen()) {
-        if (!audio.Output()) audio.SetOutput(&fileOnlyOutput);
-        audioFileOutput = audio.Output();
-        audioFileOutput->AddSink(audioFile);
+        audioFileOutput->AddSink(video->Sound());
     }
 
     try {
@@ -495,6 +499,7 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     frontEnd->Close();
     if (audioFileOutput) {
         audioFileOutput->RemoveSink(audioFile);
+        if (video) audioFileOutput->RemoveSink(video->Sound());
         if (audio.Output() == &fileOnlyOutput) audio.SetOutput(nullptr);
     }
     const bool audioFileWhole = !audioFile.IsOpen() || audioFile.Close();

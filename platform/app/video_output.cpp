@@ -22,12 +22,12 @@ bool VideoOutput::Choose(const Options& options, std::string& error) {
     m_Settings.format = *format;
     m_Settings.width = options.width;
     m_Settings.height = options.height;
-    m_Settings.sampleRate = options.sampleRate;
     m_Settings.realTime = options.realTime;
     return true;
 }
 
-bool VideoOutput::Open(std::string& error) {
+bool VideoOutput::Open(int sampleRate, std::string& error) {
+    m_Settings.sampleRate = sampleRate;
     const RenderSystem* renderer = RenderSystem::Current();
     if (!renderer || !renderer->IsReady()) {
         error = fmt::format("the video {} needs a graphics device to draw its pictures, and there is none",

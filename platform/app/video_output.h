@@ -48,8 +48,6 @@ public:
         Eyes eyes = Eyes::Left;
         // A window or a headset: drop pictures rather than wait.
         bool realTime = false;
-        // Stereo sound at this rate; 0 for none.
-        int sampleRate = 0;
     };
 
     VideoOutput();
@@ -62,9 +60,10 @@ public:
     bool Choose(const Options& options, std::string& error);
     const Options& GetOptions() const { return m_Options; }
 
-    // With the renderer ready on the current context: the capture, and the
-    // file created. False with `error` set.
-    bool Open(std::string& error);
+    // With the renderer ready on the current context and the run's mix at
+    // `sampleRate` (stereo): the capture, and the file created. False with
+    // `error` set.
+    bool Open(int sampleRate, std::string& error);
 
     // Before a frame of `seconds`; false with `error` set when the encoder
     // cannot start (the first frame only).

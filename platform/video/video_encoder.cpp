@@ -22,9 +22,13 @@ namespace platform {
 namespace {
 
 constexpr int c_IoBufferBytes = 1 << 16;
-constexpr std::size_t c_MinHeadroom = 64 << 10;
-// Seconds of the file's own rate kept in hand beyond the minimum.
-constexpr double c_HeadroomSeconds = 4.0;
+constexpr std::size_t c_MinHeadroom = 32 << 10;
+// Seconds of the file's own rate kept in hand beyond the minimum: the
+// container's open cluster or fragment (a second at most) and what the
+// encoders hold back (well under a second), with some to spare.
+constexpr double c_HeadroomSeconds = 2.5;
+// Pictures before the file's own rate is trusted over the guess.
+constexpr std::int64_t c_MeasuredAfter = 5;
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -91,10 +95,11 @@ struct VideoEncoder::Impl {
 
     // Keeps enough room for a few seconds at the rate the file grows.
     void UpdateHeadroom(std::int64_t picturesSoFar) {
-        const double seconds = static_cast<double>(picturesSoFar) / settings.rate.PerSecond();
-        const double measured = seconds >= 1.0 ? static_cast<double>(file->Size()) / seconds : 0.0;
-        const double rate = seconds >= 1.0 ? measured : std::max(measured, bytesPerSecondGuess);
-        file->SetHeadroom(c_MinHeadroom + static_cast<std::size_t>(rate * c_HeadroomSeconds));
+        double bytesPerSecond = bytesPerSecondGuess;
+        if (picturesSoFar >= c_MeasuredAfter)
+            bytesPerSecond = static_cast<double>(file->Size()) / static_cast<double>(picturesSoFar) *
+                             settings.rate.PerSecond();
+        file->SetHeadroom(c_MinHeadroom + static_cast<std::size_t>(bytesPerSecond * c_HeadroomSeconds));
     }
 };
 
@@ -152,6 +157,8 @@ bool VideoEncoder::Open(const Settings& settings, VideoFile& file, std::string& 
     if (settings.format.videoEncoder == "libx264") {
         av_dict_set(&videoOptions, "preset", "veryfast", 0);
         av_dict_set(&videoOptions, "crf", "23", 0);
+        // Without B-frames the pictures' times need no offset.
+        v.max_b_frames = 0;
     } else {
         // Constant quality in real-time mode; tiles and row threads to use the cores.
         v.bit_rate = 0;
@@ -227,7 +234,7 @@ bool VideoEncoder::Open(const Settings& settings, VideoFile& file, std::string& 
     if (settings.format.container == "webm") {
         av_dict_set(&muxerOptions, "cluster_time_limit", "1000", 0);
     } else {
-        av_dict_set(&muxerOptions, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+        av_dict_set(&muxerOptions, "movflags", "frag_keyframe+empty_moov+delay_moov+default_base_moof", 0);
     }
     im.bytesPerSecondGuess = static_cast<double>(settings.width) * settings.height * settings.rate.PerSecond() / 64;
     im.UpdateHeadroom(0);

@@ -56,29 +56,34 @@ void VideoFile::Reserve() {
     if (m_Stream || m_Full) return;
     const auto headroom = static_cast<std::int64_t>(m_Headroom);
     if (m_End + headroom <= m_Reserved) return;
-    const std::int64_t want = m_End + 2 * headroom;
-    if (want > FileSizeLimit()) {
-        m_Full = true;
-        return;
-    }
-    if (m_CanReserve) {
+    // Reserved a headroom further than needed, so that this is seldom
+    // called; where only the headroom itself can be had, that will do.
+    const std::int64_t limit = FileSizeLimit();
+    for (const std::int64_t want : {std::min(m_End + 2 * headroom, limit), m_End + headroom}) {
+        if (want < m_End + headroom) continue;
+        if (want > limit) break;
+        if (!m_CanReserve) {
+            // No reservation on this file system: go by its free space instead.
+            struct statvfs space {};
+            if (::fstatvfs(m_Fd, &space) != 0 ||
+                static_cast<std::int64_t>(space.f_bavail) * static_cast<std::int64_t>(space.f_frsize) >=
+                    want - m_End) {
+                m_Reserved = want;
+                return;
+            }
+            continue;
+        }
         if (::fallocate(m_Fd, FALLOC_FL_KEEP_SIZE, m_Reserved, want - m_Reserved) == 0) {
             m_Reserved = want;
             return;
         }
-        if (errno != EOPNOTSUPP && errno != ENOSYS) {
-            m_Full = true;  // ENOSPC, EDQUOT, EFBIG: no more room to be had
-            return;
+        if (errno == EOPNOTSUPP || errno == ENOSYS) {
+            m_CanReserve = false;
+            return Reserve();
         }
-        m_CanReserve = false;
+        // ENOSPC, EDQUOT, EFBIG: try the bare headroom, then give up.
     }
-    // No reservation on this file system: go by its free space instead.
-    struct statvfs space {};
-    if (::fstatvfs(m_Fd, &space) == 0 &&
-        static_cast<std::int64_t>(space.f_bavail) * static_cast<std::int64_t>(space.f_frsize) < 2 * headroom)
-        m_Full = true;
-    else
-        m_Reserved = want;
+    m_Full = true;
 }
 
 bool VideoFile::Write(const std::uint8_t* data, std::size_t size) {

@@ -27,7 +27,10 @@ int VideoTimeline::Advance(double seconds, std::int64_t* first) {
     // Pictures whose times lie in [start, end) of this frame: picture j is
     // due at j / rate.
     const double rate = m_Rate.PerSecond();
-    m_Seconds += seconds;
+    const double term = seconds - m_SecondsCarry;
+    const double sum = m_Seconds + term;
+    m_SecondsCarry = (sum - m_Seconds) - term;
+    m_Seconds = sum;
     const auto end = static_cast<std::int64_t>(std::ceil(m_Seconds * rate - c_Tolerance));
     if (first) *first = m_Pictures;
     const int count = end > m_Pictures ? static_cast<int>(end - m_Pictures) : 0;

@@ -47,7 +47,10 @@ public:
 
 private:
     Rate m_Rate;
+    // A compensated sum: hours of frame times keep their last bits, so a
+    // picture is never doubled or lost by rounding.
     double m_Seconds = 0.0;
+    double m_SecondsCarry = 0.0;
     std::int64_t m_Pictures = 0;
 };
 

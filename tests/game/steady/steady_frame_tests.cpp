@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/battle_rig.h"
@@ -14,6 +15,7 @@
 #include "game/weapons/weapon_controller.h"
 #include "platform/app/gaze_look.h"
 #include "platform/app/recorder.h"
+#include "platform/app/video_output.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_ring.h"
 #include "platform/audio/wav_file_writer.h"
@@ -227,6 +229,61 @@ TEST(SteadyBattleFrame, DrawingTheBattleEveryFrameAllocatesNothing) {
     pausedFrames(60);
     EXPECT_EQ(AllocationCount() - beforePaused, 0) << "heap allocations in 60 paused frames";
     EXPECT_GT(renderer->LastCaption().triangles, 10) << "the caption was not drawn";
+}
+
+// With --video a frame also draws the main camera into the video's picture,
+// hands on the picture read back a frame or two before, and passes its sound
+// to the encoder: none of it allocates on the game's thread (the encoder's
+// own thread is not counted; it works beside the frame).
+std::thread::id g_GameThread;
+bool OffTheGamesThread() {
+    return std::this_thread::get_id() != g_GameThread;
+}
+
+TEST(SteadyBattleFrame, AVideoOfTheBattleAllocatesNothingOnTheGamesThread) {
+    ES_SKIP_UNLESS_ALLOCATIONS_COUNTED();
+    std::string problem;
+    platform::RenderSystem* renderer = test_render::Renderer(&problem);
+    ASSERT_NE(renderer, nullptr) << "no off-screen GL: " << problem;
+    BattleRig rig;
+    platform::AudioOutput output;
+    rig.Audio().SetOutput(&output);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("steady_video_" + std::to_string(::getpid()) + ".webm");
+    platform::VideoOutput video;
+    platform::VideoOutput::Options options;
+    options.path = file.string();
+    options.width = 320;
+    options.height = 180;
+    std::string error;
+    ASSERT_TRUE(video.Choose(options, error)) << error;
+    ASSERT_TRUE(video.Open(output.SampleRate(), error)) << error;
+    output.AddSink(video.Sound());
+    rig.Field(12);
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(video.BeginFrame(BattleRig::c_FrameSeconds, error)) << error;
+            rig.Step();
+            video.DrawMainCamera(*renderer, rig.GetEngine().ActiveScene());
+        }
+    };
+    for (int i = 0; i < 2; ++i) {
+        frames(BattleRig::c_RewindFrames);
+        rig.Rewind();
+    }
+    frames(2);
+    g_GameThread = std::this_thread::get_id();
+    SetAllocationFilter(&OffTheGamesThread);
+    const long before = AllocationCount();
+    frames(60);
+    const long allocations = AllocationCount() - before;
+    SetAllocationFilter(nullptr);
+    EXPECT_EQ(allocations, 0) << "heap allocations on the game's thread in 60 frames with a video";
+    output.RemoveSink(video.Sound());
+    rig.Audio().SetOutput(nullptr);
+    ASSERT_TRUE(video.Finish(error)) << error;
+    EXPECT_NE(video.StatsJson().find("\"picturesEncoded\":242,"), std::string::npos) << video.StatsJson();
+    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -51,6 +51,21 @@ TEST(CommandLineTest, DesktopFlags) {
     EXPECT_EQ(defaults->windowHeight, 720);
 }
 
+TEST(CommandLineTest, VideoFlags) {
+    std::string error;
+    const auto options = ParseArgs({"--xr", "--video", "run.webm", "--video-size=7680x16", "--video-eyes", "both"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->video, "run.webm");
+    EXPECT_EQ(options->videoWidth, 7680);
+    EXPECT_EQ(options->videoHeight, 16);
+    EXPECT_TRUE(options->videoBothEyes);
+    const auto defaults = ParseArgs({"--video", "run.mp4"}, error);
+    ASSERT_TRUE(defaults) << error;
+    EXPECT_EQ(defaults->videoWidth, 1280);
+    EXPECT_EQ(defaults->videoHeight, 720);
+    EXPECT_FALSE(defaults->videoBothEyes);
+}
+
 TEST(CommandLineTest, DefaultsWithoutFlags) {
     std::string error;
     const auto options = ParseArgs({}, error);
@@ -92,6 +107,14 @@ TEST(CommandLineTest, BadInputNamesTheFlag) {
         {{"--stats"}, "--stats needs a value"},
         {{"--audio-out", "-"}, "--audio-out"},
         {{"--audio-out"}, "--audio-out needs a value"},
+        {{"--video", "-"}, "--video: expected a file ending in .webm or .mp4"},
+        {{"--video", "a.webm", "--video-size", "321x180"}, "--video-size"},
+        {{"--video", "a.webm", "--video-size", "320x14"}, "--video-size"},
+        {{"--video", "a.webm", "--video-size", "7682x720"}, "--video-size"},
+        {{"--video", "a.webm", "--video-eyes", "right"}, "--video-eyes"},
+        {{"--video-size", "320x180"}, "--video-size needs --video FILE"},
+        {{"--xr", "--video-eyes", "both"}, "--video-eyes needs --video FILE"},
+        {{"--video", "a.webm", "--video-eyes", "both"}, "--video-eyes is for headset runs (--xr)"},
     };
     for (const Case& c : cases) {
         std::string error;

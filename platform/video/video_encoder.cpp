@@ -203,7 +203,7 @@ bool VideoEncoder::Open(const Settings& settings, VideoFile& file, std::string& 
         a.sample_fmt = soundCodec->sample_fmts ? soundCodec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
         for (const AVSampleFormat* f = soundCodec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
             if (*f == AV_SAMPLE_FMT_FLT || *f == AV_SAMPLE_FMT_FLTP) a.sample_fmt = *f;
-        a.bit_rate = settings.format.audioEncoder == "libopus" ? 128000 : 160000;
+        a.bit_rate = settings.format.audioEncoder == "libopus" ? 96000 : 128000;
         a.time_base = AVRational{1, settings.sampleRate};
         if (globalHeader) a.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if ((code = avcodec_open2(im.sound, soundCodec, nullptr)) < 0)

@@ -42,7 +42,7 @@ bool VideoWriter::SlotQueue::Pop(Filled& entry) {
 VideoWriter::VideoWriter() = default;
 
 VideoWriter::~VideoWriter() {
-    if (m_Thread.joinable()) Finish(m_NextPicture);
+    if (m_Thread.joinable()) Finish(0);
 }
 
 bool VideoWriter::Open(const Settings& settings, std::string& error) {
@@ -132,8 +132,8 @@ void VideoWriter::Write(std::span<const float> stereo) {
     }
 }
 
-bool VideoWriter::EncodeSoundInRing() {
-    bool any = false;
+bool VideoWriter::EncodeSoundInRing(bool& any) {
+    any = false;
     for (;;) {
         const std::size_t frames = m_Sound->Read(m_SoundScratch.data(), m_SoundScratch.size() / c_Channels);
         if (frames == 0) break;
@@ -172,9 +172,10 @@ void VideoWriter::Run() {
     bool ok = true;
     for (;;) {
         const std::uint32_t work = m_Work.load(std::memory_order_acquire);
+        // Whatever was taken (sound or a picture) may be what the game waits for.
         bool did = false;
         if (m_Sound) {
-            ok = EncodeSoundInRing();
+            ok = EncodeSoundInRing(did);
             if (!ok) break;
         }
         Filled filled;

@@ -124,7 +124,8 @@ private:
     };
 
     void Run();
-    bool EncodeSoundInRing();
+    // False when the encoder failed; `any` tells whether there was sound.
+    bool EncodeSoundInRing(bool& any);
     bool EncodePictures(const Filled& filled);
     void Wake();
     void WaitForEncoder(std::uint32_t seen);

@@ -57,11 +57,7 @@ TEST(VideoTimelineTest, AnHourOfSixtiethsStaysOnePicturePerFrame) {
     // Summed frame times drift in their last bits; the count must not.
     VideoTimeline timeline({60, 1});
     const int frames = 60 * 60 * 60;
-    int pictures = 0;
-    for (int i = 0; i < frames; ++i) {
-        const int n = timeline.Advance(1.0 / 60.0);
-        ASSERT_EQ(n, 1) << "frame " << i;
-        pictures += n;
-    }
+    for (int i = 0; i < frames; ++i)
+        ASSERT_EQ(timeline.Advance(1.0 / 60.0), 1) << "frame " << i;
     EXPECT_EQ(timeline.Pictures(), frames);
 }

@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/app/trace.h"
+#include "platform/core/log.h"
 #include "platform/render/render_system.h"
 #include "platform/video/video_format.h"
 
@@ -12,7 +14,17 @@ namespace platform {
 
 VideoOutput::VideoOutput() = default;
 
-VideoOutput::~VideoOutput() = default;
+VideoOutput::~VideoOutput() {
+    // A run that stops without Finish (a failed script command): the writer
+    // finishes what it has; a file that never got a frame goes.
+    if (!m_Finished && !m_Timeline && m_Capture) RemoveEmptyFile();
+}
+
+void VideoOutput::RemoveEmptyFile() {
+    m_Writer.Finish(0);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(m_Options.path, ec)) std::filesystem::remove(m_Options.path, ec);
+}
 
 bool VideoOutput::Choose(const Options& options, std::string& error) {
     m_Options = options;
@@ -115,6 +127,14 @@ void VideoOutput::EyesDrawn() {
 bool VideoOutput::Finish(std::string& error) {
     if (m_Finished) return true;
     m_Finished = true;
+    // A run that ended before its first frame has nothing to show, and a
+    // container without a picture is no file a player opens: the empty
+    // file made at the start goes again.
+    if (!m_Timeline) {
+        RemoveEmptyFile();
+        Log::Warning(fmt::format("the run ended before its first frame: no video {}", m_Options.path));
+        return true;
+    }
     if (m_Capture) {
         while (m_Capture->InFlight() > 0)
             Take(true);

@@ -91,6 +91,8 @@ public:
 
 private:
     void Take(bool wait);
+    // Closes and removes the file made at Open, which no frame has reached.
+    void RemoveEmptyFile();
     void ReadPicture();
 
     Options m_Options;

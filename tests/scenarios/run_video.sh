@@ -191,9 +191,9 @@ frame_times)
         fail "$sound sound frames for $seconds s of game time"
     ;;
 bad_video)
-    # Refused before anything is written: an unknown extension, a codec the
-    # libraries lack is the same message; no graphics device; the file of
-    # another output; a size the encoders cannot take.
+    # Refused before anything is written: an unknown extension (a codec the
+    # libraries lack takes the same path), the file of another output, a
+    # size the encoders cannot take, no graphics device.
     fresh_data
     run --headless --frames 2 --video "$work/run.avi"
     expect_rc 2
@@ -209,6 +209,12 @@ bad_video)
     expect_rc 2
     expect_err "needs a graphics device"
     [ ! -e "$work/run.webm" ] || fail "a video that cannot be drawn was created"
+    # A run without a frame has nothing to show: no file (an empty container
+    # is no file a player opens), and a warning.
+    run --headless --frames 0 --video "$work/run.webm"
+    expect_rc 0
+    expect_err "no video $work/run.webm"
+    [ ! -e "$work/run.webm" ] || fail "a run without frames left a video"
     ;;
 disk_full)
     # A file that can grow no further (a file size limit, as a full disk):

@@ -168,6 +168,16 @@ battle_webm | battle_mp4)
         expect_stream "$work/run.mp4" h264 320 180 "$rate" "$frames" aac
     fi
     expect_clean_decode "$work/run.$ext"
+    # Filming the run does not change it: the same run without a video has
+    # the same trace (but the screenshot's file name, which is the time).
+    mv "$work/data" "$work/filmed"
+    fresh_data "$here/video/battle.settings.json"
+    run --headless --seed 3 --lang en "${dt_flags[@]}" --script "$here/video/battle.es" --trace "$work/plain.jsonl"
+    expect_rc 0
+    diff <(grep -v screenshot "$work/trace.jsonl") <(grep -v screenshot "$work/plain.jsonl") >"$work/diff" ||
+        fail "the trace differs without the video: $(head -n 4 "$work/diff")"
+    rm -rf "$work/data"
+    mv "$work/filmed" "$work/data"
     expect_screenshot_frame "$work/run.$ext" "$work/trace.jsonl"
     expect_sound_matches "$work/run.$ext" "$work/mix.wav"
     expect_browser_plays "$work/run.$ext" "$frames"
@@ -290,9 +300,11 @@ scripts_video)
     expect_rc 0
     [ "$(cat "$work/out")" = "$work/run.webm" ] || fail "printed $(cat "$work/out"), expected $work/run.webm"
     expect_stream "$work/run.webm" vp9 1280 720 50/1 100 opus
-    # A second replay does not overwrite the first; an OUT names the file.
-    ES_EXE=$exe "$repo/scripts/video" "$work/run.es" >"$work/out" 2>"$work/err"
+    # A second replay does not overwrite the first (flags go to the game);
+    # an OUT names the file.
+    ES_EXE=$exe "$repo/scripts/video" "$work/run.es" --video-size 320x180 >"$work/out" 2>"$work/err"
     [ "$(cat "$work/out")" = "$work/run-2.webm" ] || fail "the second video is $(cat "$work/out")"
+    [ "$(probe "$work/run-2.webm" v width)" = 320 ] || fail "the game's flags did not reach the game"
     ES_EXE=$exe "$repo/scripts/video" "$work/run.es" "$work/small.mp4" --video-size 320x180 >"$work/out" 2>"$work/err"
     rc=$?
     expect_rc 0

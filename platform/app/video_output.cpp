@@ -17,10 +17,12 @@ VideoOutput::VideoOutput() = default;
 VideoOutput::~VideoOutput() {
     // A run that stops without Finish (a failed script command): the writer
     // finishes what it has; a file that never got a frame goes.
-    if (!m_Finished && !m_Timeline && m_Capture) RemoveEmptyFile();
+    if (!m_Finished && !m_Timeline) RemoveEmptyFile();
 }
 
 void VideoOutput::RemoveEmptyFile() {
+    if (!m_FileMade) return;
+    m_FileMade = false;
     m_Writer.Finish(0);
     std::error_code ec;
     if (std::filesystem::is_regular_file(m_Options.path, ec)) std::filesystem::remove(m_Options.path, ec);
@@ -52,15 +54,17 @@ bool VideoOutput::Open(int sampleRate, std::string& error) {
         m_Capture.reset();
         return false;
     }
-    return m_Writer.Open(m_Settings, error);
+    m_FileMade = m_Writer.Open(m_Settings, error);
+    return m_FileMade;
 }
 
 bool VideoOutput::BeginFrame(double seconds, std::string& error) {
     m_WantedCount = 0;
-    if (m_Finished || !m_Capture) return true;
+    if (m_Finished || !m_FileMade) return true;
     if (!m_Timeline) {
-        m_Timeline.emplace(VideoTimeline::RateFor(seconds));
-        if (!m_Writer.Start(m_Timeline->GetRate(), error)) return false;
+        const VideoTimeline::Rate rate = VideoTimeline::RateFor(seconds);
+        if (!m_Writer.Start(rate, error)) return false;
+        m_Timeline.emplace(rate);
     }
     m_WantedCount = m_Timeline->Advance(seconds, &m_WantedFirst);
     if (m_Writer.Stopped()) m_WantedCount = 0;

@@ -107,6 +107,8 @@ private:
     std::array<int, FrameCapture::c_InFlight> m_InFlightCounts{};
     int m_InFlightFirst = 0;
     bool m_Finished = false;
+    // The file was made by Open (and so may go again when no frame reaches it).
+    bool m_FileMade = false;
 };
 
 }  // namespace platform

@@ -3,9 +3,9 @@
 //
 // The rate is one picture per the run's first frame time (the --dt of a
 // headless run, a recording's first `dt` line, the refresh period of a
-// window or a headset), as a fraction of whole numbers (1/60 s gives 60/1,
-// 1/72 s 72/1), and at most c_MaxRate a second: a shorter frame time keeps
-// one frame in n.
+// window or a headset), as the simplest fraction of whole numbers that is
+// that rate (1/60 s gives 60/1, 1/72 s 72/1, 0.0137 s 10000/137), and at
+// most c_MaxRate a second: a shorter frame time keeps one frame in n.
 //
 // A game frame stands, from its start, for the pictures whose times fall
 // within it: one when it lasts one picture's time, none when it is shorter
@@ -21,6 +21,8 @@ namespace platform {
 class VideoTimeline {
 public:
     static constexpr int c_MaxRate = 240;
+    // The rate's denominator at most (a time base the containers take).
+    static constexpr long c_MaxDenominator = 100000;
 
     // Pictures per second: num / den.
     struct Rate {

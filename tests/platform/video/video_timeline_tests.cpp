@@ -16,9 +16,9 @@ TEST(VideoTimelineTest, RateFollowsTheFirstFrameTimeUpToTheCeiling) {
     };
     const Case cases[] = {
         {1.0 / 60.0, {60, 1}},  {1.0 / 72.0, {72, 1}},      {1.0 / 90.0, {90, 1}}, {0.1, {10, 1}},
-        {0.05, {20, 1}},        {0.0137, {72993, 1000}},    // not a whole rate: to a thousandth
+        {0.05, {20, 1}},        {0.0137, {10000, 137}},     // not a whole rate: the exact fraction
         {1.0 / 240.0, {240, 1}}, {1.0 / 480.0, {240, 1}},   // faster: every n-th frame
-        {0.001, {200, 1}},      {0.0001, {47619, 200}},
+        {0.001, {200, 1}},      {0.0001, {5000, 21}},       {1.0 / 59.94, {2997, 50}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VideoTimeline::RateFor(c.seconds), c.rate) << c.seconds;
@@ -53,11 +53,14 @@ TEST(VideoTimelineTest, EachFrameStandsForThePicturesDueWithinIt) {
     }
 }
 
-TEST(VideoTimelineTest, AnHourOfSixtiethsStaysOnePicturePerFrame) {
-    // Summed frame times drift in their last bits; the count must not.
-    VideoTimeline timeline({60, 1});
-    const int frames = 60 * 60 * 60;
-    for (int i = 0; i < frames; ++i)
-        ASSERT_EQ(timeline.Advance(1.0 / 60.0), 1) << "frame " << i;
-    EXPECT_EQ(timeline.Pictures(), frames);
+TEST(VideoTimelineTest, AnHourOfFramesStaysOnePicturePerFrame) {
+    // Summed frame times drift in their last bits, and a rate that is not a
+    // whole number must be the frame time's own; the count must not move.
+    for (const double seconds : {1.0 / 60.0, 0.0137, 1.0 / 72.0}) {
+        VideoTimeline timeline(VideoTimeline::RateFor(seconds));
+        const int frames = static_cast<int>(3600 / seconds);
+        for (int i = 0; i < frames; ++i)
+            ASSERT_EQ(timeline.Advance(seconds), 1) << "frame " << i << " of " << seconds << " s";
+        EXPECT_EQ(timeline.Pictures(), frames);
+    }
 }

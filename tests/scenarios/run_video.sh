@@ -241,7 +241,10 @@ disk_full)
     expect_clean_decode "$work/run.webm"
     pictures=$(probe "$work/run.webm" v nb_read_frames)
     [ "$pictures" -gt 20 ] && [ "$pictures" -lt 3000 ] || fail "$pictures pictures in the full file"
-    near "$(duration "$work/run.webm")" "$(awk -v n="$pictures" 'BEGIN { print n / 20 }')" 0.1 ||
+    # Finished: the end holds the duration (a cut WebM has none), the
+    # pictures' time or a little more, where the sound had gone ahead of
+    # the pictures still being read back and queued.
+    awk -v d="$(duration "$work/run.webm")" -v n="$pictures" 'BEGIN { exit !(d + 0 == d && d >= n / 20 - 0.05 && d <= n / 20 + 1) }' ||
         fail "the full file lasts $(duration "$work/run.webm") s for $pictures pictures: not finished"
     ;;
 killed)

@@ -38,8 +38,11 @@
 #include "platform/app/script_source.h"
 #include "platform/app/startup_checks.h"
 #include "platform/app/trace.h"
+#include "platform/app/video_output.h"
 #include "platform/app/xr_front_end.h"
+#include "platform/audio/audio_output.h"
 #include "platform/audio/audio_system.h"
+#include "platform/audio/wav_file_writer.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -126,6 +129,10 @@ RunOutputs OutputFlags(const RunOptions& options) {
     outputs.Add("--trace", "the trace", options.trace);
     outputs.Add("--record", "the recording", options.record);
     outputs.Add("--stats", "the measurements", options.stats);
+    // These two open their files themselves, once, when the run has what
+    // they need (a WAV header's rate, a graphics device for the pictures).
+    outputs.Add("--audio-out", "the sound", options.audioOut, RunOutput::Opening::ByWriter);
+    outputs.Add("--video", "the video", options.video, RunOutput::Opening::ByWriter);
     return outputs;
 }
 
@@ -179,11 +186,12 @@ private:
 
 // The measurements of --stats, written at the end of the run.
 void WriteStats(RunOutput& output, const FrontEnd& frontEnd, std::uint64_t frames,
-                const TimingHistogram& recording) {
+                const TimingHistogram& recording, const VideoOutput* video) {
     if (!output.File()) return;
-    const std::string text = fmt::format(R"({{"frames":{},"recordFrameUs":{},"frontEnd":{}}})"
+    const std::string text = fmt::format(R"({{"frames":{},"recordFrameUs":{},"frontEnd":{}{}}})"
                                          "\n",
-                                         frames, recording.Json(1e-6), frontEnd.StatsJson());
+                                         frames, recording.Json(1e-6), frontEnd.StatsJson(),
+                                         video ? ",\"video\":" + video->StatsJson() : std::string());
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), output.File()) != text.size()) output.Fail(errno);
 }
@@ -241,6 +249,24 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         PrintError(error);
         return App::c_ExitBadStart;
     }
+    // The video's format, from its name, before anything is written; its
+    // file is created once there is a graphics device to draw it, and its
+    // encoder starts with the first frame.
+    std::optional<VideoOutput> video;
+    if (options.video) {
+        VideoOutput::Options videoOptions;
+        videoOptions.path = *options.video;
+        videoOptions.width = options.videoWidth;
+        videoOptions.height = options.videoHeight;
+        videoOptions.eyes = options.videoBothEyes ? VideoOutput::Eyes::Both : VideoOutput::Eyes::Left;
+        // A window or a headset plays in real time: the video never holds it up.
+        videoOptions.realTime = options.xr || !options.headless;
+        std::string error;
+        if (!video.emplace().Choose(videoOptions, error)) {
+            PrintError(error + " (--video)");
+            return App::c_ExitBadStart;
+        }
+    }
     std::string lockError;
     const std::unique_ptr<DataFolderLock> lock = DataFolderLock::Acquire(dataFolder, lockError);
     if (!lock) {
@@ -261,6 +287,14 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     TraceOutput traceOutput(outputs.Find("--trace"));
     Recorder recorder;
     if (RunOutput* record = outputs.Find("--record")) recorder.Attach(*record);
+    WavFileWriter audioFile;
+    if (options.audioOut) {
+        std::string error;
+        if (!audioFile.Open(*options.audioOut, AudioClip::c_DefaultSampleRate, error)) {
+            PrintError(error + " (--audio-out)");
+            return App::c_ExitBadStart;
+        }
+    }
 
     // Made before the engine, so that a window and its context outlive every scene.
     std::unique_ptr<FrontEnd> frontEnd;
@@ -303,10 +337,29 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     // that scenes and startup checks find the renderer ready.
     {
         std::string error;
-        if (!frontEnd->Open(FrontEnd::Context{engine, input, audio, controls, g_Started}, error)) {
+        VideoOutput* videoOutput = video ? &*video : nullptr;
+        if (!frontEnd->Open(FrontEnd::Context{engine, input, audio, controls, g_Started, videoOutput}, error)) {
             PrintError(error);
             return App::c_ExitBadStart;
         }
+    }
+
+    // The files hear what the device hears; a front end without a device
+    // (headless) leaves the rendering to this output, which only the files hear.
+    AudioOutput fileOnlyOutput(AudioClip::c_DefaultSampleRate);
+    AudioOutput* audioFileOutput = nullptr;
+    if (audioFile.IsOpen() || video) {
+        if (!audio.Output()) audio.SetOutput(&fileOnlyOutput);
+        audioFileOutput = audio.Output();
+        if (audioFile.IsOpen()) audioFileOutput->AddSink(audioFile);
+    }
+    if (video) {
+        std::string error;
+        if (!video->Open(audioFileOutput->SampleRate(), error)) {
+            PrintError(error + " (--video)");
+            return App::c_ExitBadStart;
+        }
+        audioFileOutput->AddSink(video->Sound());
     }
 
     try {
@@ -377,8 +430,16 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
             reason = "trace";
             break;
         }
+        if (audioFile.Failed()) {
+            reason = "audio-out";
+            break;
+        }
         if (g_StopSignal) {
             reason = "signal";
+            break;
+        }
+        if (video && video->Stopped()) {
+            reason = "video";
             break;
         }
         if (!frontEnd->Poll(reason)) break;
@@ -423,12 +484,38 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
             recorder.BeginFrame(dt, input);
             recordCost.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
         }
+        if (video) {
+            std::string error;
+            if (!video->BeginFrame(dt, error)) {
+                PrintError(error + " (--video)");
+                return App::c_ExitBadStart;
+            }
+        }
         engine.Step(dt);
         frameOwed = false;
         frontEnd->Present();
     }
 
+    // The video's last pictures are read back while the front end's
+    // graphics are still there.
+    bool videoWhole = true;
+    if (video) {
+        std::string error;
+        if (!video->Finish(error)) {
+            Log::Warning(error);
+            videoWhole = false;
+        }
+    }
     frontEnd->Close();
+    if (audioFileOutput) {
+        audioFileOutput->RemoveSink(audioFile);
+        if (video) audioFileOutput->RemoveSink(video->Sound());
+        if (audio.Output() == &fileOnlyOutput) audio.SetOutput(nullptr);
+    }
+    // The sound file and the video have said what went wrong, as warnings,
+    // when it happened.
+    if (audioFile.IsOpen() && !audioFile.Close()) outputs.Find("--audio-out")->MarkFailed();
+    if (!videoWhole) outputs.Find("--video")->MarkFailed();
     // A trace that could not be written says so now, while the rest can still be told.
     if (Trace::OutputError() != 0) traceOutput.Detach();
     const bool saved = StoredSettings::Get().Flush();
@@ -437,7 +524,7 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     // unloads.
     traceOutput.Detach();
     if (RunOutput* stats = outputs.Find("--stats"))
-        WriteStats(*stats, *frontEnd, Time::FrameCount(), recordCost);
+        WriteStats(*stats, *frontEnd, Time::FrameCount(), recordCost, video ? &*video : nullptr);
     outputs.Close();
     return outputs.AnyFailed() || !saved ? App::c_ExitOutputFailed : App::c_ExitClean;
 }

@@ -23,13 +23,17 @@
 // fixed frame time; desktop, a window in real time; or headset, at the
 // headset's pace) until the script ends or says quit, --frames is reached,
 // SIGINT, SIGTERM or SIGHUP arrives, the window is closed, the headset's
-// session ends, or the trace can no longer be written (a closed pipe, a
-// full disk: one warning on standard error): a clean end flushes the stored
-// settings, traces `quit` with its reason and exits 0, or 3 when an output or
-// that last flush could not be written whole. A failed script command exits
-// 1 naming the script file and line. While play is paused (PlayControls) no
-// frame runs. With --record every frame's input is written as a script that
-// replays the run (Recorder).
+// session ends, or the trace, the --audio-out file or the video can no
+// longer be written (a closed pipe, a full disk: one warning on standard
+// error): a clean end flushes the stored settings, traces `quit` with its
+// reason and exits 0, or 3 when an output or that last flush could not be
+// written whole. A failed script command exits 1 naming the script file and
+// line. While play is paused (PlayControls) no frame runs. With --record
+// every frame's input is written as a script that replays the run
+// (Recorder). With --audio-out the mix goes to a WAV file as well as to the
+// sound device; a headless run, which has no device, renders it for the file
+// alone. With --video the pictures and the sound go to a video file
+// (VideoOutput).
 #pragma once
 
 #include <functional>

@@ -7,6 +7,7 @@
 #include "platform/app/gaze_look.h"
 #include "platform/app/play_controls.h"
 #include "platform/app/startup_checks.h"
+#include "platform/app/video_output.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
@@ -203,6 +204,7 @@ double DesktopFrontEnd::FrameTime(const double*) {
 
 void DesktopFrontEnd::Present() {
     m_Audio.EndFrame();
+    if (m_Context->video) m_Context->video->DrawMainCamera(m_Render, m_Context->engine.ActiveScene());
     m_Window.Swap();
     m_Work.Add(Seconds(FramePacer::Clock::now() - m_FrameStart));
     if (!m_FirstFrameSeconds) {

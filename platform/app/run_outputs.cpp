@@ -12,8 +12,8 @@
 
 namespace platform {
 
-RunOutput::RunOutput(std::string flag, std::string what, std::string path)
-    : m_Flag(std::move(flag)), m_What(std::move(what)), m_Path(std::move(path)) {}
+RunOutput::RunOutput(std::string flag, std::string what, std::string path, Opening opening)
+    : m_Flag(std::move(flag)), m_What(std::move(what)), m_Path(std::move(path)), m_Opening(opening) {}
 
 RunOutput::~RunOutput() {
     if (m_File && m_Owned)
@@ -27,6 +27,7 @@ std::string RunOutput::Describe() const {
 }
 
 bool RunOutput::Open(std::string& error) {
+    if (m_Opening == Opening::ByWriter) return true;
     if (m_Path == "-") {
         m_File = stdout;
         m_Stream = true;
@@ -75,9 +76,10 @@ void RunOutput::Close() {
     if (!ok) Fail(errno);
 }
 
-void RunOutputs::Add(std::string flag, std::string what, const std::optional<std::string>& path) {
+void RunOutputs::Add(std::string flag, std::string what, const std::optional<std::string>& path,
+                     RunOutput::Opening opening) {
     if (!path) return;
-    m_Outputs.push_back(std::make_unique<RunOutput>(std::move(flag), std::move(what), *path));
+    m_Outputs.push_back(std::make_unique<RunOutput>(std::move(flag), std::move(what), *path, opening));
 }
 
 std::string RunOutputs::Check(std::span<const OutputPaths::Named> kept) const {

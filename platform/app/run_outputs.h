@@ -24,8 +24,14 @@
 //   is the writer's business: a trace that cannot be written ends it, a
 //   recording that cannot stops recording. Close at the end flushes what is
 //   buffered and treats a failure there alike.
+// An output whose writer must open the file itself, once and at its own
+// time (a video needs a graphics device first, and seeks and reserves room
+// in its file), is added as opened by its writer: it is protected like the
+// rest, RunOutputs never opens it, and its writer, which warns of its own
+// failures, marks it failed (MarkFailed) for the exit status.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -40,7 +46,9 @@ namespace platform {
 
 class RunOutput {
 public:
-    RunOutput(std::string flag, std::string what, std::string path);
+    enum class Opening { ByRun, ByWriter };
+
+    RunOutput(std::string flag, std::string what, std::string path, Opening opening = Opening::ByRun);
     ~RunOutput();
     RunOutput(const RunOutput&) = delete;
     RunOutput& operator=(const RunOutput&) = delete;
@@ -62,6 +70,10 @@ public:
     // A write failed with `error` (an errno): one warning, "cannot write
     // {Describe()}: {reason}{consequence}", and no more writes.
     void Fail(int error, std::string_view consequence = {});
+    // A writer that opens its own file and has warned of its failure already.
+    void MarkFailed() {
+        if (m_Error == 0) m_Error = EIO;
+    }
     bool Failed() const { return m_Error != 0; }
     int Error() const { return m_Error; }
 
@@ -77,13 +89,15 @@ private:
     std::vector<char> m_Buffer;  // outlives the file, which writes through it
     bool m_Stream = false;
     bool m_Owned = false;
+    Opening m_Opening;
     int m_Error = 0;
 };
 
 class RunOutputs {
 public:
     // Declares an output; no path is an output the run does not have.
-    void Add(std::string flag, std::string what, const std::optional<std::string>& path);
+    void Add(std::string flag, std::string what, const std::optional<std::string>& path,
+             RunOutput::Opening opening = RunOutput::Opening::ByRun);
 
     // The first output that names a kept file or another output, as a
     // message naming the flag; empty when all are distinct.

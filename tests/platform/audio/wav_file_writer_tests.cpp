@@ -153,16 +153,21 @@ TEST(WavFileWriterTest, AStreamGetsAnOpenEndedHeaderAndAReaderThatLeavesIsAFailu
     std::filesystem::remove(fifo);
 }
 
-TEST(WavFileWriterTest, AFileThatCannotBeMadeNamesItself) {
+TEST(WavFileWriterTest, AFileThatCannotBeMadeOrWrittenNamesItself) {
     WavFileWriter writer;
     std::string error;
     const std::string path = (Scratch("no_such_folder") / "mix.wav").string();
     EXPECT_FALSE(writer.Open(path, 48000, error));
     EXPECT_NE(error.find(path), std::string::npos) << error;
     EXPECT_FALSE(writer.IsOpen());
+    // A full disk takes the file but none of its bytes: the sound fails as it
+    // goes out (a clean end of the run that says so), naming the file.
     if (::access("/dev/full", W_OK) == 0) {
-        EXPECT_FALSE(writer.Open("/dev/full", 48000, error)) << "the header could be written to a full disk";
-        EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
+        ASSERT_TRUE(writer.Open("/dev/full", 48000, error)) << error;
+        const std::vector<float> second(2 * 48000, 0.25f);
+        writer.Write(second);
+        EXPECT_FALSE(writer.Close()) << "a second of sound was written to a full disk";
+        EXPECT_NE(writer.Error().find("/dev/full"), std::string::npos) << writer.Error();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "game/scenes/elevator_layout.h"
 #include "game/scenes/enemy_prefabs.h"
 #include "game/scenes/lobby_layout.h"
+#include "game/scenes/menu_panel.h"
 #include "game/scenes/mixer_content.h"
 #include "game/scenes/result_panel.h"
 #include "game/scenes/scene_look.h"
@@ -143,6 +144,7 @@ void MainScene::Build(Scene& scene) {
         LobbyLayout::Build(scene, {&weapons, &audio, WeaponCatalogue::WeaponCount()});
     const ResultPanel result = BuildResultPanel(scene);
     const TutorialPanels tutorials = BuildTutorialPanels(scene);
+    BuildMenuPanel(scene, rig.head->GetTransform(), raycaster);
     CorridorLayout::Build(scene, *loby.room);
 
     // Weapons and their effects.

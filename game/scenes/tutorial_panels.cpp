@@ -27,7 +27,6 @@ namespace {
 
 constexpr Vector2 c_TutorialPanelSize{960, 660};
 constexpr Vector2 c_SlideSize{880, 400};
-constexpr Vector2 c_ButtonSize{240, 90};
 constexpr float c_ButtonRowY = -250;
 constexpr int c_SlideFontSize = 36;
 constexpr int c_SlideJpFontSize = 32;
@@ -136,16 +135,16 @@ SceneObject& MakeLabel(Scene& scene, SceneObject& parent, std::string name, Loca
 }
 
 UIInteractiveItem& MakeGazeButton(Scene& scene, SceneObject& parent, std::string name, LocalizedLine label,
-                                  Vector3 localPosition) {
+                                  Vector3 localPosition, Vector2 size, int fontSize) {
     SceneObject& button = scene.CreateObject(std::move(name), parent);
     auto& rect = button.AddComponent<platform::RectTransform>();
     rect.SetLocalPosition(localPosition);
-    rect.SetSizeDelta(c_ButtonSize);
+    rect.SetSizeDelta(size);
     button.AddComponent<platform::Image>().SetSprite(ButtonSprite());
-    button.AddComponent<platform::BoxCollider>().SetSize({c_ButtonSize.x, c_ButtonSize.y, 10});
+    button.AddComponent<platform::BoxCollider>().SetSize({size.x, size.y, 10});
     button.AddComponent<platform::GazeTarget>();
     auto& item = button.AddComponent<UIInteractiveItem>();
-    MakeLabel(scene, button, "Label", label, 34, {0, 0, -1}, c_ButtonSize);
+    MakeLabel(scene, button, "Label", label, fontSize, {0, 0, -1}, size);
     return item;
 }
 

@@ -46,8 +46,12 @@ platform::SceneObject& MakeLabel(platform::Scene& scene, platform::SceneObject& 
                                  platform::Vector2 size);
 // A gaze button: rectangle, image, collider, gaze target and interactive
 // item, with a localised label child; bind its ClickActions.
+inline constexpr platform::Vector2 c_GazeButtonSize{240, 90};
+inline constexpr int c_GazeButtonFontSize = 34;
 UIInteractiveItem& MakeGazeButton(platform::Scene& scene, platform::SceneObject& parent, std::string name,
-                                  LocalizedLine label, platform::Vector3 localPosition);
+                                  LocalizedLine label, platform::Vector3 localPosition,
+                                  platform::Vector2 size = c_GazeButtonSize,
+                                  int fontSize = c_GazeButtonFontSize);
 
 }  // namespace ui_content
 

@@ -418,6 +418,7 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         engine.Step(dt);
         frameOwed = false;
         frontEnd->Present();
+        if (controls.QuitRequested()) reason = "menu";
     }
 
     frontEnd->Close();

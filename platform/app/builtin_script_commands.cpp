@@ -58,9 +58,9 @@ bool OneArgument(std::string_view name, std::string_view what, Args args, std::s
 class WaitCommand : public ScriptCommand {
 public:
     explicit WaitCommand(double seconds) : m_Seconds(seconds) {}
-    void Begin(ScriptContext&) override { m_Until = Time::Now() + m_Seconds; }
+    void Begin(ScriptContext&) override { m_Until = Time::RunTime() + m_Seconds; }
     Status Step(ScriptContext&) override {
-        return Time::Now() + Time::c_Epsilon >= m_Until ? Status::Done : Status::NextFrame;
+        return Time::RunTime() + Time::c_Epsilon >= m_Until ? Status::Done : Status::NextFrame;
     }
 
 private:
@@ -86,7 +86,7 @@ private:
 class WaitforCommand : public ScriptCommand {
 public:
     WaitforCommand(TraceFilter filter, double timeout) : m_Filter(std::move(filter)), m_Timeout(timeout) {}
-    void Begin(ScriptContext&) override { m_Deadline = Time::Now() + m_Timeout; }
+    void Begin(ScriptContext&) override { m_Deadline = Time::RunTime() + m_Timeout; }
     Status Step(ScriptContext& context) override {
         const std::uint64_t base = Trace::RecordBase();
         const std::size_t from = context.cursor > base ? static_cast<std::size_t>(context.cursor - base) : 0;
@@ -96,7 +96,7 @@ public:
             Trace::DropRecordsBefore(context.cursor);
             return Status::Done;
         }
-        if (Time::Now() + Time::c_Epsilon >= m_Deadline) {
+        if (Time::RunTime() + Time::c_Epsilon >= m_Deadline) {
             context.failure = fmt::format("waitfor {}: no such event within {} s of game time",
                                           EscapedText(m_Filter.Describe()), m_Timeout);
             return Status::Failed;

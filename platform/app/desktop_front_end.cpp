@@ -146,6 +146,12 @@ bool DesktopFrontEnd::Poll(std::string& reason) {
             HandleWindowEvent(event.window);
         } else if (event.type == SDL_AUDIODEVICEREMOVED) {
             HandleSoundDeviceRemoved(event.adevice);
+        } else if (IsResumingClick(event)) {
+            // The first click after a pause both goes on and takes the mouse,
+            // whichever came first, the click or the focus; it presses nothing.
+            controls.SetPaused(PlayControls::PauseReason::Key, false);
+            controls.SetPaused(PlayControls::PauseReason::Focus, false);
+            m_CaptureOnResume = true;
         } else {
             m_Controls->Handle(event, controls.IsPaused());
         }
@@ -158,14 +164,38 @@ bool DesktopFrontEnd::Poll(std::string& reason) {
         } else if (!controls.IsPaused() && m_WasPaused) {
             m_WasPaused = false;
             m_Pacer.Restart();
-            if (m_RecaptureOnResume) m_Controls->CaptureMouse(true);
+            if (m_RecaptureOnResume || m_CaptureOnResume) m_Controls->CaptureMouse(true);
             m_RecaptureOnResume = false;
         }
+        m_CaptureOnResume = false;
     }
-    if (m_Controls->TakeFullscreenRequest()) m_Window.ToggleFullscreen();
+    FollowMenu();
+    if (controls.TakeRecentreRequest()) m_Controls->Recentre();
+    const bool fullscreen = controls.TakeFullscreenRequest();
+    if (m_Controls->TakeFullscreenRequest() || fullscreen) m_Window.ToggleFullscreen();
     CheckLatencyMark();
     if (!controls.IsPaused()) ApplyAim();
     return true;
+}
+
+bool DesktopFrontEnd::IsResumingClick(const SDL_Event& event) const {
+    const PlayControls& controls = m_Context->controls;
+    return event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT &&
+           event.button.windowID == m_Window.WindowId() && controls.IsPaused() &&
+           !controls.IsPausedFor(PlayControls::PauseReason::Minimised);
+}
+
+void DesktopFrontEnd::FollowMenu() {
+    const bool open = m_Context->controls.IsMenuOpen();
+    if (open == m_MenuWasOpen) return;
+    m_MenuWasOpen = open;
+    if (open) {
+        // Nothing stays held under the menu, and the mouse is free to leave.
+        m_Controls->ReleaseAll();
+    } else if (SDL_GetKeyboardFocus() == m_Window.Window()) {
+        // Back in the game: the mouse turns the head again.
+        m_Controls->CaptureMouse(true);
+    }
 }
 
 void DesktopFrontEnd::ApplyAim() {
@@ -231,8 +261,8 @@ void DesktopFrontEnd::ShowPaused() {
     }
     const PauseCaption::GoOn goOn = !m_Context->controls.IsPausedFor(PlayControls::PauseReason::Key)
                                         ? PauseCaption::GoOn::Click
-                                    : m_Controls->Pads().Count() > 0 ? PauseCaption::GoOn::KeyOrStart
-                                                                     : PauseCaption::GoOn::Key;
+                                    : m_Controls->Pads().Count() > 0 ? PauseCaption::GoOn::KeyStartOrClick
+                                                                     : PauseCaption::GoOn::KeyOrClick;
     m_Render.DrawCaption(m_Caption.For(goOn, SystemLanguage::IsJapanese()), m_Screen);
     m_Window.Swap();
     m_Pacer.Idle();

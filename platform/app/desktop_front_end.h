@@ -65,6 +65,9 @@ public:
 private:
     void OnSoundStarted(AudioSource& source);
     void HandleWindowEvent(const SDL_WindowEvent& event);
+    bool IsResumingClick(const SDL_Event& event) const;
+    // Lets go of everything when the menu opens, takes the mouse when it closes.
+    void FollowMenu();
     void HandleSoundDeviceRemoved(const SDL_AudioDeviceEvent& event);
     void ApplyAim();
     void CheckLatencyMark();
@@ -89,6 +92,8 @@ private:
     ActiveController m_AppliedController = ActiveController::Touchpad;
     bool m_WasPaused = false;
     bool m_RecaptureOnResume = false;
+    bool m_CaptureOnResume = false;  // a click went on: take the mouse
+    bool m_MenuWasOpen = false;
 
     // Measurements.
     std::optional<double> m_FirstFrameSeconds;

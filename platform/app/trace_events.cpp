@@ -12,6 +12,7 @@ Catalogue& Events() {
     static Catalogue events = {
         {"scene", {"name"}},        {"log", {"level", "text"}}, {"save", {"key", "value"}}, {"flush", {}},
         {"text", {"path", "text"}}, {"pause", {"paused"}},      {"quit", {"reason"}},
+        {"menu", {"open"}},
     };
     return events;
 }

@@ -167,6 +167,10 @@ bool XrFrontEnd::Poll(std::string& reason) {
         reason = "headset";
         return false;
     }
+    // What the menu asked for: where the player stands and looks becomes the
+    // elevator's middle, facing the front door; the mirror window fills the screen.
+    if (m_Context->controls.TakeRecentreRequest()) m_Session->Recentre();
+    if (m_Context->controls.TakeFullscreenRequest() && m_Window.IsOpen()) m_Window.ToggleFullscreen();
     m_Context->controls.SetPaused(PlayControls::PauseReason::Headset, !m_Session->IsFocused());
     const bool paused = m_Context->controls.IsPaused();
     if (paused != m_WasPaused) OnPauseChanged(paused);
@@ -237,7 +241,7 @@ void XrFrontEnd::ApplyTracking() {
         if (const InputQueue::Swipe swipe = m_Controllers->State(hand).swipe;
             swipe != InputQueue::Swipe::None)
             m_Context->input.PushSwipe(swipe);
-    if (m_Controllers->MenuPressed()) m_Session->Recentre();
+    if (m_Controllers->MenuPressed()) m_Context->controls.PressKey(m_MenuKey);
 }
 
 void XrFrontEnd::DrawEye(int eye, const ViewPose& pose, const ViewFov& fov, RenderTarget& target) {

@@ -117,6 +117,7 @@ void DesktopControls::HandleKey(const SDL_KeyboardEvent& key, bool paused) {
     }
     if (key.keysym.sym == SDLK_ESCAPE) {
         CaptureMouse(false);
+        if (const std::optional<int> index = KeyIndex(key.keysym.sym)) m_OnKey(*index);
         return;
     }
     if (!paused) {
@@ -154,7 +155,7 @@ void DesktopControls::HandleKey(const SDL_KeyboardEvent& key, bool paused) {
                 TrackedDevices::SetController(ActiveController::LeftHand);
                 return;
             case SDLK_r:
-                m_Head.yaw = 0;
+                Recentre();
                 return;
             default:
                 break;
@@ -217,7 +218,7 @@ void DesktopControls::OnGamepadPause() {
 }
 
 void DesktopControls::OnGamepadRecentre() {
-    m_Head.yaw = 0;
+    Recentre();
 }
 
 }  // namespace platform

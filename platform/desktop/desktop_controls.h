@@ -12,6 +12,7 @@
 //   arrow left / right
 //   1 / 2 / 3                 remote: none, right hand, left hand
 //   R                         recentre: the current yaw becomes forward
+//   Esc                       frees the mouse, and is handed on (the menu)
 //   F11                       full screen
 //   any other key             offered to the run's controls, then the game's
 //                             keyboard (C takes a screenshot, P pauses)
@@ -78,6 +79,8 @@ public:
 
     // True once after F11.
     bool TakeFullscreenRequest();
+    // The current yaw becomes forward (R, the gamepad's Back, the menu).
+    void Recentre() { m_Head.yaw = 0; }
 
     // The keyboard index of a key, as the game names keys; nothing for a key
     // it has no name for.

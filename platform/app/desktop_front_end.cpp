@@ -3,6 +3,8 @@
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "platform/app/front_end_sound.h"
 #include "platform/app/gaze_look.h"
 #include "platform/app/play_controls.h"
@@ -10,9 +12,11 @@
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/desktop/look_preferences.h"
 #include "platform/device/haptics.h"
 #include "platform/device/input_queue.h"
+#include "platform/device/keyboard.h"
 #include "platform/device/system_language.h"
 #include "platform/device/tracked_devices.h"
 #include "platform/render/camera.h"
@@ -170,6 +174,11 @@ bool DesktopFrontEnd::Poll(std::string& reason) {
         m_CaptureOnResume = false;
     }
     FollowMenu();
+    if (const std::optional<int> key = controls.TakePreferenceKey())
+        m_Preference.Show(*key == *Keyboard::KeyIndex(PlayControls::c_InvertKey)
+                              ? PreferenceCaption::What::InvertedLook
+                              : PreferenceCaption::What::Sensitivity,
+                          SystemLanguage::IsJapanese(), PreferenceCaption::Clock::now());
     if (controls.TakeRecentreRequest()) m_Controls->Recentre();
     const bool fullscreen = controls.TakeFullscreenRequest();
     if (m_Controls->TakeFullscreenRequest() || fullscreen) m_Window.ToggleFullscreen();
@@ -190,11 +199,39 @@ void DesktopFrontEnd::FollowMenu() {
     if (open == m_MenuWasOpen) return;
     m_MenuWasOpen = open;
     if (open) {
-        // Nothing stays held under the menu, and the mouse is free to leave.
+        // Nothing stays held under the menu, and the mouse is free to leave
+        // or to point at the menu.
         m_Controls->ReleaseAll();
-    } else if (SDL_GetKeyboardFocus() == m_Window.Window()) {
-        // Back in the game: the mouse turns the head again.
+        m_Controls->SetPointing(true);
+    } else {
+        m_Controls->SetPointing(false);
+        // Back in the game: the mouse turns the head again. (The menu closes
+        // only in a frame or by its key, so the window has the focus.)
         m_Controls->CaptureMouse(true);
+    }
+}
+
+std::optional<GazeLook::Angles> DesktopFrontEnd::PointerAngles() const {
+    const std::optional<DesktopControls::Pixel>& pixel = m_Controls->Pointer();
+    const Scene* scene = m_Context->engine.ActiveScene();
+    const Camera* camera = scene ? Camera::Main(*scene) : nullptr;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_Window.Window(), &width, &height);
+    if (!pixel || !camera || width <= 0 || height <= 0) return std::nullopt;
+    // Through the middle of the pixel, on the camera's view of the window.
+    const float x = 2.0f * (static_cast<float>(pixel->x) + 0.5f) / static_cast<float>(width) - 1.0f;
+    const float y = 1.0f - 2.0f * (static_cast<float>(pixel->y) + 0.5f) / static_cast<float>(height);
+    const float tanHalf = std::tan(glm::radians(camera->FieldOfView()) * 0.5f);
+    const Vector3 direction(x * tanHalf * static_cast<float>(width) / static_cast<float>(height), y * tanHalf, 1.0f);
+    return GazeLook::Angles{glm::degrees(std::atan2(direction.x, direction.z)),
+                            -glm::degrees(std::atan2(direction.y, std::hypot(direction.x, direction.z))), 0};
+}
+
+void DesktopFrontEnd::ApplyPointer() {
+    const std::optional<GazeLook::Angles> angles = PointerAngles();
+    if (angles != m_AppliedPointer) {
+        GazeLook::Get().HoldPointer(angles);
+        m_AppliedPointer = angles;
     }
 }
 
@@ -213,6 +250,7 @@ void DesktopFrontEnd::ApplyAim() {
         GazeLook::Get().HoldHand(controller, {hand->yaw, hand->pitch, 0});
     m_AppliedHand = hand;
     m_AppliedController = controller;
+    ApplyPointer();
 }
 
 void DesktopFrontEnd::UpdateScreenSize() {
@@ -233,6 +271,8 @@ double DesktopFrontEnd::FrameTime(const double*) {
 
 void DesktopFrontEnd::Present() {
     m_Audio.EndFrame();
+    if (const ScreenCaption* notice = m_Preference.At(PreferenceCaption::Clock::now()))
+        m_Render.DrawCaption(*notice, m_Screen);
     m_Window.Swap();
     m_Work.Add(Seconds(FramePacer::Clock::now() - m_FrameStart));
     if (!m_FirstFrameSeconds) {

@@ -21,11 +21,13 @@
 #include <string>
 
 #include "platform/app/front_end.h"
+#include "platform/app/gaze_look.h"
 #include "platform/audio/audio_output.h"
 #include "platform/desktop/desktop_controls.h"
 #include "platform/desktop/desktop_window.h"
 #include "platform/desktop/frame_pacer.h"
 #include "platform/desktop/pause_caption.h"
+#include "platform/desktop/preference_caption.h"
 #include "platform/desktop/sdl_audio_device.h"
 #include "platform/desktop/sdl_graphics_context.h"
 #include "platform/desktop/timing_histogram.h"
@@ -68,6 +70,9 @@ private:
     bool IsResumingClick(const SDL_Event& event) const;
     // Lets go of everything when the menu opens, takes the mouse when it closes.
     void FollowMenu();
+    // The free mouse's pointer over the menu, as the gaze's turn from the view's middle.
+    std::optional<GazeLook::Angles> PointerAngles() const;
+    void ApplyPointer();
     void HandleSoundDeviceRemoved(const SDL_AudioDeviceEvent& event);
     void ApplyAim();
     void CheckLatencyMark();
@@ -84,12 +89,14 @@ private:
     std::optional<DesktopControls> m_Controls;
     FramePacer m_Pacer;
     PauseCaption m_Caption;
+    PreferenceCaption m_Preference;
     bool m_Subscribed = false;
 
     // The aim last handed to the gaze, to hold it only when it changes.
     std::optional<DesktopControls::Angles> m_AppliedHead;
     std::optional<DesktopControls::Angles> m_AppliedHand;
     ActiveController m_AppliedController = ActiveController::Touchpad;
+    std::optional<GazeLook::Angles> m_AppliedPointer;
     bool m_WasPaused = false;
     bool m_RecaptureOnResume = false;
     bool m_CaptureOnResume = false;  // a click went on: take the mouse

@@ -109,10 +109,11 @@ void Recorder::WriteAim() {
                 m_Buffer += '"';
             }
             m_Buffer += '\n';
-            // Looking ends every hold.
+            // Looking ends every hold, and the pointer.
             m_Head.reset();
             m_Hands[0].reset();
             m_Hands[1].reset();
+            m_Pointer.reset();
         }
         return;
     }
@@ -127,6 +128,14 @@ void Recorder::WriteAim() {
         if (held && held != written) {
             written = held;
             AppendAngles(m_Buffer, hand == ActiveController::LeftHand ? "hand left" : "hand right", *held);
+        }
+    }
+    if (look.HeldPointer() != m_Pointer) {
+        m_Pointer = look.HeldPointer();
+        if (m_Pointer) {
+            AppendAngles(m_Buffer, "pointer", *m_Pointer);
+        } else {
+            m_Buffer += "pointer none\n";
         }
     }
 }

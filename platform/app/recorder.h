@@ -5,7 +5,7 @@
 // language (the flags a replay needs), and the stored settings the run
 // started from. Then, for every frame, just before it runs: a `dt` line when
 // its time differs from the frame before, `remote` when the active
-// controller changed, `look`, `head` and `hand` when the aim changed, one
+// controller changed, `look`, `head`, `hand` and `pointer` when the aim changed, one
 // line for each input the frame takes in (`down`, `up`, `swipe`, `key`), and
 // `frames 1`. Keys handled between frames (the pause, the look preferences)
 // are written when they happen. Replayed with `--headless --seed N --lang L
@@ -81,6 +81,7 @@ private:
     std::string m_LookPattern;
     std::optional<GazeLook::Angles> m_Head;
     std::optional<GazeLook::Angles> m_Hands[2];
+    std::optional<GazeLook::Angles> m_Pointer;
 };
 
 }  // namespace platform

@@ -61,13 +61,19 @@ constexpr int c_MaxPassedColliders = 32;
 
 }  // namespace
 
-bool GazeRaycaster::CastRay(const Transform& origin) {
-    const Vector3 direction = origin.Forward();
+Vector3 GazeRaycaster::RayDirection() const {
+    const Transform& origin = RayOrigin();
+    const std::optional<Quaternion>& pointer = TrackedDevices::PointerTurn();
+    if (!pointer || &origin != m_Camera) return origin.Forward();
+    return glm::normalize(origin.Rotation() * (*pointer * Vector3(0, 0, 1)));
+}
+
+bool GazeRaycaster::CastRay(const Vector3& start, const Vector3& direction) {
     const SceneObject* exclusive = m_Exclusive.Get();
-    if (!exclusive) return Physics::Raycast(origin.Position(), direction, m_RayLength, m_LastHit);
+    if (!exclusive) return Physics::Raycast(start, direction, m_RayLength, m_LastHit);
     // Through everything else, collider after collider: a ray that starts
     // just inside the one it entered does not hit that one again.
-    Vector3 from = origin.Position();
+    Vector3 from = start;
     float left = m_RayLength;
     for (int i = 0; i < c_MaxPassedColliders; ++i) {
         if (!Physics::Raycast(from, direction, left, m_LastHit)) return false;
@@ -85,16 +91,17 @@ bool GazeRaycaster::CastRay(const Transform& origin) {
 
 void GazeRaycaster::Cast() {
     const Transform& origin = RayOrigin();
-    m_HasHit = CastRay(origin);
+    const Vector3 direction = RayDirection();
+    m_HasHit = CastRay(origin.Position(), direction);
     SceneObject* target = nullptr;
     if (m_HasHit && m_LastHit.object && m_LastHit.object->GetComponent<GazeTarget>())
         target = m_LastHit.object;
     SetTarget(target);
     if (m_Reticle) {
         if (m_HasHit) {
-            m_Reticle->SetPosition(origin, m_LastHit.point);
+            m_Reticle->SetPositionAt(direction, m_LastHit.point);
         } else {
-            m_Reticle->SetPosition(origin);
+            m_Reticle->SetPositionAlong(origin.Position(), direction);
         }
     }
 }

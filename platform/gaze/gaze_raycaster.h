@@ -46,6 +46,9 @@ public:
     SceneObject* CurrentInteractible() const { return m_Current.Get(); }
     // The transform the ray is cast from this frame.
     Transform& RayOrigin() const;
+    // Its direction: the origin's forward, turned towards the pointer when
+    // the ray starts at the head and there is one (TrackedDevices).
+    Vector3 RayDirection() const;
     // The last hit of any collider (with or without a gaze target).
     bool HasHit() const { return m_HasHit; }
     const RaycastHit& LastHit() const { return m_LastHit; }
@@ -60,7 +63,7 @@ protected:
 private:
     void HandleDown();
     void SetTarget(SceneObject* object);
-    bool CastRay(const Transform& origin);
+    bool CastRay(const Vector3& from, const Vector3& direction);
 
     Transform* m_Camera = nullptr;
     Transform* m_RightHand = nullptr;

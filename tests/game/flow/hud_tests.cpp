@@ -1,0 +1,165 @@
+// What the player reads in the world, on the real main scene: the floor
+// buttons and the monitor while a floor is chosen and the car travels, the
+// monitor's hit points and enemies left in a battle, the magazine's count on
+// the weapon through shots and reloads.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "flow_fixture.h"
+#include "game/floors/enemy_controller.h"
+#include "game/floors/level_manager.h"
+#include "game/lobby/elevator_switch_controller.h"
+#include "game/lobby/elevator_switch_light.h"
+#include "game/player/player_controller.h"
+#include "game/save/save_data.h"
+#include "game/ui/ammo_display_controller.h"
+#include "game/weapons/weapon_controller.h"
+#include "platform/core/scene.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+
+using Swipe = platform::InputQueue::Swipe;
+using Light = ElevatorSwitchLight::Look;
+
+namespace {
+
+// A far-off door action: the floor is never used up.
+constexpr std::string_view c_Holding =
+    R"({"type": 2, "index": 0, "pos_x": 0, "pos_y": 0, "pos_z": 0, "action_time": 1e12, "done": false})";
+// Two walkers far out in front at once, a third one much later.
+constexpr std::string_view c_ThreeWalkers =
+    R"({"type": 3, "index": 0, "pos_x": -1, "pos_y": 0, "pos_z": 40, "action_time": 0, "done": false},
+       {"type": 3, "index": 0, "pos_x": 1, "pos_y": 0, "pos_z": 40, "action_time": 0, "done": false},
+       {"type": 3, "index": 0, "pos_x": 0, "pos_y": 0, "pos_z": 40, "action_time": 1e9, "done": false})";
+
+}  // namespace
+
+class FlowHudTest : public FlowTest {
+protected:
+    platform::Text& TextAt(std::string_view pattern) {
+        platform::SceneObject* object = FindObject(pattern);
+        EXPECT_NE(object, nullptr) << pattern;
+        return *object->GetComponent<platform::Text>();
+    }
+    Light LightOf(int level) { return Button(level).GetObject().GetComponent<ElevatorSwitchLight>()->Shown(); }
+};
+
+TEST_F(FlowHudTest, TheGazedButtonLightsAndTheChosenFloorShowsOnButtonAndMonitorUntilArrival) {
+    Store(SaveData::ProgressLevelKey, 3);
+    WriteFloor(2, c_Holding);
+    Start();
+    ASSERT_TRUE(RunUntilState(State::SelectLevel, 5.0));
+    platform::Text& destination = TextAt("**/MonitorDestination");
+    Step();
+    EXPECT_EQ(LightOf(2), Light::Idle);
+    EXPECT_EQ(LightOf(5), Light::Dark);
+    EXPECT_FALSE(destination.Enabled());
+
+    Look("**/FloorButton02");
+    Step(2);
+    EXPECT_EQ(LightOf(2), Light::Gazed);
+    EXPECT_EQ(LightOf(1), Light::Idle);
+    Look("**/FloorButton05");  // unusable: no light
+    Step(2);
+    EXPECT_EQ(LightOf(5), Light::Dark);
+    EXPECT_EQ(LightOf(2), Light::Idle);
+
+    Press("**/FloorButton02");
+    Step();
+    // Looking away, the chosen floor stays lit and named all through the trip.
+    LookAtNothing();
+    int tripFrames = 0;
+    while (Driver().State() == State::SelectLevel && tripFrames < 2000) {
+        ASSERT_EQ(LightOf(2), Light::Chosen) << "frame " << tripFrames;
+        ASSERT_TRUE(destination.Enabled());
+        ASSERT_EQ(destination.GetText(), "TO 2F");
+        Step();
+        ++tripFrames;
+    }
+    ASSERT_EQ(Driver().State(), State::Playing);
+    EXPECT_GT(tripFrames, 60) << "the car did not travel";
+    Step();
+    EXPECT_EQ(LightOf(2), Light::Idle) << "the car has arrived";
+    EXPECT_FALSE(destination.Enabled());
+}
+
+TEST_F(FlowHudTest, TheMonitorShowsHitPointsAndTheEnemiesStillToCome) {
+    WriteFloor(1, c_ThreeWalkers);
+    Store(SaveData::NextLoadLevelKey, 1);
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Driver().ActiveWeaponController() != nullptr; }, 30.0));
+    platform::Text& hp = TextAt("**/MonitorHitPoints");
+    platform::Text& enemies = TextAt("**/MonitorEnemies");
+    Step();
+    EXPECT_TRUE(hp.Enabled());
+    EXPECT_EQ(hp.GetText(), "HP 100");
+    EXPECT_EQ(enemies.GetText(), "ENEMIES 3") << "all three still to come";
+    const platform::Color healthy = hp.GetColor();
+
+    auto* level = ActiveScene().FindObjectOfType<LevelManager>();
+    ASSERT_TRUE(RunUntil([&] { return level->MadeEnemies().size() == 2; }, 10.0));
+    Step();
+    EXPECT_EQ(enemies.GetText(), "ENEMIES 3") << "two standing, one to come";
+
+    // Struck down to 40 (the healing adds a little each frame): amber.
+    Player().Damage(60.4f);
+    Step();
+    EXPECT_EQ(hp.GetText(), "HP 40");
+    EXPECT_NE(hp.GetColor(), healthy);
+
+    // One of the two dies: it no longer counts while it falls.
+    level->MadeEnemies().front()->GetComponent<EnemyController>()->Damage(0, 10000);
+    Step();
+    EXPECT_EQ(enemies.GetText(), "ENEMIES 2");
+}
+
+TEST_F(FlowHudTest, TheMagazineCountFollowsShotsAndReloads) {
+    WriteFloor(1, c_Holding);
+    Store(SaveData::NextLoadLevelKey, 1);
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Driver().ActiveWeaponController() != nullptr; }, 30.0));
+    const WeaponController& weapon = *Driver().ActiveWeaponController();
+    platform::SceneObject* screen = FindObject("**/Weapon01/**/AmmoDisplay");
+    ASSERT_NE(screen, nullptr);
+    const auto& display = *screen->GetComponent<AmmoDisplayController>();
+    platform::Text& count = TextAt("**/Weapon01/**/AmmoDisplay/Count");
+    platform::Text& status = TextAt("**/Weapon01/**/AmmoDisplay/Status");
+    const auto& bar = *FindObject("**/Weapon01/**/AmmoDisplay/Bar")->GetComponent<platform::Image>();
+    const int magazine = weapon.MagazineShootCount();
+    ASSERT_GE(magazine, 8);
+    Step();
+    EXPECT_EQ(count.GetText(), std::to_string(magazine));
+    EXPECT_EQ(status.GetText(), "");
+    EXPECT_FLOAT_EQ(bar.FillAmount(), 1.0f);
+
+    // Firing at nothing: the count follows every shot, and a quarter of the
+    // magazine or less is low.
+    input.PushDown();
+    bool sawLow = false;
+    for (int frame = 0; frame < 600 && weapon.RemainShootCount() > 1; ++frame) {
+        Step();
+        ASSERT_EQ(count.GetText(), std::to_string(weapon.RemainShootCount()));
+        const bool low = weapon.RemainShootCount() * 4 <= magazine;
+        ASSERT_EQ(display.Shown(), low ? AmmoDisplayController::Look::Low : AmmoDisplayController::Look::Normal);
+        sawLow = sawLow || low;
+    }
+    input.PushUp();
+    Step();
+    EXPECT_TRUE(sawLow);
+    EXPECT_EQ(status.GetText(), "LOW");
+    EXPECT_NEAR(bar.FillAmount(), 1.0f / static_cast<float>(magazine), 1e-6f);
+
+    // A reload: the bar shows how far it has come, then the magazine is full.
+    PushSwipe(Swipe::Up);
+    Step(5);
+    EXPECT_EQ(display.Shown(), AmmoDisplayController::Look::Reloading);
+    EXPECT_EQ(status.GetText(), "RELOADING");
+    const float early = bar.FillAmount();
+    Step(10);
+    EXPECT_GT(bar.FillAmount(), early);
+    ASSERT_TRUE(RunUntil([&] { return display.Shown() != AmmoDisplayController::Look::Reloading; }, 5.0));
+    EXPECT_EQ(count.GetText(), std::to_string(magazine));
+    EXPECT_EQ(status.GetText(), "");
+    EXPECT_FLOAT_EQ(bar.FillAmount(), 1.0f);
+}

@@ -4,6 +4,7 @@
 // the weapon through shots and reloads.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "flow_fixture.h"
@@ -15,6 +16,7 @@
 #include "game/save/save_data.h"
 #include "game/ui/ammo_display_controller.h"
 #include "game/weapons/weapon_controller.h"
+#include "platform/app/gaze_look.h"
 #include "platform/core/scene.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -162,4 +164,78 @@ TEST_F(FlowHudTest, TheMagazineCountFollowsShotsAndReloads) {
     EXPECT_EQ(count.GetText(), std::to_string(magazine));
     EXPECT_EQ(status.GetText(), "");
     EXPECT_FLOAT_EQ(bar.FillAmount(), 1.0f);
+}
+
+TEST_F(FlowHudTest, HitsMarkTheReticleAndAKillConfirmsItself) {
+    // The front door open and one walker beyond it, near enough to aim at.
+    WriteFloor(1, R"({"type": 1, "index": 0, "pos_x": 0, "pos_y": 0, "pos_z": 0, "action_time": 0, "done": false},
+                     {"type": 3, "index": 0, "pos_x": 0, "pos_y": 0, "pos_z": 6, "action_time": 0, "done": false})");
+    Store(SaveData::NextLoadLevelKey, 1);
+    Start();
+    auto* level = ActiveScene().FindObjectOfType<LevelManager>();
+    ASSERT_TRUE(RunUntil([&] { return level->MadeEnemies().size() == 1; }, 30.0));
+    auto& enemy = *level->MadeEnemies().front()->GetComponent<EnemyController>();
+    const auto& hit = *FindObject("**/ReticleMark/HitMarker")->GetComponent<platform::Image>();
+    const auto& kill = *FindObject("**/ReticleMark/KillMarker")->GetComponent<platform::Image>();
+    Step();
+    EXPECT_EQ(hit.GetColor().a, 0.0f);
+
+    Look("**/Head");
+    input.PushDown();
+    ASSERT_TRUE(RunUntil([&] { return !Events("hit").empty(); }, 5.0));
+    input.PushUp();
+    Step();
+    EXPECT_GT(hit.GetColor().a, 0.5f) << "no mark after a hit";
+    EXPECT_LT(hit.GetColor().b, 0.5f) << "a head hit's mark is orange";
+    EXPECT_EQ(kill.GetColor().a, 0.0f) << "the walker still stands";
+    StepSeconds(0.5);
+    EXPECT_EQ(hit.GetColor().a, 0.0f) << "the mark stays";
+
+    // One life left: the next shot kills.
+    enemy.Damage(0, enemy.Life() - 1);
+    Forget();
+    input.PushDown();
+    ASSERT_TRUE(RunUntil([&] { return !Events("death").empty(); }, 5.0));
+    input.PushUp();
+    Step();
+    EXPECT_GT(kill.GetColor().a, 0.5f) << "no kill confirm";
+}
+
+TEST_F(FlowHudTest, AStrikeFromTheSideShowsWhereItCameFrom) {
+    WriteFloor(1, c_Holding);
+    Store(SaveData::NextLoadLevelKey, 1);
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Driver().ActiveWeaponController() != nullptr; }, 30.0));
+    LookAtNothing();
+    platform::GazeLook::Get().HoldHead({0, 0, 0});
+    Step();
+    platform::SceneObject& cue = *FindObject("**/StrikeCue/Cue");
+    const auto& image = *cue.GetComponent<platform::Image>();
+    const platform::Vector3 eye = FindObject("PlayerRig/Camera")->GetTransform().Position();
+    struct Case {
+        const char* what;
+        platform::Vector3 from;  // from the eye, the head facing +z
+        bool shown;
+        float x, y;              // the cue's side: -1, 0 or 1
+    };
+    const Case cases[] = {
+        {"ahead: the enemy is in sight", {0.2f, 0, 1}, false, 0, 0},
+        {"from the right", {1, 0, 0.1f}, true, 1, 0},
+        {"from the left, a little behind", {-1, 0, -0.3f}, true, -1, -1},
+        {"from behind", {0, 0, -1}, true, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StepSeconds(1.5);  // the last cue has faded
+        ASSERT_EQ(image.GetColor().a, 0.0f);
+        Player().Init();
+        Player().Damage(5, eye + c.from);
+        Step();
+        EXPECT_EQ(image.GetColor().a > 0.5f, c.shown);
+        if (!c.shown) continue;
+        const platform::Vector3 at = cue.GetTransform().LocalPosition();
+        const auto side = [](float v) { return std::fabs(v) < 30.0f ? 0.0f : v > 0 ? 1.0f : -1.0f; };
+        EXPECT_EQ(side(at.x), c.x);
+        EXPECT_EQ(side(at.y), c.y);
+    }
 }

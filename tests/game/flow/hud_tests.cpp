@@ -239,3 +239,20 @@ TEST_F(FlowHudTest, AStrikeFromTheSideShowsWhereItCameFrom) {
         EXPECT_EQ(side(at.y), c.y);
     }
 }
+
+// The gun on a pedestal, the pedestal and its name plate all open the weapon's window.
+TEST_F(FlowHudTest, TheWholeWeaponDisplayOpensItsWindow) {
+    Start();
+    ASSERT_TRUE(EnterLobby());
+    StepSeconds(3.0);  // the front door opens onto the lobby
+    platform::Text& title = TextAt("**/WeaponWindow/Title");
+    for (const char* part : {"**/Pedestal04", "**/NamePlate04", "**/WeaponDisplay04/**"}) {
+        SCOPED_TRACE(part);
+        Press(part);
+        StepSeconds(2.0);
+        EXPECT_EQ(title.GetText(), "Chainsaw");
+        Press("**/WeaponWindow/**/Close");
+        StepSeconds(2.0);
+        title.SetText("");
+    }
+}

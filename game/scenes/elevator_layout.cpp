@@ -123,7 +123,8 @@ constexpr platform::Vector2 c_MonitorTopSize{1250, 420};
 constexpr float c_MonitorLineY = -235;
 constexpr int c_MonitorLineFontSize = 115;
 
-platform::Text& MonitorLine(platform::Scene& scene, SceneObject& canvas, const char* name, float x, float width) {
+platform::Text& MonitorLine(platform::Scene& scene, SceneObject& canvas, const char* name, float x,
+                            float width) {
     auto& line = scene.CreateObject(name, canvas);
     line.GetTransform().SetLocalPosition({x, c_MonitorLineY, 0});
     line.AddComponent<platform::RectTransform>().SetSizeDelta({width, 200});

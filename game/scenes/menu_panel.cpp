@@ -95,7 +95,8 @@ MenuPanel BuildMenuPanel(Scene& scene, const platform::Transform& view, platform
     MenuPanel out;
     SceneObject& root = scene.CreateObject("Menu");
     out.root = &root;
-    SceneObject& panel = ui_content::MakePanel(scene, "MenuPanel", c_PanelSize, {0, 0, 0}, &root.GetTransform());
+    SceneObject& panel =
+        ui_content::MakePanel(scene, "MenuPanel", c_PanelSize, {0, 0, 0}, &root.GetTransform());
     panel.GetTransform().SetLocalScale({c_PanelScale, c_PanelScale, c_PanelScale});
     // Shown and hidden at once: no fade runs while game time stands still.
     panel.GetComponent<platform::CanvasGroup>()->SetAlpha(1);
@@ -111,7 +112,8 @@ MenuPanel BuildMenuPanel(Scene& scene, const platform::Transform& view, platform
     r.raycaster = &raycaster;
 
     ui_content::MakeLabel(scene, panel, "Heading", c_Heading, 52, {0, c_HeadingY, -2}, {700, 70});
-    ui_content::MakeGazeButton(scene, panel, "Resume", c_Resume, {-c_WideButtonX, c_TopRowY, -10}, c_WideButton)
+    ui_content::MakeGazeButton(scene, panel, "Resume", c_Resume, {-c_WideButtonX, c_TopRowY, -10},
+                               c_WideButton)
         .ClickActions()
         .Add<&MenuController::OnClickResume>(&controller);
     ui_content::MakeGazeButton(scene, panel, "Recentre", c_Recentre, {c_WideButtonX, c_TopRowY, -10},
@@ -128,11 +130,12 @@ MenuPanel BuildMenuPanel(Scene& scene, const platform::Transform& view, platform
     });
 
     SceneObject& invert = SettingRow(scene, panel, "Invert", c_Invert, c_SettingY[1]);
-    UIInteractiveItem& toggle = ui_content::MakeGazeButton(scene, invert, "Toggle", c_Off,
-                                                           {c_ValueX, 0, -10}, c_ToggleButton, c_FontSize);
+    UIInteractiveItem& toggle = ui_content::MakeGazeButton(scene, invert, "Toggle", c_Off, {c_ValueX, 0, -10},
+                                                           c_ToggleButton, c_FontSize);
     toggle.ClickActions().Add<&MenuController::OnClickInvert>(&controller);
     // The button's own label shows the value.
-    r.invertValue = toggle.GetObject().GetTransform().Children().front()->GetObject().GetComponent<platform::Text>();
+    r.invertValue =
+        toggle.GetObject().GetTransform().Children().front()->GetObject().GetComponent<platform::Text>();
 
     platform::Text** values[] = {&r.masterValue, &r.musicValue, &r.effectsValue};
     for (std::size_t i = 0; i < c_Volumes.size(); ++i) {

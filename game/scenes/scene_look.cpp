@@ -151,7 +151,8 @@ const platform::SpriteHandle& StrikeCueSprite() {
                 const float angle = std::atan2(std::fabs(u), v);
                 const float across = (spread - angle) * r / c_MarkerSoft + 0.5f;
                 const float along = std::min(r - inner, outer - r) / c_MarkerSoft + 0.5f;
-                return std::min(across, along) * std::clamp((r - inner) / (outer - inner) + 0.35f, 0.0f, 1.0f);
+                return std::min(across, along) *
+                       std::clamp((r - inner) / (outer - inner) + 0.35f, 0.0f, 1.0f);
             };
         };
         return Drawn("StrikeCue", c_MarkerSide, wedge(0.49f, 0.62f, 0.96f), wedge(0.55f, 0.57f, 1.0f),

@@ -109,8 +109,8 @@ platform::SceneObject& AmmoElement(platform::Scene& scene, const char* name, pla
 // count, the word under it and the bar.
 void BuildAmmoDisplay(platform::Scene& scene, platform::SceneObject& model, const WeaponController& weapon,
                       const Vector3& bodySize) {
-    auto& screen = AmmoElement(scene, "AmmoDisplay", model,
-                               {0, bodySize.y * 0.5f + 0.03f, bodySize.z * 0.2f}, c_AmmoScreen);
+    auto& screen = AmmoElement(scene, "AmmoDisplay", model, {0, bodySize.y * 0.5f + 0.03f, bodySize.z * 0.2f},
+                               c_AmmoScreen);
     screen.GetTransform().SetLocalEulerAngles(c_AmmoTilt);
     screen.GetTransform().SetLocalScale(Vector3(c_AmmoUnit));
     screen.AddComponent<platform::Image>().SetColor(c_AmmoBacking);

@@ -31,8 +31,8 @@ struct Words {
     const char* japanese;
 };
 // By AmmoDisplayController::Look.
-constexpr Words c_Status[] = {{"", ""}, {"LOW", "残りわずか"}, {"RELOAD", "リロード"},
-                              {"RELOADING", "装填中"}, {"", ""}};
+constexpr Words c_Status[] = {
+    {"", ""}, {"LOW", "残りわずか"}, {"RELOAD", "リロード"}, {"RELOADING", "装填中"}, {"", ""}};
 constexpr Color c_Colours[] = {c_Normal, c_Low, c_Empty, c_Reloading, c_Normal};
 
 }  // namespace
@@ -114,7 +114,8 @@ void AmmoDisplayController::Refresh() {
                                  : static_cast<float>(remain) / static_cast<float>(magazine));
     }
     if (r.status && (look == Look::Low || look == Look::Empty)) {
-        const float phase = static_cast<float>(platform::Time::Now()) * c_BlinkPerSecond * 2.0f * platform::math::c_Pi;
+        const float phase =
+            static_cast<float>(platform::Time::Now()) * c_BlinkPerSecond * 2.0f * platform::math::c_Pi;
         const float wave = 0.5f + 0.5f * std::cos(phase);
         Color colour = c_Colours[static_cast<std::size_t>(look)];
         colour.a = 0.35f + 0.65f * wave;

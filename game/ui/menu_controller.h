@@ -38,9 +38,9 @@ public:
 
     // Scene wiring.
     struct References {
-        platform::SceneObject* panel = nullptr;       // shown while the menu is open
-        const platform::Transform* view = nullptr;    // the eye it stands in front of
-        platform::GazeRaycaster* raycaster = nullptr; // held to the panel while open
+        platform::SceneObject* panel = nullptr;        // shown while the menu is open
+        const platform::Transform* view = nullptr;     // the eye it stands in front of
+        platform::GazeRaycaster* raycaster = nullptr;  // held to the panel while open
         platform::Text* sensitivityValue = nullptr;
         platform::Text* invertValue = nullptr;
         platform::Text* masterValue = nullptr;

@@ -56,7 +56,8 @@ void MonitorStatusController::ShowDestination(int level) {
         r.destination->SetText(japanese ? "ロビーへ" : "TO LOBBY");
     } else {
         char buffer[32];
-        const auto end = fmt::format_to_n(buffer, sizeof(buffer), fmt::runtime(japanese ? "{}階へ" : "TO {}F"), level);
+        const auto end =
+            fmt::format_to_n(buffer, sizeof(buffer), fmt::runtime(japanese ? "{}階へ" : "TO {}F"), level);
         r.destination->SetText(std::string(buffer, end.out));
     }
 }

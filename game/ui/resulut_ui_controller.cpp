@@ -52,8 +52,8 @@ Routine ResulutUIController::SetItem(std::vector<const WeaponParts*> dropWeaponP
                 slot->SetSprite(m_WeaponManager->GetWeaponPartsSprite(part->weapon_id, part->type));
             slot->SetColor(Color::White());
         }
-        if (part && m_WeaponManager && i < m_DropTextList.size() && m_DropTextList[i] && part->weapon_id >= 1 &&
-            part->weapon_id <= m_WeaponManager->GetWeaponCount())
+        if (part && m_WeaponManager && i < m_DropTextList.size() && m_DropTextList[i] &&
+            part->weapon_id >= 1 && part->weapon_id <= m_WeaponManager->GetWeaponCount())
             m_DropTextList[i]->SetText(Caption(m_WeaponManager->GetWeaponDataForID(part->weapon_id).Name,
                                                part->grade, SystemLanguage::IsJapanese()));
         co_await WaitSeconds(c_RevealSec);

@@ -44,6 +44,7 @@ void StrikeCueController::OnStruck(PlayerController&, const platform::Vector3& f
 void StrikeCueController::OnUpdate() {
     if (!m_Cue) return;
     platform::Color colour = c_Cue;
-    colour.a = std::clamp(1.0f - static_cast<float>(platform::Time::Now() - m_StruckAt) / c_FadeSeconds, 0.0f, 1.0f);
+    colour.a =
+        std::clamp(1.0f - static_cast<float>(platform::Time::Now() - m_StruckAt) / c_FadeSeconds, 0.0f, 1.0f);
     m_Cue->SetColor(colour);
 }

@@ -45,6 +45,7 @@
 #include "platform/desktop/timing_histogram.h"
 #include "platform/device/application_data.h"
 #include "platform/device/data_folder_lock.h"
+#include "platform/device/input_device.h"
 #include "platform/device/input_queue.h"
 #include "platform/device/tracked_devices.h"
 #include "platform/device/tracking_space.h"
@@ -280,6 +281,7 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     // Input phase order: the scripted aim, the tracked poses, the gaze ray, then
     // the touchpad, so that a press acts on this frame's gaze target.
     TrackedDevices::Reset();
+    InputDevices::Set(InputDevice::Touchpad);
     GazeLook::Get().Release();
     TrackingSystem tracking;
     GazeSystem gaze;

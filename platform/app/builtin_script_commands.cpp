@@ -15,6 +15,7 @@
 #include "platform/app/trace_filter.h"
 #include "platform/core/quoted_text.h"
 #include "platform/core/time.h"
+#include "platform/device/input_device.h"
 #include "platform/device/keyboard.h"
 
 namespace platform {
@@ -155,6 +156,18 @@ public:
 private:
     InputQueue::Kind m_Kind;
     int m_Value;
+};
+
+class DeviceCommand : public ScriptCommand {
+public:
+    explicit DeviceCommand(InputDevice device) : m_Device(device) {}
+    Status Step(ScriptContext&) override {
+        InputDevices::Set(m_Device);
+        return Status::Done;
+    }
+
+private:
+    InputDevice m_Device;
 };
 
 class DtCommand : public ScriptCommand {
@@ -311,6 +324,16 @@ void BuiltinScriptCommands::RegisterAll(ScriptCommandRegistry& registry) {
     });
     registry.Register("swipe", &ParseSwipe);
     registry.Register("key", &ParseKey);
+    registry.Register("device", [](Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {
+        if (!OneArgument("device", "touchpad, desktop, gamepad or controllers", args, error)) return nullptr;
+        const std::optional<InputDevice> device = InputDevices::FromName(args[0]);
+        if (!device) {
+            error = fmt::format("device: {} is not touchpad, desktop, gamepad or controllers",
+                                QuotedText(args[0]));
+            return nullptr;
+        }
+        return std::make_unique<DeviceCommand>(*device);
+    });
     registry.Register("quit", [](Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {
         if (!NoArguments("quit", args, error)) return nullptr;
         return std::make_unique<QuitCommand>();

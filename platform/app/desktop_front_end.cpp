@@ -15,6 +15,7 @@
 #include "platform/core/scene.h"
 #include "platform/desktop/look_preferences.h"
 #include "platform/device/haptics.h"
+#include "platform/device/input_device.h"
 #include "platform/device/input_queue.h"
 #include "platform/device/keyboard.h"
 #include "platform/device/system_language.h"
@@ -75,6 +76,9 @@ bool DesktopFrontEnd::Open(const Context& context, std::string& error) {
                        [this](int key) { m_Context->controls.PressPlayerKey(key, m_Context->input); });
     m_Controls->OpenGamepads();
     Haptics::SetDevice(&m_Controls->Pads());
+    InputDevices::Set(InputDevice::Desktop);
+    m_LookHint = PreferenceCaption::Notice(SystemLanguage::IsJapanese() ? "クリックして見回す"
+                                                                        : "Click to look around");
     return true;
 }
 
@@ -157,6 +161,7 @@ bool DesktopFrontEnd::Poll(std::string& reason) {
             controls.SetPaused(PlayControls::PauseReason::Focus, false);
             m_CaptureOnResume = true;
         } else {
+            FollowDevice(event);
             m_Controls->Handle(event, controls.IsPaused());
         }
         // Let go of everything the moment play pauses, so nothing stays held.
@@ -184,7 +189,32 @@ bool DesktopFrontEnd::Poll(std::string& reason) {
     if (m_Controls->TakeFullscreenRequest() || fullscreen) m_Window.ToggleFullscreen();
     CheckLatencyMark();
     if (!controls.IsPaused()) ApplyAim();
+    m_MouseTaken = m_MouseTaken || m_Controls->IsMouseCaptured();
     return true;
+}
+
+void DesktopFrontEnd::FollowDevice(const SDL_Event& event) {
+    // A stick resting near its middle is not the player turning to the pad.
+    constexpr Sint16 c_StickUse = 12000;
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEWHEEL:
+            InputDevices::Set(InputDevice::Desktop);
+            break;
+        case SDL_MOUSEMOTION:
+            if (m_Controls->IsMouseCaptured()) InputDevices::Set(InputDevice::Desktop);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            InputDevices::Set(InputDevice::Gamepad);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (event.caxis.value > c_StickUse || event.caxis.value < -c_StickUse)
+                InputDevices::Set(InputDevice::Gamepad);
+            break;
+        default:
+            break;
+    }
 }
 
 bool DesktopFrontEnd::IsResumingClick(const SDL_Event& event) const {
@@ -222,7 +252,8 @@ std::optional<GazeLook::Angles> DesktopFrontEnd::PointerAngles() const {
     const float x = 2.0f * (static_cast<float>(pixel->x) + 0.5f) / static_cast<float>(width) - 1.0f;
     const float y = 1.0f - 2.0f * (static_cast<float>(pixel->y) + 0.5f) / static_cast<float>(height);
     const float tanHalf = std::tan(glm::radians(camera->FieldOfView()) * 0.5f);
-    const Vector3 direction(x * tanHalf * static_cast<float>(width) / static_cast<float>(height), y * tanHalf, 1.0f);
+    const Vector3 direction(x * tanHalf * static_cast<float>(width) / static_cast<float>(height), y * tanHalf,
+                            1.0f);
     return GazeLook::Angles{glm::degrees(std::atan2(direction.x, direction.z)),
                             -glm::degrees(std::atan2(direction.y, std::hypot(direction.x, direction.z))), 0};
 }
@@ -271,8 +302,12 @@ double DesktopFrontEnd::FrameTime(const double*) {
 
 void DesktopFrontEnd::Present() {
     m_Audio.EndFrame();
-    if (const ScreenCaption* notice = m_Preference.At(PreferenceCaption::Clock::now()))
+    if (const ScreenCaption* notice = m_Preference.At(PreferenceCaption::Clock::now())) {
         m_Render.DrawCaption(*notice, m_Screen);
+    } else if (!m_MouseTaken && !m_Context->controls.IsMenuOpen()) {
+        // Until the player has clicked into the window for the first time.
+        m_Render.DrawCaption(m_LookHint, m_Screen);
+    }
     m_Window.Swap();
     m_Work.Add(Seconds(FramePacer::Clock::now() - m_FrameStart));
     if (!m_FirstFrameSeconds) {

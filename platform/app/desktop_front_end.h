@@ -6,7 +6,9 @@
 // minimising to the pause, the close button to the end of the run); the
 // frame's time is measured; the engine steps; the frame is drawn and shown.
 // The mixer renders into the sound device's ring in the frame's Audio phase.
-// While paused the window keeps showing the last view under "PAUSED".
+// While paused the window keeps showing the last view under "PAUSED". Until
+// the player first clicks into the window (which takes the mouse) it says
+// "Click to look around"; F8, F9 and F10 show their new value for a moment.
 //
 // It measures as it goes, for --stats: the time from the start of the
 // process to the first frame shown, the intervals between frames, the work
@@ -68,6 +70,8 @@ private:
     void OnSoundStarted(AudioSource& source);
     void HandleWindowEvent(const SDL_WindowEvent& event);
     bool IsResumingClick(const SDL_Event& event) const;
+    // The kind of input in use follows the last of mouse, keys or pad.
+    void FollowDevice(const SDL_Event& event);
     // Lets go of everything when the menu opens, takes the mouse when it closes.
     void FollowMenu();
     // The free mouse's pointer over the menu, as the gaze's turn from the view's middle.
@@ -90,6 +94,9 @@ private:
     FramePacer m_Pacer;
     PauseCaption m_Caption;
     PreferenceCaption m_Preference;
+    // "Click to look around", until the mouse is first taken.
+    ScreenCaption m_LookHint;
+    bool m_MouseTaken = false;
     bool m_Subscribed = false;
 
     // The aim last handed to the gaze, to hold it only when it changes.

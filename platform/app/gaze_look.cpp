@@ -168,7 +168,8 @@ void GazeLook::HoldHand(ActiveController hand, const Angles& angles) {
 
 void GazeLook::ApplyHolds() const {
     if (m_Head) TrackedDevices::SetHeadOrientation(Orientation(*m_Head));
-    TrackedDevices::SetPointerTurn(m_Pointer ? std::optional<Quaternion>(Orientation(*m_Pointer)) : std::nullopt);
+    TrackedDevices::SetPointerTurn(m_Pointer ? std::optional<Quaternion>(Orientation(*m_Pointer))
+                                             : std::nullopt);
     for (const ActiveController hand : {ActiveController::RightHand, ActiveController::LeftHand}) {
         if (const auto& held = HeldHand(hand))
             TrackedDevices::SetHandPose(hand, TrackedDevices::HandPosition(hand), Orientation(*held));
@@ -233,7 +234,8 @@ void GazeLook::RegisterCommands(ScriptCommandRegistry& registry) {
             return std::make_unique<HoldCommand>(std::nullopt, angles);
         });
     registry.Register(
-        "pointer", [](ScriptCommandRegistry::Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {
+        "pointer",
+        [](ScriptCommandRegistry::Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {
             if (args.size() == 1 && args[0] == "none") return std::make_unique<PointerCommand>(std::nullopt);
             Angles angles;
             if (!ReadAngles("pointer", args, angles, error)) {

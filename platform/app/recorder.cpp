@@ -1,5 +1,7 @@
 #include "platform/app/recorder.h"
 
+#include "platform/device/input_device.h"
+
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -149,6 +151,10 @@ void Recorder::BeginFrame(double deltaSeconds, const InputQueue& input) {
     if (TrackedDevices::Controller() != m_Controller) {
         m_Controller = TrackedDevices::Controller();
         fmt::format_to(std::back_inserter(m_Buffer), "remote {}\n", RemoteName(m_Controller));
+    }
+    if (InputDevices::Current() != m_Device) {
+        m_Device = InputDevices::Current();
+        fmt::format_to(std::back_inserter(m_Buffer), "device {}\n", InputDevices::Name(m_Device));
     }
     WriteAim();
     for (const InputQueue::Entry& entry : input.Pending()) {

@@ -16,6 +16,7 @@
 #include "platform/core/time.h"
 #include "platform/desktop/desktop_controls.h"
 #include "platform/device/haptics.h"
+#include "platform/device/input_device.h"
 #include "platform/device/input_queue.h"
 #include "platform/device/system_language.h"
 #include "platform/device/tracked_devices.h"
@@ -115,6 +116,7 @@ bool XrFrontEnd::Open(const Context& context, std::string& error) {
     StartupChecks::Add("fonts", [] { return FontSet::CheckInstalled(); });
     if (m_Options.window) OpenFrontEndSound("Headset", m_Options.mute, m_Audio, m_Output, context.audio);
     Haptics::SetDevice(m_Controllers.get());
+    InputDevices::Set(InputDevice::Controllers);
 
     if (!m_Session->WaitForFocus(c_FocusSeconds))
         Log::Warning("Headset: the session has no focus yet (is the headset on?): play waits for it");

@@ -372,7 +372,8 @@ void Scene::RunUpdates(bool stopped) {
     const std::size_t count = m_UpdateList.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component& c = *m_UpdateList[i];
-        if (c.m_IsLive && c.m_Started && !c.m_Destroyed && (!stopped || c.m_UpdatesWhileStopped)) c.OnUpdate();
+        if (c.m_IsLive && c.m_Started && !c.m_Destroyed && (!stopped || c.m_UpdatesWhileStopped))
+            c.OnUpdate();
     }
 }
 

@@ -13,13 +13,18 @@ constexpr float c_Centre = -0.33f;
 
 }  // namespace
 
-PreferenceCaption::PreferenceCaption() {
-    m_Caption.lines.resize(1);
-    m_Caption.lines[0].size = c_Size;
-    m_Caption.centre = c_Centre;
-    m_Caption.band = {0, 0, 0, 0.45f};
-    m_Caption.dim = {0, 0, 0, 0};
-    m_Caption.padding = 0.02f;
+PreferenceCaption::PreferenceCaption() : m_Caption(Notice("")) {}
+
+ScreenCaption PreferenceCaption::Notice(std::string text) {
+    ScreenCaption caption;
+    caption.lines.resize(1);
+    caption.lines[0].text = std::move(text);
+    caption.lines[0].size = c_Size;
+    caption.centre = c_Centre;
+    caption.band = {0, 0, 0, 0.45f};
+    caption.dim = {0, 0, 0, 0};
+    caption.padding = 0.02f;
+    return caption;
 }
 
 void PreferenceCaption::Show(What what, bool japanese, Clock::time_point now) {

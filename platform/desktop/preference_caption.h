@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "platform/render/screen_caption.h"
 
@@ -24,6 +25,10 @@ public:
     void Show(What what, bool japanese, Clock::time_point now);
     // The caption while it shows; null once its moment has passed.
     const ScreenCaption* At(Clock::time_point now) const;
+
+    // A one-line notice in the same place and look (the desktop's "Click to
+    // look around" on its first start).
+    static ScreenCaption Notice(std::string text);
 
 private:
     ScreenCaption m_Caption;

@@ -192,7 +192,8 @@ void CanvasPainter::PaintReticle(const SceneGatherer::Reticle& item, const View&
         for (const auto& c : extra.Components()) {
             if (c->IsDestroyed()) continue;
             const SceneGatherer::Kind kind = m_Scene->Classify(*c);
-            if (kind == SceneGatherer::Kind::Rect) extraSize = static_cast<const RectTransform&>(*c).SizeDelta();
+            if (kind == SceneGatherer::Kind::Rect)
+                extraSize = static_cast<const RectTransform&>(*c).SizeDelta();
             if (kind == SceneGatherer::Kind::Image && c->Enabled() && !extraImage)
                 extraImage = static_cast<const Image*>(c.get());
         }

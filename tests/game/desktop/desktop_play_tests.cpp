@@ -22,8 +22,8 @@
 #include "platform/audio/volume_preferences.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
-#include "platform/render/camera.h"
 #include "platform/device/tracked_devices.h"
+#include "platform/render/camera.h"
 #include "tests/game/desktop/desktop_run.h"
 
 using platform::ActiveController;
@@ -390,7 +390,8 @@ namespace {
 
 // Where a point of the world shows in the window: through the main camera,
 // on the window's own coordinates.
-std::optional<std::pair<int, int>> WindowPixelOf(const platform::Scene& scene, const platform::Vector3& point) {
+std::optional<std::pair<int, int>> WindowPixelOf(const platform::Scene& scene,
+                                                 const platform::Vector3& point) {
     const platform::Camera* camera = platform::Camera::Main(scene);
     int width = 0, height = 0;
     DesktopRun::WindowSize(width, height);
@@ -518,6 +519,7 @@ TEST(DesktopPlayTest, TheMenuIsWorkedByThePointerAndFullScreenComesBack) {
         << "closing the menu did not flush its value";
 }
 
+// Until the mouse is first taken the window says to click to look around.
 // After a pause the first click goes on and takes the mouse, also when it
 // comes before the focus does, and presses nothing; F10 shows the new look
 // speed for a moment.
@@ -539,14 +541,19 @@ TEST(DesktopPlayTest, TheFirstClickAfterAPauseGoesOnAndAPreferenceShowsItsValue)
         DesktopRun::KeepPicture(name, rgb, width, height);
         return WhiteInRows(rgb, width, height, 0.76f, 0.9f);
     };
+    int hintBefore = -1, hintAfter = -1;
     s.steps = {
         {[&] {
              const auto* driver = current->FindObjectOfType<MainGameManager>();
              return driver && driver->State() == MainGameManager::GameState::SelectLevel;
          },
-         [] { DesktopRun::Click(); }},
+         [&] {
+             hintBefore = white("look_hint");
+             DesktopRun::Click();
+         }},
         {s.After(5),
          [&] {
+             hintAfter = white("look_hint_gone");
              // While paused no frame runs, so another thread goes on: the
              // click comes before the focus.
              pauser = std::thread([&] {
@@ -577,10 +584,12 @@ TEST(DesktopPlayTest, TheFirstClickAfterAPauseGoesOnAndAPreferenceShowsItsValue)
         current = &scene;
         s.Run(frame);
     };
-    const int code = run.Run({"--window", "960x540", "--seed", "3", "--lang", "en", "--script", run.script.string()});
+    const int code =
+        run.Run({"--window", "960x540", "--seed", "3", "--lang", "en", "--script", run.script.string()});
     if (pauser.joinable()) pauser.join();
     ASSERT_EQ(code, 0) << ReadFile(run.trace);
     EXPECT_EQ(s.next, s.steps.size()) << "the driver stopped at step " << s.next;
+    EXPECT_GT(hintBefore, hintAfter + 100) << "no \"Click to look around\" before the mouse was taken";
     EXPECT_TRUE(takenByClick) << "the click that went on did not take the mouse";
     const std::vector<nlohmann::json> events = run.Events();
     EXPECT_EQ(CountEvents(events, "pause"), 2);

@@ -2,6 +2,7 @@
 // buttons and the monitor while a floor is chosen and the car travels, the
 // monitor's hit points and enemies left in a battle, the magazine's count on
 // the weapon through shots and reloads.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,10 +15,13 @@
 #include "game/lobby/elevator_switch_light.h"
 #include "game/player/player_controller.h"
 #include "game/save/save_data.h"
+#include "game/scenes/tutorial_texts.h"
 #include "game/ui/ammo_display_controller.h"
 #include "game/weapons/weapon_controller.h"
 #include "platform/app/gaze_look.h"
 #include "platform/core/scene.h"
+#include "platform/device/input_device.h"
+#include "platform/device/system_language.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
@@ -44,7 +48,9 @@ protected:
         EXPECT_NE(object, nullptr) << pattern;
         return *object->GetComponent<platform::Text>();
     }
-    Light LightOf(int level) { return Button(level).GetObject().GetComponent<ElevatorSwitchLight>()->Shown(); }
+    Light LightOf(int level) {
+        return Button(level).GetObject().GetComponent<ElevatorSwitchLight>()->Shown();
+    }
 };
 
 TEST_F(FlowHudTest, TheGazedButtonLightsAndTheChosenFloorShowsOnButtonAndMonitorUntilArrival) {
@@ -143,7 +149,8 @@ TEST_F(FlowHudTest, TheMagazineCountFollowsShotsAndReloads) {
         Step();
         ASSERT_EQ(count.GetText(), std::to_string(weapon.RemainShootCount()));
         const bool low = weapon.RemainShootCount() * 4 <= magazine;
-        ASSERT_EQ(display.Shown(), low ? AmmoDisplayController::Look::Low : AmmoDisplayController::Look::Normal);
+        ASSERT_EQ(display.Shown(),
+                  low ? AmmoDisplayController::Look::Low : AmmoDisplayController::Look::Normal);
         sawLow = sawLow || low;
     }
     input.PushUp();
@@ -168,7 +175,8 @@ TEST_F(FlowHudTest, TheMagazineCountFollowsShotsAndReloads) {
 
 TEST_F(FlowHudTest, HitsMarkTheReticleAndAKillConfirmsItself) {
     // The front door open and one walker beyond it, near enough to aim at.
-    WriteFloor(1, R"({"type": 1, "index": 0, "pos_x": 0, "pos_y": 0, "pos_z": 0, "action_time": 0, "done": false},
+    WriteFloor(
+        1, R"({"type": 1, "index": 0, "pos_x": 0, "pos_y": 0, "pos_z": 0, "action_time": 0, "done": false},
                      {"type": 3, "index": 0, "pos_x": 0, "pos_y": 0, "pos_z": 6, "action_time": 0, "done": false})");
     Store(SaveData::NextLoadLevelKey, 1);
     Start();
@@ -216,7 +224,7 @@ TEST_F(FlowHudTest, AStrikeFromTheSideShowsWhereItCameFrom) {
         const char* what;
         platform::Vector3 from;  // from the eye, the head facing +z
         bool shown;
-        float x, y;              // the cue's side: -1, 0 or 1
+        float x, y;  // the cue's side: -1, 0 or 1
     };
     const Case cases[] = {
         {"ahead: the enemy is in sight", {0.2f, 0, 1}, false, 0, 0},
@@ -255,4 +263,67 @@ TEST_F(FlowHudTest, TheWholeWeaponDisplayOpensItsWindow) {
         StepSeconds(2.0);
         title.SetText("");
     }
+}
+
+// Every slide has its words for every device in both languages, and only the
+// headset's touchpad is told about the touchpad or swipes.
+TEST(TutorialTexts, EveryDeviceHasItsWordsInBothLanguages) {
+    using platform::InputDevice;
+    const struct {
+        const char* tutorial;
+        std::span<const tutorial_texts::Slide> slides;
+    } tutorials[] = {{"title", tutorial_texts::Title()},
+                     {"lobby", tutorial_texts::Loby()},
+                     {"battle", tutorial_texts::Battle()}};
+    for (const auto& tutorial : tutorials) {
+        ASSERT_FALSE(tutorial.slides.empty());
+        for (std::size_t s = 0; s < tutorial.slides.size(); ++s) {
+            for (int d = 0; d < platform::c_InputDeviceCount; ++d) {
+                const auto device = static_cast<InputDevice>(d);
+                SCOPED_TRACE(fmt::format("{} slide {} on the {}", tutorial.tutorial, s + 1,
+                                         platform::InputDevices::Name(device)));
+                const UIDeviceText::Line& line = tutorial.slides[s][static_cast<std::size_t>(d)];
+                EXPECT_FALSE(line.english.empty());
+                EXPECT_FALSE(line.japanese.empty());
+                if (device == InputDevice::Touchpad) continue;
+                for (const std::string_view word : {"touchpad", "Swipe", "swipe"})
+                    EXPECT_EQ(line.english.find(word), std::string_view::npos) << line.english;
+                for (const std::string_view word : {"タッチパッド", "スワイプ"})
+                    EXPECT_EQ(line.japanese.find(word), std::string_view::npos) << line.japanese;
+            }
+        }
+    }
+    // A headset with a touchpad keeps the words it always had.
+    EXPECT_EQ(tutorial_texts::Battle()[0][0].english,
+              "Hold the touchpad to fire at what you are looking at.");
+    EXPECT_EQ(tutorial_texts::Battle()[2][0].japanese, "上下にスワイプするとリロード。");
+}
+
+// On the real main scene the battle tutorial names the desktop's controls at
+// the desktop, in the player's language, and follows the player to a gamepad
+// while it shows.
+TEST_F(FlowHudTest, TheBattleTutorialNamesTheControlsOfTheDeviceInUse) {
+    for (const auto language :
+         {platform::SystemLanguage::Language::English, platform::SystemLanguage::Language::Japanese}) {
+        SCOPED_TRACE(language == platform::SystemLanguage::Language::Japanese ? "Japanese" : "English");
+        platform::SystemLanguage::Set(language);
+        platform::InputDevices::Set(platform::InputDevice::Desktop);
+        Store(SaveData::BattleTutorialStatusKey, 0);
+        WriteFloor(1, c_Holding);
+        Store(SaveData::NextLoadLevelKey, 1);
+        Start();
+        platform::Text& text = TextAt("BattleTutorial/Slide1/Text");
+        ASSERT_TRUE(RunUntil([&] { return FindObject("BattleTutorial")->ActiveSelf(); }, 30.0));
+        const bool japanese = language == platform::SystemLanguage::Language::Japanese;
+        const auto expected = [&](platform::InputDevice device) {
+            const UIDeviceText::Line& line = tutorial_texts::Battle()[0][static_cast<std::size_t>(device)];
+            return std::string(japanese ? line.japanese : line.english);
+        };
+        Step();
+        EXPECT_EQ(text.GetText(), expected(platform::InputDevice::Desktop));
+        platform::InputDevices::Set(platform::InputDevice::Gamepad);
+        Step();
+        EXPECT_EQ(text.GetText(), expected(platform::InputDevice::Gamepad));
+    }
+    platform::SystemLanguage::Set(platform::SystemLanguage::Language::English);
 }

@@ -287,7 +287,10 @@ TEST_F(PanelTest, ResultRevealsOnePartEveryPointThreeSecondsNamingItsWeaponAndGr
     } cases[] = {
         {0, {-1, -1, -1}, 0, {}, {"", "", ""}},
         {1, {0, -1, -1}, 18, {"w1t3"}, {"Handgun\nGRADE 2", "", ""}},
-        {3, {0, 18, 36}, 54, {"w1t3", "w2t1", "w2t4"},
+        {3,
+         {0, 18, 36},
+         54,
+         {"w1t3", "w2t1", "w2t4"},
          {"Handgun\nGRADE 2", "Assault Rifle\nGRADE 1", "Assault Rifle\nGRADE 1"}},
     };
     for (const Case& c : cases) {

@@ -321,7 +321,8 @@ TEST(XrSessionTest, HeadlessThroughEglRecentresFromTheMenuAndEndsOnLoss) {
     const double stood = opened[1]["frame"].get<double>() - opened[0]["frame"].get<double>();
     EXPECT_GT(stood, 0);
     EXPECT_EQ(opened[0]["t"], opened[1]["t"]);
-    EXPECT_NEAR(events.back()["t"].get<double>(), (events.back()["frame"].get<double>() - stood) * 0.05, 1e-6);
+    EXPECT_NEAR(events.back()["t"].get<double>(), (events.back()["frame"].get<double>() - stood) * 0.05,
+                1e-6);
     CheckLayers(run, loss - 5);
     CheckEyeImages(run);
 

@@ -28,11 +28,13 @@ void MenuController::OnEnable() {
 }
 
 void MenuController::OnDisable() {
-    if (!m_Controls) return;
-    m_Controls->MenuToggled.Unsubscribe<&MenuController::OnMenuToggled>(this);
-    m_Controls->RemoveMenuHost();
-    Hide();
+    // Controls that went before the scene took their subscriptions with them.
+    if (m_Controls && m_Controls == PlayControls::Current()) {
+        m_Controls->MenuToggled.Unsubscribe<&MenuController::OnMenuToggled>(this);
+        m_Controls->RemoveMenuHost();
+    }
     m_Controls = nullptr;
+    Hide();
 }
 
 bool MenuController::IsOpen() const {

@@ -19,8 +19,11 @@
 #include "game/ui/ammo_display_controller.h"
 #include "game/weapons/weapon_controller.h"
 #include "platform/app/gaze_look.h"
+#include "platform/app/play_controls.h"
 #include "platform/core/scene.h"
+#include "platform/core/time.h"
 #include "platform/device/input_device.h"
+#include "platform/device/keyboard.h"
 #include "platform/device/system_language.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -326,4 +329,54 @@ TEST_F(FlowHudTest, TheBattleTutorialNamesTheControlsOfTheDeviceInUse) {
         EXPECT_EQ(text.GetText(), expected(platform::InputDevice::Gamepad));
     }
     platform::SystemLanguage::Set(platform::SystemLanguage::Language::English);
+}
+
+// While the menu is open nothing of the battle moves and the touchpad is the
+// menu's: a press there fires nothing, not even in the frame in which the
+// press on "resume" closes the menu; once it is closed the weapon fires again.
+TEST_F(FlowHudTest, TheMenuStopsTheBattleAndKeepsTheTouchpadForItself) {
+    platform::PlayControls controls;
+    WriteFloor(
+        1, R"({"type": 1, "index": 0, "pos_x": 0, "pos_y": 0, "pos_z": 0, "action_time": 0, "done": false},
+                     {"type": 3, "index": 0, "pos_x": 0, "pos_y": 0, "pos_z": 8, "action_time": 0, "done": false},
+                     )" +
+               std::string(c_Holding));
+    Store(SaveData::NextLoadLevelKey, 1);
+    Start();
+    auto* level = ActiveScene().FindObjectOfType<LevelManager>();
+    ASSERT_TRUE(RunUntil([&] { return level->MadeEnemies().size() == 1; }, 30.0));
+    StepSeconds(1.0);  // the weapon is drawn and ready
+    const platform::Transform& walker = level->MadeEnemies().front()->GetTransform();
+
+    controls.PressKey(*platform::Keyboard::KeyIndex("Escape"));
+    Step();
+    ASSERT_TRUE(controls.IsMenuOpen());
+    ASSERT_TRUE(FindObject("Menu/MenuPanel")->ActiveSelf());
+    Forget();
+    const platform::Vector3 at = walker.Position();
+    const double now = platform::Time::Now();
+    Look("**/Head");  // through the menu: the gaze finds only the menu
+    input.PushDown();
+    StepSeconds(1.0);
+    input.PushUp();
+    Step();
+    EXPECT_TRUE(Events("shot").empty()) << "the weapon fired under the menu";
+    EXPECT_EQ(walker.Position(), at) << "the walker moved under the menu";
+    EXPECT_EQ(platform::Time::Now(), now) << "game time went on";
+    EXPECT_FALSE(Driver().IsHandleDown());
+
+    // A press that is held for a few frames, as a click is.
+    Look("Menu/MenuPanel/Resume");
+    Step(2);
+    input.PushDown();
+    Step();
+    EXPECT_FALSE(controls.IsMenuOpen());
+    Step(5);
+    input.PushUp();
+    Step();
+    EXPECT_TRUE(Events("shot").empty()) << "the press on resume fired";
+    Look("**/Head");
+    input.PushDown();
+    ASSERT_TRUE(RunUntil([&] { return !Events("shot").empty(); }, 2.0)) << "no shot after the menu closed";
+    input.PushUp();
 }

@@ -517,6 +517,18 @@ TEST(DesktopPlayTest, TheMenuIsWorkedByThePointerAndFullScreenComesBack) {
     EXPECT_EQ(backHeight, 540);
     EXPECT_NE(ReadFile(run.data / "settings.json").find("\"VolumeMaster\": 90"), std::string::npos)
         << "closing the menu did not flush its value";
+
+    // The recording, the pointer's aim included, replays headless to the
+    // same trace.
+    const std::filesystem::path replayTrace = run.dir / "replay.jsonl";
+    const std::filesystem::path replayData = run.dir / "replay-data";
+    std::filesystem::create_directories(replayData);
+    std::ofstream(replayData / "settings.json") << c_TutorialsDone;
+    const std::string command =
+        fmt::format("'{}' --headless --seed 3 --lang en --data-dir '{}' --script '{}' --trace '{}'",
+                    ES_GAME_EXECUTABLE, replayData.string(), run.recording.string(), replayTrace.string());
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(GameLines(run.trace), GameLines(replayTrace));
 }
 
 // Until the mouse is first taken the window says to click to look around.

@@ -115,7 +115,6 @@ private:
     FramePacer::Clock::time_point m_FrameStart{};
     bool m_MarkPending = false;
     FramePacer::Clock::time_point m_MarkFrameStart{};
-    bool m_SoundThisFrame = false;
     TimingHistogram m_Latency;
     std::uint64_t m_LatencyDropped = 0;
     TimingHistogram m_Work;  // from a frame's start to its swap

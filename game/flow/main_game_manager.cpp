@@ -99,7 +99,10 @@ void MainGameManager::OnDisable() {
     m_GazeInput->OnUp.Unsubscribe<&MainGameManager::HandleUp>(this);
 }
 
+// While game time stands still (the menu is open) the touchpad belongs to
+// the menu: a press neither fires nor swaps; letting go always counts.
 void MainGameManager::HandleDown() {
+    if (platform::Time::IsStopped()) return;
     m_IsHandleDown = true;
 }
 void MainGameManager::HandleUp() {
@@ -109,6 +112,7 @@ void MainGameManager::HandleUp() {
 void MainGameManager::HandleSwipe(platform::GazeInput::SwipeDirection direction) {
     using Swipe = platform::GazeInput::SwipeDirection;
     if (!m_WeaponController || direction == Swipe::NONE || m_State != GameState::Playing) return;
+    if (platform::Time::IsStopped()) return;
     switch (direction) {
         case Swipe::UP:
         case Swipe::DOWN:

@@ -97,17 +97,32 @@ void BuildRoom(platform::Scene& scene, SceneObject& room) {
     }
 }
 
+// Where the displays hang: their shared active position (0.337, 1.1, -0.65)
+// lies right of the window at the eye's height, above every line of sight
+// from the eye down to the name plates, so that the weapon sliding forward
+// never hides a label. Each display rests on its pedestal below it.
+constexpr Vector3 c_DisplaysPosition{0, 0.55f, 2.6f};
+constexpr float c_DisplayRestY = 0.55f;  // on the pedestal: 1.1 m above the floor
+
 // A display's weapon in its own paint, lying on its side with the muzzle to
-// the left: a receiver, a barrel and a grip, all lit by the gaze.
+// the left: a receiver, a barrel and a grip, all lit by the gaze. Its gaze
+// target reaches down over the pedestal and the name plate, so the whole
+// display, not only the small gun, opens the weapon's window.
 PickupWeaponController& BuildDisplay(platform::Scene& scene, SceneObject& displays, int weaponID, float x) {
     auto& display = scene.CreateObject(fmt::format("WeaponDisplay{:02}", weaponID), displays);
-    display.GetTransform().SetLocalPosition({x, 0.9f, 2.5f});
+    display.GetTransform().SetLocalPosition({x, c_DisplayRestY, 2.5f});
     auto& model = scene.CreateObject("Model", display);
     model.GetTransform().SetLocalEulerAngles({0, -90, 0});  // muzzle to the left
     auto& body = model.AddComponent<platform::Renderer>(
         platform::Shape::Box, Vector3{0.06f, 0.08f, 0.36f},
         std::vector<platform::Material>{{"WeaponBody", WeaponObjects::Colour(weaponID), {}, 0.35f, 0.65f}});
     model.AddComponent<platform::BoxCollider>().SetSize({0.12f, 0.2f, 0.5f});
+    // The pedestal and the plate below the gun, just in front of the
+    // pedestal's own faces (the model is turned a quarter: its x runs along
+    // the room's depth).
+    auto& stand = model.AddComponent<platform::BoxCollider>();
+    stand.SetSize({0.44f, 1.12f, 0.44f});
+    stand.SetCenter({-0.01f, -0.52f, 0});
     model.AddComponent<platform::GazeTarget>();
     auto& barrel = scene.CreateObject("Barrel", model);
     barrel.GetTransform().SetLocalPosition({0, 0.015f, 0.25f});
@@ -127,8 +142,9 @@ PickupWeaponController& BuildDisplay(platform::Scene& scene, SceneObject& displa
 
 // A plate on the pedestal's front with the weapon's name, in millimetres,
 // in letters that read from the car (a long name takes two lines).
-void BuildNamePlate(platform::Scene& scene, SceneObject& room, const std::string& name, Vector3 position) {
-    auto& plate = scene.CreateObject("NamePlate", room);
+void BuildNamePlate(platform::Scene& scene, SceneObject& room, int weaponID, const std::string& name,
+                    Vector3 position) {
+    auto& plate = scene.CreateObject(fmt::format("NamePlate{:02}", weaponID), room);
     plate.GetTransform().SetLocalPosition(position);
     plate.GetTransform().SetLocalScale({0.001f, 0.001f, 0.001f});
     plate.AddComponent<platform::RectTransform>().SetSizeDelta({380, 150});
@@ -354,13 +370,14 @@ LobbyLayout::Loby LobbyLayout::Build(platform::Scene& scene, const Setup& setup)
     BuildRoom(scene, room);
 
     auto& displays = scene.CreateObject("WeaponDisplays", room);
-    displays.GetTransform().SetLocalPosition({0, 0.2f, 2.6f});
+    displays.GetTransform().SetLocalPosition(c_DisplaysPosition);
     const float spacing = 0.6f;
     const std::vector<WeaponData> names = WeaponCatalogue::WeaponDataList();
     for (int id = 1; id <= setup.weaponCount; ++id) {
         const float x = (static_cast<float>(id) - (setup.weaponCount + 1) * 0.5f) * spacing;
-        Solid(scene, "Pedestal", room, {x, 0.5f, 5.1f}, {0.4f, 1.0f, 0.4f}, c_PedestalColor);
-        BuildNamePlate(scene, room, names[static_cast<std::size_t>(id - 1)].Name, {x, 0.8f, 4.895f});
+        Solid(scene, fmt::format("Pedestal{:02}", id).c_str(), room, {x, 0.5f, 5.1f}, {0.4f, 1.0f, 0.4f},
+              c_PedestalColor);
+        BuildNamePlate(scene, room, id, names[static_cast<std::size_t>(id - 1)].Name, {x, 0.8f, 4.895f});
         out.displays.push_back(&BuildDisplay(scene, displays, id, x));
     }
     out.supportCharacterAnimator = &BuildSupportCharacter(scene, room);

@@ -7,6 +7,7 @@
 #include "game/floors/auto_return_pool.h"
 #include "game/scenes/muzzle_flash_controller.h"
 #include "game/scenes/weapon_catalogue.h"
+#include "game/ui/ammo_display_controller.h"
 #include "game/weapons/weapon_controller.h"
 #include "game/weapons/weapon_movement_controller.h"
 #include "game/weapons/weapon_util.h"
@@ -14,7 +15,10 @@
 #include "platform/core/scene.h"
 #include "platform/gaze/gaze_reticle.h"
 #include "platform/gaze/instance_pool.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/text.h"
 
 using platform::Color;
 using platform::Material;
@@ -83,6 +87,45 @@ const std::array<WeaponLook, 6> c_Looks{{
      Shape::Cylinder,
      {0.035f, 0.035f, 0.18f}},
 }};
+
+// The magazine's screen over the front of the gun, in units of 0.4 mm,
+// turned towards the eye, which looks down at the gun from above, behind
+// and to its left (and sees the gun's front more than its back).
+constexpr float c_AmmoUnit = 0.0004f;
+constexpr platform::Vector2 c_AmmoScreen{110, 72};
+constexpr platform::Vector3 c_AmmoTilt{30, 25, 0};
+constexpr Color c_AmmoBacking{0.02f, 0.03f, 0.05f, 0.78f};
+constexpr Color c_AmmoBarBack{0.16f, 0.17f, 0.2f, 1};
+
+platform::SceneObject& AmmoElement(platform::Scene& scene, const char* name, platform::SceneObject& parent,
+                                   platform::Vector3 position, platform::Vector2 size) {
+    auto& object = scene.CreateObject(name, parent);
+    object.AddComponent<platform::RectTransform>().SetSizeDelta(size);
+    object.GetTransform().SetLocalPosition(position);
+    return object;
+}
+
+// "AmmoDisplay" under the model, just above the front half of its body: the
+// count, the word under it and the bar.
+void BuildAmmoDisplay(platform::Scene& scene, platform::SceneObject& model, const WeaponController& weapon,
+                      const Vector3& bodySize) {
+    auto& screen = AmmoElement(scene, "AmmoDisplay", model, {0, bodySize.y * 0.5f + 0.03f, bodySize.z * 0.2f},
+                               c_AmmoScreen);
+    screen.GetTransform().SetLocalEulerAngles(c_AmmoTilt);
+    screen.GetTransform().SetLocalScale(Vector3(c_AmmoUnit));
+    screen.AddComponent<platform::Image>().SetColor(c_AmmoBacking);
+    AmmoDisplayController::References r;
+    r.weapon = &weapon;
+    r.count = &AmmoElement(scene, "Count", screen, {0, 10, -1}, {104, 46}).AddComponent<platform::Text>();
+    r.count->SetFontSize(44);
+    r.status = &AmmoElement(scene, "Status", screen, {0, -17, -1}, {104, 18}).AddComponent<platform::Text>();
+    r.status->SetFontSize(15);
+    AmmoElement(scene, "BarBack", screen, {0, -29, -1}, {96, 6})
+        .AddComponent<platform::Image>()
+        .SetColor(c_AmmoBarBack);
+    r.bar = &AmmoElement(scene, "Bar", screen, {0, -29, -2}, {96, 6}).AddComponent<platform::Image>();
+    screen.AddComponent<AmmoDisplayController>().SetReferences(r);
+}
 
 const WeaponLook& LookOf(int weaponID) {
     const int index = WeaponUtil::GetWeaponIndexForWeaponID(weaponID);
@@ -220,6 +263,7 @@ platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int we
     controller.SetAudioClips(sounds.Ready(), sounds.Reload(), sounds.Shot(look.soundStyle));
     controller.SetIsShotgun(WeaponCatalogue::IsShotgun(weaponID));
     controller.SetIsLowEffect(look.isLowEffect);
+    BuildAmmoDisplay(scene, model, controller, look.bodySize);
     return weapon;
 }
 

@@ -37,7 +37,10 @@ void HmdScreenshotCapture::SetClock(Clock clock) {
 }
 
 HmdScreenshotCapture::HmdScreenshotCapture()
-    : m_CaptureKeyCode(platform::Keyboard::KeyIndex("C").value_or(-1)) {}
+    : m_CaptureKeyCode(platform::Keyboard::KeyIndex("C").value_or(-1)) {
+    // The menu stops the game, not the capture key.
+    SetUpdatesWhileStopped(true);
+}
 
 HmdScreenshotCapture::~HmdScreenshotCapture() = default;
 

@@ -1,5 +1,6 @@
 #include "game/weapons/weapon_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/floors/auto_return_pool.h"
@@ -102,7 +103,9 @@ void WeaponController::Fire(BodyColliderController* enemyCol, platform::SceneObj
     if (!(distance < m_Range) || !(distance < m_Reach)) return;
 
     const bool head = enemyCol->CurrentBodyParts() == BodyColliderController::BodyParts::Head;
+    const bool wasAlive = enemy->State() != EnemyController::ActionState::Die;
     enemy->Damage(m_DamageForce, head ? m_DamagePower * 2.0f : m_DamagePower);
+    if (wasAlive) HitDealt.Raise(*this, head, enemy->State() == EnemyController::ActionState::Die);
 
     const int poolIndex = m_IsLowEffect ? c_LowEffectPoolIndex
                           : head        ? c_HeadEffectPoolIndex
@@ -115,6 +118,17 @@ void WeaponController::Fire(BodyColliderController* enemyCol, platform::SceneObj
     if (m_GazeRaycaster) effect.GetTransform().LookAt(m_GazeRaycaster->RayOrigin().Position());
     if (auto* autoReturn = effect.GetComponent<AutoReturnPool>())
         StartRoutine(autoReturn->ReturnObjectPool(pool));
+}
+
+bool WeaponController::HasEndlessMagazine() const {
+    return m_MagazineShootCount == c_EndlessMagazine;
+}
+
+float WeaponController::ReloadProgress() const {
+    if (!m_Animation || !m_Animation->IsPlaying(c_ReloadClip)) return -1.0f;
+    const platform::AnimationState* state = m_Animation->GetState(c_ReloadClip);
+    if (!state || !(state->Length() > 0.0f)) return -1.0f;
+    return std::clamp(state->Time() / state->Length(), 0.0f, 1.0f);
 }
 
 void WeaponController::Reload() {

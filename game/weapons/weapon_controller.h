@@ -77,12 +77,20 @@ public:
     platform::SceneObject* MuzzlePosition() const { return m_MuzzlePosition; }
     platform::InstancePool* MuzzleFlashPool() const { return m_MuzzleFlashPool; }
     platform::AudioSource* GetAudioSource() const { return m_AudioSource; }
+    // A melee weapon's magazine never runs dry.
+    bool HasEndlessMagazine() const;
+    // How far the reload under way (or the shell being loaded) has come,
+    // from 0 to 1; below 0 when none is.
+    float ReloadProgress() const;
 
     // Raised by every weapon after a shot has used up its round, and after a
     // reload (or one shell of it) has filled the magazine; observers read the
     // weapon's state from the argument.
     static inline platform::Event<WeaponController&> ShotFired;
     static inline platform::Event<WeaponController&> ReloadStarted;
+    // Raised by every weapon after its shot has damaged an enemy: whether
+    // the head was hit, and whether the shot killed.
+    static inline platform::Event<WeaponController&, bool, bool> HitDealt;
 
 protected:
     void OnCreate() override;

@@ -53,6 +53,7 @@
 #include "platform/desktop/timing_histogram.h"
 #include "platform/device/application_data.h"
 #include "platform/device/data_folder_lock.h"
+#include "platform/device/input_device.h"
 #include "platform/device/input_queue.h"
 #include "platform/device/tracked_devices.h"
 #include "platform/device/tracking_space.h"
@@ -318,6 +319,7 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     // Input phase order: the scripted aim, the tracked poses, the gaze ray, then
     // the touchpad, so that a press acts on this frame's gaze target.
     TrackedDevices::Reset();
+    InputDevices::Set(InputDevice::Touchpad);
     GazeLook::Get().Release();
     TrackingSystem tracking;
     GazeSystem gaze;
@@ -494,6 +496,7 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         engine.Step(dt);
         frameOwed = false;
         frontEnd->Present();
+        if (controls.QuitRequested()) reason = "menu";
     }
 
     // The video's last pictures are read back while the front end's

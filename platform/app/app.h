@@ -23,9 +23,9 @@
 // fixed frame time; desktop, a window in real time; or headset, at the
 // headset's pace) until the script ends or says quit, --frames is reached,
 // SIGINT, SIGTERM or SIGHUP arrives, the window is closed, the headset's
-// session ends, or the trace, the --audio-out file or the video can no
-// longer be written (a closed pipe, a full disk: one warning on standard
-// error): a clean end flushes the stored settings, traces `quit` with its
+// session ends, the menu's quit is chosen ("menu"), or the trace, the
+// --audio-out file or the video can no longer be written (a closed pipe, a
+// full disk: one warning on standard error): a clean end flushes the stored settings, traces `quit` with its
 // reason and exits 0, or 3 when an output or that last flush could not be
 // written whole. A failed script command exits 1 naming the script file and
 // line. While play is paused (PlayControls) no frame runs. With --record

@@ -15,6 +15,7 @@
 #include "platform/app/trace_filter.h"
 #include "platform/core/quoted_text.h"
 #include "platform/core/time.h"
+#include "platform/device/input_device.h"
 #include "platform/device/keyboard.h"
 
 namespace platform {
@@ -60,9 +61,9 @@ bool OneArgument(std::string_view name, std::string_view what, Args args, std::s
 class WaitCommand : public ScriptCommand {
 public:
     explicit WaitCommand(double seconds) : m_Seconds(seconds) {}
-    void Begin(ScriptContext&) override { m_Until = Time::Now() + m_Seconds; }
+    void Begin(ScriptContext&) override { m_Until = Time::RunTime() + m_Seconds; }
     Status Step(ScriptContext&) override {
-        return Time::Now() + Time::c_Epsilon >= m_Until ? Status::Done : Status::NextFrame;
+        return Time::RunTime() + Time::c_Epsilon >= m_Until ? Status::Done : Status::NextFrame;
     }
 
 private:
@@ -89,10 +90,10 @@ class WaitforCommand : public ScriptCommand {
 public:
     WaitforCommand(TraceFilter filter, double timeout) : m_Filter(std::move(filter)), m_Timeout(timeout) {}
     const TraceFilter* Awaits() const override { return &m_Filter; }
-    void Begin(ScriptContext&) override { m_Deadline = Time::Now() + m_Timeout; }
+    void Begin(ScriptContext&) override { m_Deadline = Time::RunTime() + m_Timeout; }
     Status Step(ScriptContext& context) override {
         if (context.awaitedFound) return Status::Done;
-        if (Time::Now() + Time::c_Epsilon >= m_Deadline) {
+        if (Time::RunTime() + Time::c_Epsilon >= m_Deadline) {
             context.failure = fmt::format("waitfor {}: no such event within {} s of game time",
                                           EscapedText(m_Filter.Describe()), m_Timeout);
             return Status::Failed;
@@ -151,6 +152,18 @@ public:
 private:
     InputQueue::Kind m_Kind;
     int m_Value;
+};
+
+class DeviceCommand : public ScriptCommand {
+public:
+    explicit DeviceCommand(InputDevice device) : m_Device(device) {}
+    Status Step(ScriptContext&) override {
+        InputDevices::Set(m_Device);
+        return Status::Done;
+    }
+
+private:
+    InputDevice m_Device;
 };
 
 class DtCommand : public ScriptCommand {
@@ -308,6 +321,16 @@ void BuiltinScriptCommands::RegisterAll(ScriptCommandRegistry& registry) {
     });
     registry.Register("swipe", &ParseSwipe);
     registry.Register("key", &ParseKey);
+    registry.Register("device", [](Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {
+        if (!OneArgument("device", "touchpad, desktop, gamepad or controllers", args, error)) return nullptr;
+        const std::optional<InputDevice> device = InputDevices::FromName(args[0]);
+        if (!device) {
+            error = fmt::format("device: {} is not touchpad, desktop, gamepad or controllers",
+                                QuotedText(args[0]));
+            return nullptr;
+        }
+        return std::make_unique<DeviceCommand>(*device);
+    });
     registry.Register("quit", [](Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {
         if (!NoArguments("quit", args, error)) return nullptr;
         return std::make_unique<QuitCommand>();

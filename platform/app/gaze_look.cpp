@@ -106,6 +106,18 @@ bool ReadAngles(std::string_view command, ScriptCommandRegistry::Args args, Gaze
     return true;
 }
 
+class PointerCommand : public ScriptCommand {
+public:
+    explicit PointerCommand(std::optional<GazeLook::Angles> angles) : m_Angles(angles) {}
+    Status Step(ScriptContext&) override {
+        GazeLook::Get().HoldPointer(m_Angles);
+        return Status::Done;
+    }
+
+private:
+    std::optional<GazeLook::Angles> m_Angles;  // none: no pointer
+};
+
 class RemoteCommand : public ScriptCommand {
 public:
     explicit RemoteCommand(ActiveController controller) : m_Controller(controller) {}
@@ -133,12 +145,14 @@ void GazeLook::LookAt(PathPattern pattern) {
     m_Pattern = std::move(pattern);
     m_Head.reset();
     m_Hands = {};
+    m_Pointer.reset();
 }
 
 void GazeLook::Release() {
     m_Pattern.reset();
     m_Head.reset();
     m_Hands = {};
+    m_Pointer.reset();
 }
 
 void GazeLook::HoldHead(const Angles& angles) {
@@ -154,6 +168,8 @@ void GazeLook::HoldHand(ActiveController hand, const Angles& angles) {
 
 void GazeLook::ApplyHolds() const {
     if (m_Head) TrackedDevices::SetHeadOrientation(Orientation(*m_Head));
+    TrackedDevices::SetPointerTurn(m_Pointer ? std::optional<Quaternion>(Orientation(*m_Pointer))
+                                             : std::nullopt);
     for (const ActiveController hand : {ActiveController::RightHand, ActiveController::LeftHand}) {
         if (const auto& held = HeldHand(hand))
             TrackedDevices::SetHandPose(hand, TrackedDevices::HandPosition(hand), Orientation(*held));
@@ -216,6 +232,17 @@ void GazeLook::RegisterCommands(ScriptCommandRegistry& registry) {
             Angles angles;
             if (!ReadAngles("head", args, angles, error)) return nullptr;
             return std::make_unique<HoldCommand>(std::nullopt, angles);
+        });
+    registry.Register(
+        "pointer",
+        [](ScriptCommandRegistry::Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {
+            if (args.size() == 1 && args[0] == "none") return std::make_unique<PointerCommand>(std::nullopt);
+            Angles angles;
+            if (!ReadAngles("pointer", args, angles, error)) {
+                error += ", or none";
+                return nullptr;
+            }
+            return std::make_unique<PointerCommand>(angles);
         });
     registry.Register(
         "hand", [](ScriptCommandRegistry::Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {

@@ -1,5 +1,7 @@
 #include "platform/app/recorder.h"
 
+#include "platform/device/input_device.h"
+
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -78,10 +80,11 @@ void Recorder::WriteAim() {
                 m_Buffer += '"';
             }
             m_Buffer += '\n';
-            // Looking ends every hold.
+            // Looking ends every hold, and the pointer.
             m_Head.reset();
             m_Hands[0].reset();
             m_Hands[1].reset();
+            m_Pointer.reset();
         }
         return;
     }
@@ -98,6 +101,14 @@ void Recorder::WriteAim() {
             AppendAngles(m_Buffer, hand == ActiveController::LeftHand ? "hand left" : "hand right", *held);
         }
     }
+    if (look.HeldPointer() != m_Pointer) {
+        m_Pointer = look.HeldPointer();
+        if (m_Pointer) {
+            AppendAngles(m_Buffer, "pointer", *m_Pointer);
+        } else {
+            m_Buffer += "pointer none\n";
+        }
+    }
 }
 
 void Recorder::BeginFrame(double deltaSeconds, const InputQueue& input) {
@@ -109,6 +120,10 @@ void Recorder::BeginFrame(double deltaSeconds, const InputQueue& input) {
     if (TrackedDevices::Controller() != m_Controller) {
         m_Controller = TrackedDevices::Controller();
         fmt::format_to(std::back_inserter(m_Buffer), "remote {}\n", RemoteName(m_Controller));
+    }
+    if (InputDevices::Current() != m_Device) {
+        m_Device = InputDevices::Current();
+        fmt::format_to(std::back_inserter(m_Buffer), "device {}\n", InputDevices::Name(m_Device));
     }
     WriteAim();
     for (const InputQueue::Entry& entry : input.Pending()) {

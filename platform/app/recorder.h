@@ -5,7 +5,8 @@
 // language (the flags a replay needs), and the stored settings the run
 // started from. Then, for every frame, just before it runs: a `dt` line when
 // its time differs from the frame before, `remote` when the active
-// controller changed, `look`, `head` and `hand` when the aim changed, one
+// controller changed, `device` when the kind of input in use changed,
+// `look`, `head`, `hand` and `pointer` when the aim changed, one
 // line for each input the frame takes in (`down`, `up`, `swipe`, `key`), and
 // `frames 1`. Keys handled between frames (the pause, the look preferences)
 // are written when they happen. Replayed with `--headless --seed N --lang L
@@ -34,6 +35,7 @@
 #include "platform/app/gaze_look.h"
 #include "platform/app/recording_header.h"
 #include "platform/app/run_outputs.h"
+#include "platform/device/input_device.h"
 #include "platform/device/input_queue.h"
 #include "platform/device/system_language.h"
 #include "platform/device/tracked_devices.h"
@@ -73,10 +75,12 @@ private:
     // What a replay holds at this point of the file.
     std::optional<double> m_DeltaSeconds;
     ActiveController m_Controller = ActiveController::Touchpad;
+    InputDevice m_Device = InputDevice::Touchpad;
     bool m_Looking = false;
     std::string m_LookPattern;
     std::optional<GazeLook::Angles> m_Head;
     std::optional<GazeLook::Angles> m_Hands[2];
+    std::optional<GazeLook::Angles> m_Pointer;
 };
 
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include "platform/core/time.h"
 #include "platform/desktop/desktop_controls.h"
 #include "platform/device/haptics.h"
+#include "platform/device/input_device.h"
 #include "platform/device/input_queue.h"
 #include "platform/device/system_language.h"
 #include "platform/device/tracked_devices.h"
@@ -117,6 +118,7 @@ bool XrFrontEnd::Open(const Context& context, std::string& error) {
     StartupChecks::Add("fonts", [] { return FontSet::CheckInstalled(); });
     if (m_Options.window) OpenFrontEndSound("Headset", m_Options.mute, m_Audio, m_Output, context.audio);
     Haptics::SetDevice(m_Controllers.get());
+    InputDevices::Set(InputDevice::Controllers);
 
     if (!m_Session->WaitForFocus(c_FocusSeconds))
         Log::Warning("Headset: the session has no focus yet (is the headset on?): play waits for it");
@@ -169,6 +171,10 @@ bool XrFrontEnd::Poll(std::string& reason) {
         reason = "headset";
         return false;
     }
+    // What the menu asked for: where the player stands and looks becomes the
+    // elevator's middle, facing the front door; the mirror window fills the screen.
+    if (m_Context->controls.TakeRecentreRequest()) m_Session->Recentre();
+    if (m_Context->controls.TakeFullscreenRequest() && m_Window.IsOpen()) m_Window.ToggleFullscreen();
     m_Context->controls.SetPaused(PlayControls::PauseReason::Headset, !m_Session->IsFocused());
     const bool paused = m_Context->controls.IsPaused();
     if (paused != m_WasPaused) OnPauseChanged(paused);
@@ -239,7 +245,7 @@ void XrFrontEnd::ApplyTracking() {
         if (const InputQueue::Swipe swipe = m_Controllers->State(hand).swipe;
             swipe != InputQueue::Swipe::None)
             m_Context->input.PushSwipe(swipe);
-    if (m_Controllers->MenuPressed()) m_Session->Recentre();
+    if (m_Controllers->MenuPressed()) m_Context->controls.PressKey(m_MenuKey);
 }
 
 void XrFrontEnd::DrawEye(int eye, const ViewPose& pose, const ViewFov& fov, RenderTarget& target) {

@@ -7,7 +7,9 @@
 namespace platform {
 
 void AudioSystem::RunFrame(Scene& /*scene*/) {
-    Advance(Time::DeltaTime());
+    // Sound follows the frame's own time: it plays on (and the device stays
+    // fed) while game time stands still.
+    Advance(Time::FrameSeconds());
 }
 
 void AudioSystem::Advance(float deltaSeconds) {

@@ -39,6 +39,8 @@ bool DesktopWindow::Open(int width, int height, bool fullscreen, std::string& er
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
+    m_WindowedWidth = width;
+    m_WindowedHeight = height;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     {
@@ -122,8 +124,19 @@ bool DesktopWindow::IsFullscreen() const {
 
 void DesktopWindow::ToggleFullscreen() {
     if (!m_Window) return;
-    if (SDL_SetWindowFullscreen(m_Window, IsFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    const bool leaving = IsFullscreen();
+    if (!leaving) {
+        SDL_GetWindowSize(m_Window, &m_WindowedWidth, &m_WindowedHeight);
+        SDL_GetWindowPosition(m_Window, &m_WindowedX, &m_WindowedY);
+    }
+    if (SDL_SetWindowFullscreen(m_Window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         Log::Warning(fmt::format("Desktop: cannot switch full screen: {}", SDL_GetError()));
+        return;
+    }
+    if (leaving) {
+        SDL_SetWindowSize(m_Window, m_WindowedWidth, m_WindowedHeight);
+        SDL_SetWindowPosition(m_Window, m_WindowedX, m_WindowedY);
+    }
 }
 
 void DesktopWindow::Swap() {

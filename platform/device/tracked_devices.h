@@ -6,7 +6,12 @@
 // position is its offset from its place in the rig: zero unless a headset
 // tracks it. The active controller is the input device in use: the
 // headset's own touchpad, or a tracked remote in the right or the left hand.
+// A pointer on the screen (the desktop's free mouse over the menu) turns the
+// gaze ray that starts at the head away from the view's middle, towards the
+// pointer; the view itself stays.
 #pragma once
+
+#include <optional>
 
 #include "platform/core/math.h"
 
@@ -30,7 +35,12 @@ public:
     static const Quaternion& HandOrientation(ActiveController hand);
     static void SetHandPose(ActiveController hand, const Vector3& position, const Quaternion& orientation);
 
-    // Back to a still head looking ahead, no remote, hands at rest.
+    // The turn from the view's middle to the pointer, in the head's frame;
+    // nothing while there is no pointer.
+    static const std::optional<Quaternion>& PointerTurn();
+    static void SetPointerTurn(const std::optional<Quaternion>& turn);
+
+    // Back to a still head looking ahead, no remote, hands at rest, no pointer.
     static void Reset();
 
     // Where a remote rests when nothing tracks it: in front of the chest.

@@ -623,6 +623,68 @@ weapon_master)
 "range": 1.9|"range": 1.9, "reach": 3|Weapon/WeaponGradeMaster: grade[15]: weapon 4 grade 1 has both range 1.9 and reach 3
 LINES
     ;;
+menu)
+    # The menu stops game time and keeps the gaze and the touchpad for itself
+    # (a floor button looked at through it is not pressed); its values are
+    # written at once and flushed when it closes, so the next start shows
+    # them; its quit ends the run cleanly.
+    mkdir -p "$work/data"
+    echo '{"TitleTutorialStatus": 1, "LobyTutorialStatus": 1, "BattleTutorialStatus": 1}' >"$work/data/settings.json"
+    run --script - --trace - <<'SCRIPT'
+waitfor state state=SelectLevel
+key Escape
+waitfor menu open=true
+look **/FloorButton01
+frames 2
+tap
+look **/MenuPanel/Master/Minus
+frames 2
+tap
+frames 2
+tap
+look **/MenuPanel/Sensitivity/Plus
+frames 2
+tap
+look **/MenuPanel/Invert/Toggle
+frames 2
+tap
+look **/MenuPanel/Resume
+frames 2
+tap
+waitfor menu open=false
+waitfor flush
+wait 1
+key Escape
+waitfor menu open=true
+look **/MenuPanel/Quit
+frames 2
+tap
+frames 600
+SCRIPT
+    expect_rc 0
+    tail -n 1 "$work/out" | grep -q '"reason":"menu"' || fail "the menu's quit did not end the run"
+    open=$(grep -n '"ev":"menu","open":true' "$work/out" | head -n 1 | cut -d: -f1)
+    closed=$(grep -n '"ev":"menu","open":false' "$work/out" | head -n 1 | cut -d: -f1)
+    [ -n "$open" ] && [ -n "$closed" ] || fail "the menu did not open and close"
+    times=$(sed -n "${open},${closed}p" "$work/out" | sed 's/.*"t":\([0-9.]*\),.*/\1/' | sort -u | wc -l)
+    [ "$times" -eq 1 ] || fail "game time moved while the menu was open"
+    sed -n "${open},${closed}p" "$work/out" | grep -q '"state":"Playing"\|"ev":"sfx"' &&
+        fail "a floor button was pressed through the menu"
+    for kv in '"VolumeMaster": 80' '"MouseSensitivity": 110' '"MouseInvertY": 1'; do
+        grep -qF "$kv" "$work/data/settings.json" || fail "settings.json lacks $kv"
+    done
+    run --script - --trace - <<'SCRIPT'
+waitfor state state=SelectLevel
+key Escape
+waitfor menu open=true
+frames 1
+quit
+SCRIPT
+    expect_rc 0
+    expect_out '"path":"Menu/MenuPanel/Master/Value","text":"80%"'
+    expect_out '"path":"Menu/MenuPanel/Sensitivity/Value","text":"110%"'
+    expect_out '"path":"Menu/MenuPanel/Invert/Toggle/Label","text":"ON"'
+    ;;
 screenshot_capture)
     # The capture key on the title: one file, its trace event and log line.
     TZ=UTC run --script "$here/screenshot.es" --trace -

@@ -402,6 +402,42 @@ TEST_F(SceneRenderTest, TheWeaponWindowIsOpaqueAndNothingStandsBeforeIt) {
     EXPECT_GT(shown, 200) << "the chosen display is not in view";
 }
 
+// Whichever weapon is chosen, the display sliding forward beside the window
+// hides none of the name plates on the pedestals.
+TEST_F(SceneRenderTest, TheChosenDisplayHidesNoNamePlate) {
+    Start();
+    ASSERT_TRUE(EnterLobby());
+    StepSeconds(3.0);
+    for (int id = 1; id <= 6; ++id) {
+        SCOPED_TRACE(id);
+        const std::string display = "**/WeaponDisplay0" + std::to_string(id);
+        Press(display + "/**");
+        StepSeconds(2.0);
+        // Looking over the pedestals, between the window and the plates.
+        Look("**/Pedestal03");
+        Step(3);
+        HideReticle();
+        const Picture open = Draw();
+        platform::SceneObject* slid = FindObject(display);
+        ASSERT_NE(slid, nullptr);
+        slid->SetActive(false);
+        const Picture bare = Draw();
+        slid->SetActive(true);
+        for (int plate = 1; plate <= 6; ++plate) {
+            const platform::SceneObject* name = FindObject("**/NamePlate0" + std::to_string(plate));
+            ASSERT_NE(name, nullptr);
+            const auto [left, top, right, bottom] = Bounds(*name);
+            int hidden = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    hidden += !(open.At(x, y) == bare.At(x, y));
+            EXPECT_EQ(hidden, 0) << "the chosen display stands before name plate " << plate;
+        }
+        Press("**/WeaponWindow/**/Close");
+        StepSeconds(2.0);
+    }
+}
+
 // The game over's message reads over an enemy standing right before the
 // eye (a dark screen 0.4 m away stands in for it), wherever the player looks.
 TEST_F(SceneRenderTest, TheGameOverMessageShowsOverWhatStandsBeforeTheEyeWhereverItLooks) {

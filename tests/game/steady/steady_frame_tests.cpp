@@ -269,7 +269,10 @@ TEST(SteadyBattleFrame, AVideoOfTheBattleAllocatesNothingOnTheGamesThread) {
             video.DrawMainCamera(*renderer, rig.GetEngine().ActiveScene());
         }
     };
-    for (int i = 0; i < 2; ++i) {
+    // As long a warm-up as the drawn battle's: every text of the battle (a
+    // magazine running low and out among them) has been drawn at the
+    // picture's size before the frames that count.
+    for (int i = 0; i < 4; ++i) {
         frames(BattleRig::c_RewindFrames);
         rig.Rewind();
     }
@@ -284,7 +287,9 @@ TEST(SteadyBattleFrame, AVideoOfTheBattleAllocatesNothingOnTheGamesThread) {
     output.RemoveSink(video.Sound());
     rig.Audio().SetOutput(nullptr);
     ASSERT_TRUE(video.Finish(error)) << error;
-    EXPECT_NE(video.StatsJson().find("\"picturesEncoded\":242,"), std::string::npos) << video.StatsJson();
+    const std::string encoded =
+        "\"picturesEncoded\":" + std::to_string(4 * BattleRig::c_RewindFrames + 62) + ",";
+    EXPECT_NE(video.StatsJson().find(encoded), std::string::npos) << video.StatsJson();
     std::filesystem::remove(file);
 }
 

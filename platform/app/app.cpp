@@ -34,7 +34,9 @@
 #include "platform/app/startup_checks.h"
 #include "platform/app/trace.h"
 #include "platform/app/xr_front_end.h"
+#include "platform/audio/audio_output.h"
 #include "platform/audio/audio_system.h"
+#include "platform/audio/wav_file_writer.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -112,6 +114,7 @@ std::vector<OutputPaths::Named> OutputFiles(const RunOptions& options) {
     if (options.trace) outputs.push_back({"--trace", *options.trace});
     if (options.record) outputs.push_back({"--record", *options.record});
     if (options.stats) outputs.push_back({"--stats", *options.stats});
+    if (options.audioOut) outputs.push_back({"--audio-out", *options.audioOut});
     return outputs;
 }
 
@@ -257,6 +260,14 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         }
         std::fclose(probe);
     }
+    WavFileWriter audioFile;
+    if (options.audioOut) {
+        std::string error;
+        if (!audioFile.Open(*options.audioOut, AudioClip::c_DefaultSampleRate, error)) {
+            PrintError(error + " (--audio-out)");
+            return App::c_ExitBadStart;
+        }
+    }
 
     // Made before the engine, so that a window and its context outlive every scene.
     std::unique_ptr<FrontEnd> frontEnd;
@@ -303,6 +314,16 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
             PrintError(error);
             return App::c_ExitBadStart;
         }
+    }
+
+    // The file hears what the device hears; a front end without a device
+    // (headless) leaves the rendering to this output, which only the file hears.
+    AudioOutput fileOnlyOutput(AudioClip::c_DefaultSampleRate);
+    AudioOutput* audioFileOutput = nullptr;
+    if (audioFile.IsOpen()) {
+        if (!audio.Output()) audio.SetOutput(&fileOnlyOutput);
+        audioFileOutput = audio.Output();
+        audioFileOutput->AddSink(audioFile);
     }
 
     try {
@@ -369,6 +390,10 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
             reason = "trace";
             break;
         }
+        if (audioFile.Failed()) {
+            reason = "audio-out";
+            break;
+        }
         if (g_StopSignal) {
             reason = "signal";
             break;
@@ -421,6 +446,11 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     }
 
     frontEnd->Close();
+    if (audioFileOutput) {
+        audioFileOutput->RemoveSink(audioFile);
+        if (audio.Output() == &fileOnlyOutput) audio.SetOutput(nullptr);
+    }
+    const bool audioFileWhole = !audioFile.IsOpen() || audioFile.Close();
     if (const int error = Trace::OutputError(); error != 0)
         Log::Warning(fmt::format("cannot write the trace {}: {}; the run ends here",
                                  *options.trace == "-" ? "to standard output" : *options.trace,
@@ -432,6 +462,8 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     traceOutput.Close();
     recorder.Close();
     if (options.stats) WriteStats(*options.stats, *frontEnd, Time::FrameCount(), recordCost);
+    // The writer has said what went wrong, as a warning, when it happened.
+    if (!audioFileWhole) return App::c_ExitOutputIncomplete;
     return App::c_ExitClean;
 }
 

@@ -17,12 +17,15 @@
 // fixed frame time; desktop, a window in real time; or headset, at the
 // headset's pace) until the script ends or says quit, --frames is reached,
 // SIGINT, SIGTERM or SIGHUP arrives, the window is closed, the headset's
-// session ends, or the trace can no longer be written (a closed pipe, a
-// full disk: one warning on standard error): a clean end flushes the stored
+// session ends, or the trace or the --audio-out file can no longer be
+// written (a closed pipe, a full disk: one warning on standard error): a clean end flushes the stored
 // settings, traces `quit` with its reason and exits 0. A failed script
 // command exits 1 naming the script file and line. While play is paused
 // (PlayControls) no frame runs. With --record every frame's input is written
-// as a script that replays the run (Recorder).
+// as a script that replays the run (Recorder). With --audio-out the mix goes
+// to a WAV file as well as to the sound device; a headless run, which has no
+// device, renders it for the file alone. An audio file that could not be
+// written whole makes the clean end exit 3.
 #pragma once
 
 #include <functional>
@@ -38,6 +41,8 @@ public:
     static constexpr int c_ExitClean = 0;
     static constexpr int c_ExitScriptFailed = 1;
     static constexpr int c_ExitBadStart = 2;
+    // The run ended cleanly, but an output could not be written whole.
+    static constexpr int c_ExitOutputIncomplete = 3;
 
     static int Main(int argc, char** argv, const GameSetup& setupGame);
 };

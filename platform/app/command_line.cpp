@@ -104,11 +104,12 @@ std::optional<RunOptions> CommandLine::Parse(std::span<const std::string_view> a
                                                      ? options.dataDir
                                                      : (flag == "--script" ? options.script : options.trace);
             target = std::string(*v);
-        } else if (flag == "--record" || flag == "--stats") {
+        } else if (flag == "--record" || flag == "--stats" || flag == "--audio-out") {
             const auto v = value();
             if (!v) return std::nullopt;
             if (v->empty() || *v == "-") return bad(*v, "a file");
-            (flag == "--record" ? options.record : options.stats) = std::string(*v);
+            (flag == "--record" ? options.record : flag == "--stats" ? options.stats : options.audioOut) =
+                std::string(*v);
         } else if (flag.starts_with("-")) {
             error = fmt::format("unknown flag {}", EscapedText(flag));
             return std::nullopt;
@@ -140,6 +141,8 @@ std::string CommandLine::Usage(std::string_view program) {
         "  --frames N        end the run cleanly after N frames\n"
         "  --autoplay        a built-in player plays through the real input path; needs\n"
         "                    the game's scenes to provide one\n"
+        "  --audio-out FILE  also write the mix, as sent to the sound device, to FILE\n"
+        "                    (WAV, 48 kHz stereo, 32-bit float); headless runs too\n"
         "  --help, --version print this text or the version and exit\n"
         "\n"
         "Without --headless the game opens a window and plays in real time, with sound:\n"
@@ -160,7 +163,8 @@ std::string CommandLine::Usage(std::string_view program) {
         "written, the headset's session ended); 1 a script command failed; 2 a bad\n"
         "command line, an unreadable script, no display without --headless, no\n"
         "OpenXR runtime or a session it refuses with --xr, a data folder in use by\n"
-        "another process, or data the game cannot start with.\n",
+        "another process, or data the game cannot start with; 3 a clean end at an\n"
+        "output that could no longer be written (--audio-out).\n",
         program);
 }
 

@@ -34,6 +34,8 @@ struct RunOptions {
     bool mute = false;
     std::optional<std::string> record;
     std::optional<std::string> stats;
+    // The mix as sent to the sound device, also in headless runs.
+    std::optional<std::string> audioOut;
     // The headset front end (with `headless`: without a window).
     bool xr = false;
 };

@@ -32,6 +32,18 @@ void AudioOutput::Render(float* stereoInterleaved, int frames) {
     }
 }
 
+void AudioOutput::AddSink(Sink& sink) {
+    if (!HasSink(sink)) m_Sinks.push_back(&sink);
+}
+
+void AudioOutput::RemoveSink(Sink& sink) {
+    std::erase(m_Sinks, &sink);
+}
+
+bool AudioOutput::HasSink(const Sink& sink) const {
+    return std::find(m_Sinks.begin(), m_Sinks.end(), &sink) != m_Sinks.end();
+}
+
 void AudioOutput::RenderSeconds(double seconds) {
     if (!(seconds > 0.0)) return;
     m_FrameCarry += seconds * m_SampleRate;
@@ -40,7 +52,9 @@ void AudioOutput::RenderSeconds(double seconds) {
     while (frames > 0) {
         const int n = std::min(frames, c_BlockFrames);
         RenderBlock(m_Scratch.data(), n);
-        if (m_Sink) m_Sink->Write(std::span<const float>(m_Scratch.data(), static_cast<std::size_t>(2 * n)));
+        const std::span<const float> block(m_Scratch.data(), static_cast<std::size_t>(2 * n));
+        for (Sink* sink : m_Sinks)
+            sink->Write(block);
         frames -= n;
     }
 }

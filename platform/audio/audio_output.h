@@ -9,6 +9,10 @@
 //
 // Work is done in blocks of c_BlockFrames; the buses grow once to that size,
 // so rendering allocates nothing after the first call.
+//
+// What RenderSeconds renders goes to every sink attached, in the order they
+// were added: the sound device and a file recorder hear the same samples, and
+// either can come and go (a device unplugged) without the other noticing.
 #pragma once
 
 #include <span>
@@ -24,7 +28,7 @@ class AudioOutput {
 public:
     static constexpr int c_BlockFrames = 256;
 
-    // Receives what the output renders frame by frame (a sound device, a recorder).
+    // Receives what the output renders, block by block (a sound device, a file).
     class Sink {
     public:
         virtual ~Sink() = default;
@@ -38,8 +42,11 @@ public:
     // Overwrites `frames` stereo frames (2 × frames floats) with the mix.
     void Render(float* stereoInterleaved, int frames);
 
-    void SetSink(Sink* sink) { m_Sink = sink; }
-    // Renders `seconds` of sound to the sink (or to nowhere), carrying the
+    // Attaching a sink twice, or detaching one that is not attached, changes nothing.
+    void AddSink(Sink& sink);
+    void RemoveSink(Sink& sink);
+    bool HasSink(const Sink& sink) const;
+    // Renders `seconds` of sound to the sinks (or to nowhere), carrying the
     // fraction of a frame over to the next call.
     void RenderSeconds(double seconds);
 
@@ -48,7 +55,7 @@ private:
     void MixSource(AudioSource& source, float* out, int frames);
 
     int m_SampleRate;
-    Sink* m_Sink = nullptr;
+    std::vector<Sink*> m_Sinks;
     double m_FrameCarry = 0.0;
     std::vector<float> m_Scratch;
     bool m_WarnedNoListener = false;

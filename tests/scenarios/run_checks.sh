@@ -130,6 +130,34 @@ bad_outputs)
     [ "$(cat "$work/data/settings.json")" = '{"CurrentLevel": 2}' ] || fail "the settings were overwritten"
     [ ! -e "$work/data/settings.json.bak" ] || fail "a backup was written"
     ;;
+audio_out)
+    # The mix as a WAV file, headless too: the header, and a frame's worth
+    # of sound per frame (120 frames of 1/60 s: 96000 stereo float frames).
+    run --frames 120 --audio-out "$work/mix.wav"
+    expect_rc 0
+    [ "$(head -c 4 "$work/mix.wav")" = RIFF ] || fail "not a RIFF file"
+    [ "$(stat -c %s "$work/mix.wav")" -eq $((58 + 96000 * 8)) ] || fail "size $(stat -c %s "$work/mix.wav"), expected 96000 frames"
+    # Protected like the other outputs: nothing is written before the refusal.
+    mkdir -p "$work/data"
+    printf '{"CurrentLevel": 2}' >"$work/data/settings.json"
+    for args in "--audio-out $work/data/settings.json" "--audio-out $work/t.jsonl --trace $work/t.jsonl" \
+                "--audio-out $work/no/such/dir/mix.wav" "--audio-out -"; do
+        # shellcheck disable=SC2086
+        run --frames 2 $args
+        expect_rc 2
+        expect_err "--audio-out"
+    done
+    [ "$(cat "$work/data/settings.json")" = '{"CurrentLevel": 2}' ] || fail "the settings were overwritten"
+    # A reader that goes away: a warning naming the file, a clean end there
+    # with the settings flushed, and exit 3 for the output that is not whole.
+    mkfifo "$work/mix.fifo"
+    head -c 100000 "$work/mix.fifo" >/dev/null &
+    run --frames 600 --audio-out "$work/mix.fifo" --trace -
+    expect_rc 3
+    expect_err "cannot write the audio output $work/mix.fifo"
+    tail -n 1 "$work/out" | grep -q '"reason":"audio-out"}$' || fail "the run did not end at the failed write"
+    expect_whole_settings
+    ;;
 corrupt_settings)
     mkdir -p "$work/data"
     printf '{"CurrentLevel": 3,' >"$work/data/settings.json"

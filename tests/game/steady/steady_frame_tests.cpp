@@ -16,6 +16,7 @@
 #include "platform/app/recorder.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_ring.h"
+#include "platform/audio/wav_file_writer.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
@@ -118,7 +119,8 @@ TEST(SteadyBattleFrame, FiringAtAHeadWithEnemiesWalkingInAllocatesNothing) {
 }
 
 // The desktop's share of a frame: the mix rendered into the sound device's
-// ring (emptied as the device would), and the frame's input recorded.
+// ring (emptied as the device would) and, beside it, into a WAV file
+// (--audio-out), and the frame's input recorded.
 TEST(SteadyBattleFrame, SoundIntoTheRingAndRecordingAllocateNothing) {
     ES_SKIP_UNLESS_ALLOCATIONS_COUNTED();
     struct RingSink : platform::AudioOutput::Sink {
@@ -131,9 +133,14 @@ TEST(SteadyBattleFrame, SoundIntoTheRingAndRecordingAllocateNothing) {
         }
     } sink;
     platform::AudioOutput output;
-    output.SetSink(&sink);
+    output.AddSink(sink);
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("steady_recording_" + std::to_string(::getpid()) + ".es");
+    const std::filesystem::path wav = std::filesystem::path(file).replace_extension(".wav");
+    platform::WavFileWriter audioFile;
+    std::string wavError;
+    ASSERT_TRUE(audioFile.Open(wav.string(), output.SampleRate(), wavError)) << wavError;
+    output.AddSink(audioFile);
     platform::Recorder recorder;
     std::string error;
     ASSERT_TRUE(recorder.Open(file.string(), error)) << error;
@@ -160,6 +167,9 @@ TEST(SteadyBattleFrame, SoundIntoTheRingAndRecordingAllocateNothing) {
     frame(60);
     EXPECT_EQ(AllocationCount() - before, 0) << "heap allocations in 60 frames with sound and recording";
     EXPECT_GT(sink.ring.FramesWritten(), 48000u * 8) << "the mix did not reach the ring";
+    EXPECT_EQ(audioFile.FramesWritten(), sink.ring.FramesWritten()) << "the file missed some of the mix";
+    EXPECT_TRUE(audioFile.Close()) << audioFile.Error();
+    std::filesystem::remove(wav);
     EXPECT_EQ(recorder.Frames(), 6u * BattleRig::c_RewindFrames + 62);
     recorder.Close();
     platform::GazeLook::Get().Release();

@@ -35,7 +35,9 @@ TEST(CommandLineTest, AcceptsEveryFlag) {
 TEST(CommandLineTest, DesktopFlags) {
     std::string error;
     const auto options = ParseArgs(
-        {"--window", "64x16384", "--fullscreen", "--mute", "--record=run.es", "--stats", "stats.json"}, error);
+        {"--window", "64x16384", "--fullscreen", "--mute", "--record=run.es", "--stats", "stats.json",
+         "--audio-out", "mix.wav"},
+        error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->windowWidth, 64);
     EXPECT_EQ(options->windowHeight, 16384);
@@ -43,6 +45,7 @@ TEST(CommandLineTest, DesktopFlags) {
     EXPECT_TRUE(options->mute);
     EXPECT_EQ(options->record, "run.es");
     EXPECT_EQ(options->stats, "stats.json");
+    EXPECT_EQ(options->audioOut, "mix.wav");
     const auto defaults = ParseArgs({}, error);
     EXPECT_EQ(defaults->windowWidth, 1280);
     EXPECT_EQ(defaults->windowHeight, 720);
@@ -87,6 +90,8 @@ TEST(CommandLineTest, BadInputNamesTheFlag) {
         {{"--record", "-"}, "--record"},
         {{"--record="}, "--record"},
         {{"--stats"}, "--stats needs a value"},
+        {{"--audio-out", "-"}, "--audio-out"},
+        {{"--audio-out"}, "--audio-out needs a value"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -14,11 +14,12 @@
 
 namespace platform {
 
-AudioOutput::AudioOutput(int sampleRate) : m_SampleRate(sampleRate) {
+AudioOutput::AudioOutput(int sampleRate) : m_SampleRate(sampleRate), m_Limiter(sampleRate) {
     if (m_SampleRate <= 0) {
         Log::Warning(fmt::format("Audio output: sample rate {} is not positive, using {}", sampleRate,
                                  AudioClip::c_DefaultSampleRate));
         m_SampleRate = AudioClip::c_DefaultSampleRate;
+        m_Limiter = Limiter(m_SampleRate);
     }
     m_Scratch.resize(2 * c_BlockFrames);
 }
@@ -94,6 +95,7 @@ void AudioOutput::RenderBlock(float* out, int frames) {
             }
         }
     }
+    m_Limiter.Process(out, frames);
 }
 
 void AudioOutput::MixSource(AudioSource& source, float* out, int frames) {

@@ -10,6 +10,10 @@
 // Work is done in blocks of c_BlockFrames; the buses grow once to that size,
 // so rendering allocates nothing after the first call.
 //
+// The sum passes through a look-ahead limiter (Limiter) last of all, so the
+// output never clips however many sounds pile up; below its ceiling it only
+// delays the sound by 1.5 ms.
+//
 // What RenderSeconds renders goes to every sink attached, in the order they
 // were added: the sound device and a file recorder hear the same samples, and
 // either can come and go (a device unplugged) without the other noticing.
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/limiter.h"
 
 namespace platform {
 
@@ -38,6 +43,7 @@ public:
     explicit AudioOutput(int sampleRate = AudioClip::c_DefaultSampleRate);
 
     int SampleRate() const { return m_SampleRate; }
+    const Limiter& MasterLimiter() const { return m_Limiter; }
 
     // Overwrites `frames` stereo frames (2 × frames floats) with the mix.
     void Render(float* stereoInterleaved, int frames);
@@ -58,6 +64,7 @@ private:
     std::vector<Sink*> m_Sinks;
     double m_FrameCarry = 0.0;
     std::vector<float> m_Scratch;
+    Limiter m_Limiter;
     bool m_WarnedNoListener = false;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
+#include "platform/audio/limiter.h"
 #include "platform/audio/spatializer.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -65,8 +66,10 @@ protected:
         for (int i = 0; i < frames; ++i)
             engine->Step(c_Frame);
     }
-    // RMS per channel of `frames` rendered frames, after `skip` frames that settle filters.
-    Level Rms(int frames = 4800, int skip = 0) {
+    // RMS per channel of `frames` rendered frames, after `skip` frames that
+    // settle filters (at least the master limiter's look-ahead, by which the
+    // output lags the mix).
+    Level Rms(int frames = 4800, int skip = Limiter::c_LookAheadFrames) {
         if (skip > 0) {
             buffer.resize(2 * static_cast<std::size_t>(skip));
             output.Render(buffer.data(), skip);
@@ -194,6 +197,7 @@ TEST_F(PlaybackTest, PitchResamplesTheClip) {
     source.SetPitch(2.0f);
     source.Play();
     buffer.resize(2 * 4800);
+    output.Render(buffer.data(), Limiter::c_LookAheadFrames);  // by which the output lags
     output.Render(buffer.data(), 4800);  // 0.1 s
     int crossings = 0;
     for (int i = 1; i < 4800; ++i)
@@ -263,18 +267,21 @@ TEST_F(PlaybackTest, SourcesComeAndGoAtRunTime) {
     // 500 Hz: whole cycles in each 480-frame window.
     SceneObject& manager = scene().CreateObject("Manager");
     AudioSource& a = manager.AddComponent<AudioSource>();
+    // At half volume, so that the two stay under the master limiter's ceiling.
     a.SetClip(Tone(500, 1.0f));
+    a.SetVolume(0.5f);
     a.Play();
     AudioSource& b = manager.AddComponent<AudioSource>();
     b.SetClip(Tone(500, 1.0f));
+    b.SetVolume(0.5f);
     b.Play();
     EXPECT_EQ(started, 2);
-    EXPECT_NEAR(Rms(480).left, 2 * c_ToneRms, 1e-3f) << "two sources on one object both sound";
+    EXPECT_NEAR(Rms(480).left, c_ToneRms, 1e-3f) << "two sources on one object both sound";
 
     scene().Destroy(a);
     Step();
     EXPECT_EQ(AudioSource::Live().size(), 1u);
-    EXPECT_NEAR(Rms(480).left, c_ToneRms, 1e-3f);
+    EXPECT_NEAR(Rms(480).left, c_ToneRms / 2, 1e-3f);
 
     // Deactivating the object stops its sources; activating does not restart them
     // unless they play on start.

@@ -35,7 +35,8 @@ std::size_t AudioRingPlayer::ReadFaded(float* out, std::size_t frames) {
     const std::size_t got = m_Ring.Read(out, frames);
     if (m_State != State::FadingIn && m_State != State::FadingOut) return got;
     for (std::size_t i = 0; i < got && m_FadePosition < c_Fade; ++i) {
-        const float g = m_State == State::FadingOut ? Rise(c_Fade - 1 - m_FadePosition) : Rise(m_FadePosition);
+        const float g =
+            m_State == State::FadingOut ? Rise(c_Fade - 1 - m_FadePosition) : Rise(m_FadePosition);
         out[c_Channels * i] *= g;
         out[c_Channels * i + 1] *= g;
         ++m_FadePosition;

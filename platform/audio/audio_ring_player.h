@@ -77,7 +77,7 @@ private:
 
     // The consumer's own.
     State m_State = State::Refilling;
-    std::size_t m_FadePosition = 0;  // frames into the fade in or out
+    std::size_t m_FadePosition = 0;   // frames into the fade in or out
     std::size_t m_SkipAfterFade = 0;  // a cut under way: frames to skip once faded out
     std::atomic<std::uint64_t> m_Silent{0};
     std::atomic<std::uint64_t> m_Dropped{0};

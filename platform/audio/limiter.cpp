@@ -23,7 +23,8 @@ void Limiter::Process(float* stereo, int frames) {
         // Running minimum over the last c_Window needed gains: the queue holds
         // the slots of rising gains, the oldest (and lowest) first.
         m_Needed[m_NeededAt] = needed;
-        while (m_QueueSize > 0 && m_Needed[m_MinQueue[wrap(m_QueueHead + m_QueueSize - 1, c_Slots)]] >= needed)
+        while (m_QueueSize > 0 &&
+               m_Needed[m_MinQueue[wrap(m_QueueHead + m_QueueSize - 1, c_Slots)]] >= needed)
             --m_QueueSize;
         m_MinQueue[wrap(m_QueueHead + m_QueueSize, c_Slots)] = m_NeededAt;
         ++m_QueueSize;

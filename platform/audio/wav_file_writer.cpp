@@ -56,7 +56,8 @@ bool WavFileWriter::Open(const std::string& path, int sampleRate, std::string& e
     m_Buffer = std::make_unique<char[]>(c_BufferBytes);
     std::setvbuf(m_File, m_Buffer.get(), _IOFBF, c_BufferBytes);
     // A stream's header stands for "as long as the stream goes on".
-    if (!WriteHeader(m_Seekable ? 0 : static_cast<std::uint32_t>(c_MaxDataBytes)) || std::fflush(m_File) != 0) {
+    if (!WriteHeader(m_Seekable ? 0 : static_cast<std::uint32_t>(c_MaxDataBytes)) ||
+        std::fflush(m_File) != 0) {
         error = fmt::format("cannot write the audio output {}: {}", path, std::strerror(errno));
         std::fclose(m_File);
         m_File = nullptr;
@@ -107,9 +108,10 @@ void WavFileWriter::Write(std::span<const float> stereoInterleaved) {
     }
     m_Frames += frames;
     if (full)
-        Fail(fmt::format("the audio output {} is full (a WAV file holds at most 4 GiB); the rest of the run "
-                         "is not in it",
-                         m_Path));
+        Fail(
+            fmt::format("the audio output {} is full (a WAV file holds at most 4 GiB); the rest of the run "
+                        "is not in it",
+                        m_Path));
 }
 
 bool WavFileWriter::Close() {

@@ -18,8 +18,8 @@ using namespace platform;
 namespace {
 
 constexpr int c_Rate = 48000;
-constexpr std::size_t c_Block = 480;       // the device's 10 ms
-constexpr std::size_t c_GameFrame = 800;   // the game's 1/60 s
+constexpr std::size_t c_Block = 480;      // the device's 10 ms
+constexpr std::size_t c_GameFrame = 800;  // the game's 1/60 s
 
 struct Played {
     std::vector<float> left;  // what the device played, left channel
@@ -34,13 +34,14 @@ struct Played {
 // device takes a block every `devicePeriod` seconds, except during
 // [deviceStallFrom, deviceStallTo) when it takes nothing.
 Played Drive(double hz, double seconds, double stallFrom, double stallTo, double devicePeriod,
-          double deviceStallFrom = -1, double deviceStallTo = -1) {
+             double deviceStallFrom = -1, double deviceStallTo = -1) {
     AudioRing ring(16384);
     AudioRingPlayer player(ring, c_Block);
     player.SetBounds(c_GameFrame + c_Block, c_GameFrame + 2 * c_Block);
     std::uint64_t produced = 0;
     const auto sine = [hz](std::uint64_t n) {
-        return 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(n) / c_Rate));
+        return 0.5f *
+               static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(n) / c_Rate));
     };
     Played run;
     std::vector<float> chunk;
@@ -98,7 +99,8 @@ TEST(AudioRingPlayerTest, AStarvedRingFadesOutAndBackInWithoutAStepBeyondTheSine
             EXPECT_GT(r->silent, 2 * c_Block) << "the ring never ran dry";
             EXPECT_LE(LargestStep(r->left, 0), SineStep(hz));
             // It played again after the gap.
-            EXPECT_GT(std::abs(r->left[r->left.size() - 100]) + std::abs(r->left[r->left.size() - 300]), 0.1f);
+            EXPECT_GT(std::abs(r->left[r->left.size() - 100]) + std::abs(r->left[r->left.size() - 300]),
+                      0.1f);
         }
     }
 }
@@ -115,7 +117,8 @@ TEST(AudioRingPlayerTest, AnOverfilledRingDropsWholeBlocksWithACrossFade) {
             EXPECT_LE(r->heldAtEnd, c_GameFrame + 2 * c_Block + c_Block) << "the latency grew";
             EXPECT_LE(LargestStep(r->left, 0), SineStep(hz));
         }
-        EXPECT_LE(stalled.silent, 2 * c_Block + c_Block) << "a stall should cut, not gap (only the start is silent)";
+        EXPECT_LE(stalled.silent, 2 * c_Block + c_Block)
+            << "a stall should cut, not gap (only the start is silent)";
     }
 }
 

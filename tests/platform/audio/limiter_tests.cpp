@@ -82,8 +82,10 @@ TEST(LimiterTest, BelowTheCeilingTheMixOnlyIsDelayed) {
     }
     limiter.Process(stereo.data(), 2000);
     for (int i = Limiter::c_LookAheadFrames; i < 2000; ++i) {
-        ASSERT_FLOAT_EQ(stereo[2 * static_cast<std::size_t>(i)], tone[static_cast<std::size_t>(i - Limiter::c_LookAheadFrames)]);
-        ASSERT_FLOAT_EQ(stereo[2 * static_cast<std::size_t>(i) + 1], -tone[static_cast<std::size_t>(i - Limiter::c_LookAheadFrames)]);
+        ASSERT_FLOAT_EQ(stereo[2 * static_cast<std::size_t>(i)],
+                        tone[static_cast<std::size_t>(i - Limiter::c_LookAheadFrames)]);
+        ASSERT_FLOAT_EQ(stereo[2 * static_cast<std::size_t>(i) + 1],
+                        -tone[static_cast<std::size_t>(i - Limiter::c_LookAheadFrames)]);
     }
 }
 

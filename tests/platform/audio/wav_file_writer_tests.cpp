@@ -76,7 +76,9 @@ std::vector<float> SamplesOf(const std::vector<unsigned char>& b) {
 
 struct Collect : AudioOutput::Sink {
     std::vector<float> samples;
-    void Write(std::span<const float> stereo) override { samples.insert(samples.end(), stereo.begin(), stereo.end()); }
+    void Write(std::span<const float> stereo) override {
+        samples.insert(samples.end(), stereo.begin(), stereo.end());
+    }
 };
 
 TEST(WavFileWriterTest, TheFileHoldsWhatTheOtherSinkHeardWithTheSizesFilledIn) {

@@ -8,6 +8,7 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/audio_stream.h"
 #include "platform/audio/spatializer.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -22,6 +23,7 @@ AudioOutput::AudioOutput(int sampleRate) : m_SampleRate(sampleRate), m_Limiter(s
         m_Limiter = Limiter(m_SampleRate);
     }
     m_Scratch.resize(2 * c_BlockFrames);
+    m_StreamBuffer.resize(2 * c_BlockFrames);
 }
 
 void AudioOutput::Render(float* stereoInterleaved, int frames) {
@@ -75,6 +77,8 @@ void AudioOutput::RenderBlock(float* out, int frames) {
     // does not change under this loop.
     for (AudioSource* source : AudioSource::Live())
         MixSource(*source, out, frames);
+    for (AudioStream* stream : AudioStream::Live())
+        MixStream(*stream, out, frames);
 
     for (AudioMixer* mixer : AudioMixer::All()) {
         const auto& groups = mixer->Groups();
@@ -121,6 +125,26 @@ void AudioOutput::MixSource(AudioSource& source, float* out, int frames) {
     }
     const float volume = source.Volume();
     source.MixInto(dest, frames, m_SampleRate, gains.left * volume, gains.right * volume);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void AudioOutput::MixStream(AudioStream& stream, float* out, int frames) {
+    float* dest = out;
+    if (stream.HasOutputGroup()) {
+        AudioMixerGroup* group = stream.OutputGroup();
+        if (!group) {  // a group that has gone: silent, but the stream keeps its time
+            stream.Advance(static_cast<double>(frames) / m_SampleRate);
+            return;
+        }
+        dest = group->m_Bus.data();
+    }
+    float* buffer = m_StreamBuffer.data();
+    stream.Render(buffer, frames, m_SampleRate);
+    for (int i = 0; i < 2 * frames; ++i)
+        dest[i] += buffer[i];
 }
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 // Mixes every playing source into interleaved stereo.
 //
 // Each source goes into the bus of its mixer group (or straight into the
-// output), scaled by its volume and its spatial gains; then every group, the
+// output), scaled by its volume and its spatial gains, and so does what each
+// stream (AudioStream) renders; then every group, the
 // deepest first, is low-passed, scaled by its volume (ramped across the block
 // to avoid zipper noise) and added into its parent, and each mixer's Master
 // into the output. Rendering advances the sources by the frames rendered, so
@@ -28,6 +29,7 @@
 namespace platform {
 
 class AudioSource;
+class AudioStream;
 
 class AudioOutput {
 public:
@@ -59,11 +61,13 @@ public:
 private:
     void RenderBlock(float* out, int frames);
     void MixSource(AudioSource& source, float* out, int frames);
+    void MixStream(AudioStream& stream, float* out, int frames);
 
     int m_SampleRate;
     std::vector<Sink*> m_Sinks;
     double m_FrameCarry = 0.0;
     std::vector<float> m_Scratch;
+    std::vector<float> m_StreamBuffer;
     Limiter m_Limiter;
     bool m_WarnedNoListener = false;
 };

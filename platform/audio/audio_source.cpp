@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/live_list.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 
@@ -80,10 +81,7 @@ void AudioSource::SetDistanceRange(float minDistance, float maxDistance) {
 }
 
 void AudioSource::OnEnable() {
-    if (m_LiveIndex < 0) {
-        m_LiveIndex = static_cast<int>(LiveList().size());
-        LiveList().push_back(this);
-    }
+    JoinLiveList(LiveList(), this, &AudioSource::m_LiveIndex);
     if (m_PlayOnStart && m_Clip) Play();
 }
 
@@ -98,13 +96,7 @@ void AudioSource::OnDestroy() {
 }
 
 void AudioSource::Unregister() {
-    if (m_LiveIndex < 0) return;
-    auto& list = LiveList();
-    const auto index = static_cast<std::size_t>(m_LiveIndex);
-    list[index] = list.back();
-    list[index]->m_LiveIndex = m_LiveIndex;
-    list.pop_back();
-    m_LiveIndex = -1;
+    LeaveLiveList(LiveList(), this, &AudioSource::m_LiveIndex);
 }
 
 void AudioSource::Advance(double seconds) {

@@ -4,10 +4,14 @@
 
 #include <fmt/format.h>
 
+#include "game/audio/door_sounds.h"
+#include "game/audio/gaze_sounds.h"
 #include "game/lobby/door_controller.h"
 #include "game/lobby/elevator_controller.h"
 #include "game/lobby/elevator_switch_controller.h"
+#include "game/scenes/ambience.h"
 #include "game/scenes/animator_content.h"
+#include "game/scenes/mixer_content.h"
 #include "game/scenes/sound_bank.h"
 #include "game/ui/ui_auto_scroll_text.h"
 #include "platform/animation/animator.h"
@@ -25,6 +29,10 @@ using platform::SceneObject;
 using platform::Vector3;
 
 namespace {
+
+constexpr float c_HumVolume = 0.5f;
+// The trip's motor and chime, under the music that rides with it.
+constexpr float c_TripVolume = 0.45f;
 
 using platform::Material;
 using platform::SurfacePattern;
@@ -101,8 +109,10 @@ SceneObject& BuildDoor(platform::Scene& scene, SceneObject& side, const char* na
     auto& source = door.AddComponent<platform::AudioSource>();
     source.SetSpatialBlend(1.0f);
     source.SetDistanceRange(1.0f, 20.0f);
+    source.SetOutputGroup(MixerContent::GroupIn(scene, MixerContent::Group::Environment));
     controller = &door.AddComponent<DoorController>();
     controller->SetOpenDoorAudio(SoundBank::Get().DoorOpen());
+    door.AddComponent<DoorSounds>().Set(*animator, source, SoundBank::Get().DoorClose());
     return door;
 }
 
@@ -164,6 +174,11 @@ void BuildButtons(platform::Scene& scene, SceneObject& front, ElevatorLayout::El
         text.SetText(level == ElevatorController::c_LobyLevel ? std::string("LB") : std::to_string(level));
         auto& controller = button.AddComponent<ElevatorSwitchController>();
         controller.SetLevel(level);
+        // The press has its sound already (the audio manager's); a locked floor makes none.
+        auto& sounds = button.AddComponent<GazeSounds>();
+        sounds.Set(SoundBank::Get().GazeHover(), nullptr,
+                   MixerContent::GroupIn(scene, MixerContent::Group::SE));
+        sounds.SetCondition([&controller] { return controller.IsActive(); });
         return &controller;
     };
     for (int level = 1; level <= 10; ++level) {
@@ -223,6 +238,13 @@ ElevatorLayout::Elevator ElevatorLayout::Build(platform::Scene& scene) {
 
     auto& source = root.AddComponent<platform::AudioSource>();
     source.SetSpatialBlend(0.0f);
+    source.SetVolume(c_TripVolume);
+    source.SetOutputGroup(MixerContent::GroupIn(scene, MixerContent::Group::Environment));
+    // The car's own hum, from its lamps above the player.
+    auto& hum = scene.CreateObject("Hum", root);
+    hum.GetTransform().SetLocalPosition({0, 2.35f, 0});
+    AddBed(hum, SoundBank::Bed::CarHum, c_HumVolume,
+           MixerContent::GroupIn(scene, MixerContent::Group::Environment));
     out.controller = &root.AddComponent<ElevatorController>();
     ElevatorController::References references;
     references.elevatorAnimatorList.assign(out.doorAnimators.begin(), out.doorAnimators.end());

@@ -7,26 +7,29 @@
 
 #include "platform/audio/low_pass_filter.h"
 #include "platform/audio/volume_preferences.h"
+#include "platform/core/scene.h"
 
 namespace {
 
 constexpr float c_Open = platform::LowPassFilter::c_OpenCutoffHz;
 
-// Master, then BGM, SE, Enemy, Weapon, Environment.
+// Master, then BGM, SE, Enemy, Weapon, Environment. Set so that sustained
+// gunfire stands well above everything else in a battle (the battle mix's
+// test measures it), the score under it and the ambience under that.
 constexpr MixerContent::SnapshotLevels c_Normal{
-    {0.0f, c_Open},
-    {{-4.0f, c_Open}, {0.0f, c_Open}, {-6.0f, c_Open}, {-6.0f, c_Open}, {0.0f, c_Open}},
+    {-1.0f, c_Open},
+    {{-3.0f, c_Open}, {-3.0f, c_Open}, {-8.0f, c_Open}, {-6.0f, c_Open}, {0.0f, c_Open}},
 };
 constexpr MixerContent::SnapshotLevels c_Battle{
-    {0.0f, c_Open},
-    {{-10.0f, c_Open}, {-3.0f, c_Open}, {0.0f, c_Open}, {0.0f, c_Open}, {-10.0f, c_Open}},
+    {-1.0f, c_Open},
+    {{-6.0f, c_Open}, {-3.0f, c_Open}, {-3.0f, c_Open}, {5.0f, c_Open}, {-10.0f, c_Open}},
 };
 // The Master low-pass muffles everything; music and environment darken
 // further on their own groups, and the weapons lose their top end a little
 // so that the enemies' voices stand out.
 constexpr MixerContent::SnapshotLevels c_Pinch{
-    {-2.0f, 1500.0f},
-    {{-16.0f, 700.0f}, {-4.0f, c_Open}, {0.0f, c_Open}, {-3.0f, 3000.0f}, {-20.0f, 500.0f}},
+    {-3.0f, 1500.0f},
+    {{-12.0f, 700.0f}, {-4.0f, c_Open}, {0.0f, c_Open}, {2.0f, 3000.0f}, {-20.0f, 500.0f}},
 };
 
 }  // namespace
@@ -71,6 +74,11 @@ MixerContent::MixerContent() {
     m_Mixer.ExposeVolume(std::string(c_PlayerMusicParameter), GetGroup(Group::BGM));
     m_Mixer.ExposeVolume(std::string(c_PlayerEffectsParameter), *m_Effects);
     ApplyVolumePreferences();
+}
+
+platform::AudioMixerGroup* MixerContent::GroupIn(platform::Scene& scene, Group group) {
+    MixerContent* mixer = scene.FindObjectOfType<MixerContent>();
+    return mixer ? &mixer->GetGroup(group) : nullptr;
 }
 
 void MixerContent::OnUpdate() {

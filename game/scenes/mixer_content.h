@@ -27,6 +27,9 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/core/component.h"
 
+namespace platform {
+class Scene;
+}
 class MixerContent : public platform::Component {
 public:
     enum class Group { BGM, SE, Enemy, Weapon, Environment };
@@ -57,6 +60,10 @@ public:
     static std::string_view GroupName(Group group);
 
     MixerContent();
+
+    // A group of the scene's mixer, for scene builders that route their
+    // sources; null when the scene has no mixer (a test's bare scene).
+    static platform::AudioMixerGroup* GroupIn(platform::Scene& scene, Group group);
 
     platform::AudioMixer& Mixer() { return m_Mixer; }
     platform::AudioMixerGroup& GetGroup(Group group) const { return *m_Groups[static_cast<int>(group)]; }

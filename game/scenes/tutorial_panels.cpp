@@ -1,4 +1,7 @@
 #include "game/scenes/tutorial_panels.h"
+#include "game/audio/gaze_sounds.h"
+#include "game/scenes/mixer_content.h"
+#include "game/scenes/sound_bank.h"
 
 #include <memory>
 #include <vector>
@@ -145,6 +148,8 @@ UIInteractiveItem& MakeGazeButton(Scene& scene, SceneObject& parent, std::string
     button.AddComponent<platform::BoxCollider>().SetSize({c_ButtonSize.x, c_ButtonSize.y, 10});
     button.AddComponent<platform::GazeTarget>();
     auto& item = button.AddComponent<UIInteractiveItem>();
+    button.AddComponent<GazeSounds>().Set(SoundBank::Get().GazeHover(), SoundBank::Get().GazePress(),
+                                          MixerContent::GroupIn(scene, MixerContent::Group::SE));
     MakeLabel(scene, button, "Label", label, 34, {0, 0, -1}, c_ButtonSize);
     return item;
 }

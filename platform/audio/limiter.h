@@ -23,7 +23,7 @@ namespace platform {
 class Limiter {
 public:
     static constexpr int c_LookAheadFrames = 72;
-    static constexpr float c_CeilingDb = -1.5f;
+    static constexpr float c_CeilingDb = -2.0f;
     static constexpr float c_ReleaseSeconds = 0.08f;
 
     explicit Limiter(int sampleRate = 48000);

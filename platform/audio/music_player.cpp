@@ -244,7 +244,8 @@ void MusicPlayer::Tick(float* stereo, int frames, int sampleRate, bool sound) {
 
     int done = 0;
     while (done < frames) {
-        int n = std::min(frames - done, c_Chunk);
+        // Sound is made a chunk at a time; the clock alone runs from step to step.
+        int n = sound ? std::min(frames - done, c_Chunk) : frames - done;
         for (const Deck& deck : m_Decks) {
             if (deck.cue < 0 || deck.ended) continue;
             const double stepFrames =
@@ -252,18 +253,21 @@ void MusicPlayer::Tick(float* stereo, int frames, int sampleRate, bool sound) {
             n = std::min(n, std::max(1, static_cast<int>(std::ceil(stepFrames - deck.stepFrames - 1e-9))));
         }
 
-        // The gains of every deck's layers at the chunk's start and end.
+        // The gains of every deck's layers at the chunk's start and end (the
+        // layers' only where they are heard).
         std::array<std::array<float, c_MaxLayers>, 2> from{}, to{};
         for (std::size_t d = 0; d < 2; ++d) {
             Deck& deck = m_Decks[d];
-            for (std::size_t l = 0; l < c_MaxLayers; ++l)
-                from[d][l] = deck.gain * deck.layerGain[l];
+            if (sound)
+                for (std::size_t l = 0; l < c_MaxLayers; ++l)
+                    from[d][l] = deck.gain * deck.layerGain[l];
             deck.gain = std::clamp(deck.gain + deck.gainStep * static_cast<float>(n), 0.0f, 1.0f);
             if ((deck.gainStep > 0 && deck.gain >= deck.gainTarget) ||
                 (deck.gainStep < 0 && deck.gain <= deck.gainTarget)) {
                 deck.gain = deck.gainTarget;
                 deck.gainStep = 0.0f;
             }
+            if (!sound) continue;
             SmoothLayers(deck, n, sampleRate);
             for (std::size_t l = 0; l < c_MaxLayers; ++l)
                 to[d][l] = deck.gain * deck.layerGain[l];

@@ -74,7 +74,7 @@ TEST(LimiterTest, StrikesPiledUpThroughTheOutputStayUnderTheCeilingWithoutAJump)
 
 TEST(LimiterTest, BelowTheCeilingTheMixOnlyIsDelayed) {
     Limiter limiter(c_Rate);
-    const std::vector<float> tone = Sine(440, 0.8f, 2000);
+    const std::vector<float> tone = Sine(440, 0.75f, 2000);
     std::vector<float> stereo;
     for (float v : tone) {
         stereo.push_back(v);

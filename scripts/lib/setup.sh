@@ -23,6 +23,8 @@ ES_PACKAGES=(
 
 # Only the tests need these (scripts/test asks for them, scripts/play does not).
 ES_TEST_PACKAGES=(
+  # The mix's loudness and true peak as EBU R 128 measures them (tests/game/sound).
+  libebur128-dev
 )
 
 # es_missing_packages [--tests]

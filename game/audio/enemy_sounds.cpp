@@ -5,6 +5,7 @@
 #include "game/floors/enemy_controller.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/time.h"
 
 void EnemySounds::Set(EnemyController& enemy, platform::Animator& animator, Clips clips,
                       platform::AudioSource& throat, platform::AudioSource& feet) {
@@ -14,6 +15,8 @@ void EnemySounds::Set(EnemyController& enemy, platform::Animator& animator, Clip
     m_Throat = &throat;
     m_Feet = &feet;
     m_WalkHash = platform::Animator::StringToHash(c_WalkState);
+    static unsigned s_Count = 0;
+    m_Parity = s_Count++ % 2;
     if (IsActiveAndEnabled() && !m_Subscribed) OnEnable();
 }
 
@@ -41,6 +44,9 @@ void EnemySounds::OnUpdate() {
         m_LastStep = -1;
         return;
     }
+    // Half the enemies look on even frames and half on odd ones: a step is
+    // heard at most a frame late, and a crowd costs half as much.
+    if ((platform::Time::FrameCount() + m_Parity) % 2 != 0) return;
     const platform::AnimatorStateInfo state = m_Animator->GetCurrentStateInfo(0);
     if (state.shortNameHash != m_WalkHash) {
         m_LastStep = -1;

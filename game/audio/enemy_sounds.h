@@ -1,7 +1,7 @@
 // What an enemy makes heard beyond the voices its controller plays: its
 // death cry (when it begins to die) and its footsteps, two a cycle of its
-// walk, read from the animator's walk state and its normalised time, so the
-// steps follow whatever walk clip the figure plays. Each from a source of
+// walk, read from the animator's walk state and its normalised time (every
+// other frame), so the steps follow whatever walk clip the figure plays. Each from a source of
 // its own below the enemy (the feet and the throat), positioned in the world.
 #pragma once
 
@@ -50,5 +50,6 @@ private:
     std::uint32_t m_WalkHash = 0;
     int m_LastStep = -1;  // the half cycle of the walk last stepped on; -1: not walking
     int m_StepsTaken = 0;
+    unsigned m_Parity = 0;  // the frames (even or odd) on which it looks at the walk
     bool m_Subscribed = false;
 };

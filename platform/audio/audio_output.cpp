@@ -103,13 +103,13 @@ void AudioOutput::RenderBlock(float* out, int frames) {
 }
 
 void AudioOutput::MixSource(AudioSource& source, float* out, int frames) {
-    if (!source.IsPlaying() || !source.Clip()) return;
-
     float* dest = out;
     if (source.m_Group.WasSet()) {
         AudioMixerGroup* group = source.m_Group.Get();
         dest = group ? group->m_Bus.data() : nullptr;  // a group that has gone: silent
     }
+    source.MixTail(dest, frames);
+    if (!source.IsPlaying() || !source.Clip()) return;
 
     Spatializer::Gains gains;
     if (source.SpatialBlend() > 0.0f) {

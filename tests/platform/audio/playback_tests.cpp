@@ -3,6 +3,7 @@
 // going at run time, and a steady-state render that allocates nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -124,6 +125,7 @@ TEST_F(PlaybackTest, GroupsScaleTheirSourcesAndTheirChildren) {
         EXPECT_NEAR(level.left, c.expected, 1e-3f) << (c.group ? c.group->Name() : "output");
         EXPECT_NEAR(level.right, c.expected, 1e-3f);
         source.Stop();
+        Rms(480, 0);  // what was cut off fades out before the next case sounds
     }
 
     // The master volume parameter acts on everything in the mixer.
@@ -198,7 +200,7 @@ TEST_F(PlaybackTest, PitchResamplesTheClip) {
     source.Play();
     buffer.resize(2 * 4800);
     output.Render(buffer.data(), Limiter::c_LookAheadFrames);  // by which the output lags
-    output.Render(buffer.data(), 4800);  // 0.1 s
+    output.Render(buffer.data(), 4800);                        // 0.1 s
     int crossings = 0;
     for (int i = 1; i < 4800; ++i)
         crossings += (buffer[2 * i - 2] < 0) != (buffer[2 * i] < 0);
@@ -254,6 +256,44 @@ TEST_F(PlaybackTest, SpatialSourcesFollowTheListener) {
     Rms(480);
     Log::SetEchoToStderr(true);
     EXPECT_NEAR(Rms().left, c_ToneRms, 1e-3f);
+}
+
+TEST_F(PlaybackTest, ACutOffClipFadesOutInsteadOfClicking) {
+    // A tone cut off near its crest, three ways: played again from the
+    // start, stopped, and replaced by another clip. Heard, the cut-off sound
+    // fades under what follows: no step is larger than two tones' own steps
+    // together (one fading out, one starting), where a cut would drop from
+    // the crest to nothing at once.
+    AudioSource& source = AddSource(Tone(440, 2.0f));
+    std::vector<float> heard;
+    const auto render = [&](int frames) {
+        buffer.resize(2 * static_cast<std::size_t>(frames));
+        output.Render(buffer.data(), frames);
+        for (int i = 0; i < frames; ++i)
+            heard.push_back(buffer[2 * static_cast<std::size_t>(i)]);
+    };
+    source.Play();
+    render(1000);
+    source.Play();
+    render(1000);
+    source.Stop();
+    render(1000);
+    source.Play();
+    render(1000);
+    source.SetClip(Tone(440, 2.0f, 0.5f, "other"));
+    source.Play();
+    render(1000);
+    float largest = 0;
+    for (std::size_t i = 1; i < heard.size(); ++i)
+        largest = std::max(largest, std::abs(heard[i] - heard[i - 1]));
+    const float toneStep = 2 * 0.5f * std::sin(std::numbers::pi_v<float> * 440 / c_Rate);
+    EXPECT_LT(largest, 2.2f * toneStep);
+    // Headless, nothing is heard and nothing is left to fade.
+    source.Stop();
+    Step();
+    buffer.resize(2 * 480);
+    output.Render(buffer.data(), 480);
+    EXPECT_LT(*std::max_element(buffer.begin() + 2 * Limiter::c_LookAheadFrames, buffer.end()), 1e-6f);
 }
 
 TEST_F(PlaybackTest, SourcesComeAndGoAtRunTime) {

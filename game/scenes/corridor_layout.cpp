@@ -42,7 +42,6 @@ const Material c_Lamp{"CorridorLamp", {0.9f, 0.9f, 0.85f},  {0.75f, 0.78f, 0.7f,
 const Material c_Skirting{"Skirting", {0.12f, 0.12f, 0.13f}, {}, 0.2f, 0.4f, SurfacePattern::Plain};
 
 constexpr float c_LampSpacing = 3.0f;
-constexpr float c_Length = CorridorLayout::c_Length;
 constexpr float c_AirVolume = 0.5f;
 constexpr float c_MoansVolume = 0.6f;
 constexpr Color c_LightColor{0.75f, 0.8f, 1.0f};

@@ -17,7 +17,7 @@ constexpr float c_Open = platform::LowPassFilter::c_OpenCutoffHz;
 // gunfire stands well above everything else in a battle (the battle mix's
 // test measures it), the score under it and the ambience under that.
 constexpr MixerContent::SnapshotLevels c_Normal{
-    {-1.0f, c_Open},
+    {-0.5f, c_Open},
     {{-3.0f, c_Open}, {-3.0f, c_Open}, {-8.0f, c_Open}, {-6.0f, c_Open}, {0.0f, c_Open}},
 };
 constexpr MixerContent::SnapshotLevels c_Battle{

@@ -56,13 +56,18 @@ AudioRingPlayer::Played AudioRingPlayer::Fill(float* out, std::size_t frames) {
         m_State = State::FadingIn;
         m_FadePosition = 0;
     }
-    if (held > most && (m_State == State::Playing || (m_State == State::FadingIn && m_FadePosition == 0))) {
-        std::size_t cut = (held - most + m_BlockFrames - 1) / m_BlockFrames * m_BlockFrames;
+    if (held >= most + m_BlockFrames &&
+        (m_State == State::Playing || (m_State == State::FadingIn && m_FadePosition == 0))) {
+        // Whole blocks of what lies beyond the bound (less than a block waits).
+        std::size_t cut = (held - most) / m_BlockFrames * m_BlockFrames;
         while (cut > 0 && held - cut < enough)
             cut = cut > m_BlockFrames ? cut - m_BlockFrames : 0;
         if (m_State == State::FadingIn) {
-            // Coming out of silence: the fade-in hides the cut.
-            held -= m_Ring.Skip(cut);
+            // Coming out of silence: the fade-in hides the cut, made before
+            // the first frame this block plays.
+            played.first = m_Ring.FramesRead();
+            played.skipped = m_Ring.Skip(cut);
+            held -= played.skipped;
             m_Dropped.fetch_add(cut, std::memory_order_relaxed);
         } else if (cut >= c_Fade) {
             m_State = State::FadingOut;
@@ -72,7 +77,7 @@ AudioRingPlayer::Played AudioRingPlayer::Fill(float* out, std::size_t frames) {
         }
     }
 
-    played.first = m_Ring.FramesRead();
+    if (played.skipped == 0) played.first = m_Ring.FramesRead();
     std::size_t done = 0;
     while (done < frames && m_State != State::Refilling) {
         float* at = out + c_Channels * done;

@@ -10,9 +10,9 @@
 //   so that the next frame's sound arrives while this plays), then fades in
 //   over 4 ms. A slow frame rate therefore gives one gap and a little more
 //   latency, not a gap in every frame.
-// - Overfilled: when more than the bound is queued (the device stalled, or
-//   plays slower than its rate), whole device blocks of the oldest sound are
-//   cut out: the sound before the cut fades out over 4 ms and the sound after
+// - Overfilled: when a block or more beyond the bound is queued (the device
+//   stalled, or plays slower than its rate), whole device blocks of the
+//   oldest sound are cut out: the sound before the cut fades out over 4 ms and the sound after
 //   it fades in over 4 ms, so the latency never grows for the rest of the run.
 //
 // The fades are raised cosines, and one sound never overlaps another (an

@@ -98,11 +98,13 @@ void SdlAudioDevice::EndFrame() {
                        static_cast<std::size_t>(c_ShortestFrameSeconds * c_SampleRate)));
 }
 
-// A frame's sound and a block more: the next frame's then comes while this
-// plays; at most a block beyond that is kept.
+// A frame's sound and a block more, beside the player's fade-out reserve:
+// the next frame's then comes while this plays. The player cuts whole
+// blocks once a block more than that has piled up.
 void SdlAudioDevice::SetBounds(std::size_t frameFrames) {
-    const auto block = static_cast<std::size_t>(m_BlockFrames);
-    m_Player.SetBounds(frameFrames + block, frameFrames + 2 * block);
+    const std::size_t held =
+        frameFrames + AudioRingPlayer::c_FadeFrames + static_cast<std::size_t>(m_BlockFrames);
+    m_Player.SetBounds(held, held);
 }
 
 void SdlAudioDevice::Mark(std::uint64_t frameIndex) {
@@ -143,7 +145,8 @@ void SdlAudioDevice::Fill(float* out, std::size_t frames) {
     if (offset >= played.real) return;
     // The block starts playing now; the marked frame lies this far into it.
     const auto at =
-        Clock::now() + std::chrono::nanoseconds(static_cast<std::int64_t>(static_cast<double>(offset) * 1e9 / c_SampleRate));
+        Clock::now() +
+        std::chrono::nanoseconds(static_cast<std::int64_t>(static_cast<double>(offset) * 1e9 / c_SampleRate));
     m_MarkFrame.store(c_NoMark, std::memory_order_relaxed);
     m_MarkCopiedNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count(),
                          std::memory_order_release);

@@ -15,14 +15,14 @@
 //   whole milliseconds, at the real rate.
 // - The callback plays the ring through an AudioRingPlayer, which never
 //   clicks: a ring that runs dry fades out over 4 ms and, once it holds the
-//   longest recent game frame and a block of sound again, fades back in; so
+//   longest recent game frame, a block and the 4 ms again, fades back in; so
 //   a slow frame rate gives one gap and a little more latency, not a gap in
 //   every frame. Since every frame then adds as much sound as the time it
 //   took, the ring stays near that.
-// - It holds at most a block more than that: when more has piled up (the
-//   device stalled, or plays slower than its rate) the callback drops whole
-//   blocks of the oldest sound with a cross-fade, so the latency never grows
-//   for the rest of the run. At 60 frames a second that is 37 ms of sound.
+// - When a block more than that has piled up (the device stalled, or plays
+//   slower than its rate) the callback cuts whole blocks of the oldest sound
+//   between two 4 ms fades, so the latency never grows for the rest of the
+//   run. At 60 frames a second the ring holds at most 41 ms of sound.
 // - No device: SDL's dummy driver, which takes the sound at the real rate and
 //   plays nothing, so the rest of the game cannot tell. Open() reports why
 //   the real one failed; the caller warns once.

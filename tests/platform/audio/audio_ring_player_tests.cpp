@@ -137,3 +137,56 @@ TEST(AudioRingPlayerTest, OneHitchGivesOneGapNotOnePerFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AudioRingPlayerTest, EachBlockSaysWhichFramesOfTheStreamItPlayed) {
+    // Frame n of the stream carries n, so every output frame tells where it
+    // came from; what Fill reports (its first frame, a cut and the frames it
+    // skipped) must say the same, through cuts made while playing and cuts
+    // made coming out of silence. Faded frames carry a share of their index.
+    AudioRing ring(16384);
+    AudioRingPlayer player(ring, c_Block);
+    player.SetBounds(c_GameFrame + c_Block, c_GameFrame + 2 * c_Block);
+    std::uint64_t produced = 1;
+    std::vector<float> chunk, block(2 * c_Block);
+    const auto write = [&](std::size_t frames) {
+        chunk.clear();
+        for (std::size_t i = 0; i < frames; ++i, ++produced) {
+            chunk.push_back(static_cast<float>(produced));
+            chunk.push_back(static_cast<float>(produced));
+        }
+        ring.Write(chunk);
+    };
+    // Writes and reads: a steady start, a pile-up while playing, a dry spell,
+    // a pile-up during the refill, steady again.
+    const std::pair<std::size_t, int> script[] = {{1600, 3}, {5000, 2}, {0, 8}, {6000, 1}, {960, 6}};
+    int cuts = 0;
+    std::uint64_t next = 0;  // the first frame no block has played or skipped
+    for (const auto& [written, reads] : script) {
+        write(written);
+        for (int r = 0; r < reads; ++r) {
+            const AudioRingPlayer::Played played = player.Fill(block.data(), c_Block);
+            cuts += played.skipped > 0;
+            // Nothing leaves the stream unaccounted for (a latency probe in
+            // it would never be answered).
+            ASSERT_EQ(played.first, next);
+            next = played.first + played.skipped + played.real;
+            for (std::size_t i = 0; i < c_Block; ++i) {
+                const float v = block[2 * i];
+                if (i >= played.real) {
+                    ASSERT_EQ(v, 0.0f) << "silence after the real frames";
+                    continue;
+                }
+                const std::uint64_t index = played.first + (i >= played.cutAt ? played.skipped : 0) + i + 1;
+                ASSERT_LE(v, static_cast<float>(index) + 0.01f) << "frame " << i;
+                ASSERT_GE(v, 0.0f);
+                if (v > 0.0f && v < static_cast<float>(index) - 0.01f) continue;  // a faded frame
+                ASSERT_NEAR(v, static_cast<float>(index), 0.01f) << "frame " << i << " of a block";
+            }
+        }
+    }
+    EXPECT_GE(cuts, 2) << "both kinds of cut should have happened";
+}
+
+}  // namespace

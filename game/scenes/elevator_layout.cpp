@@ -4,11 +4,15 @@
 
 #include <fmt/format.h>
 
+#include "game/audio/door_sounds.h"
+#include "game/audio/gaze_sounds.h"
 #include "game/lobby/door_controller.h"
 #include "game/lobby/elevator_controller.h"
 #include "game/lobby/elevator_switch_controller.h"
 #include "game/lobby/elevator_switch_light.h"
+#include "game/scenes/ambience.h"
 #include "game/scenes/animator_content.h"
+#include "game/scenes/mixer_content.h"
 #include "game/scenes/sound_bank.h"
 #include "game/ui/monitor_status_controller.h"
 #include "game/ui/ui_auto_scroll_text.h"
@@ -27,6 +31,10 @@ using platform::SceneObject;
 using platform::Vector3;
 
 namespace {
+
+constexpr float c_HumVolume = 0.5f;
+// The trip's motor and chime, under the music that rides with it.
+constexpr float c_TripVolume = 0.45f;
 
 using platform::Material;
 using platform::SurfacePattern;
@@ -104,8 +112,10 @@ SceneObject& BuildDoor(platform::Scene& scene, SceneObject& side, const char* na
     auto& source = door.AddComponent<platform::AudioSource>();
     source.SetSpatialBlend(1.0f);
     source.SetDistanceRange(1.0f, 20.0f);
+    source.SetOutputGroup(MixerContent::GroupIn(scene, MixerContent::Group::Environment));
     controller = &door.AddComponent<DoorController>();
     controller->SetOpenDoorAudio(SoundBank::Get().DoorOpen());
+    door.AddComponent<DoorSounds>().Set(*animator, source, SoundBank::Get().DoorClose());
     return door;
 }
 
@@ -212,6 +222,11 @@ void BuildButtons(platform::Scene& scene, SceneObject& front, ElevatorLayout::El
                                               std::vector<platform::Material>{{"FloorButtonHalo"}});
         halo.SetActive(false);
         button.AddComponent<ElevatorSwitchLight>();
+        // The press has its sound already (the audio manager's); a locked floor makes none.
+        auto& sounds = button.AddComponent<GazeSounds>();
+        sounds.Set(SoundBank::Get().GazeHover(), nullptr,
+                   MixerContent::GroupIn(scene, MixerContent::Group::SE));
+        sounds.SetCondition([&controller] { return controller.IsActive(); });
         return &controller;
     };
     for (int level = 1; level <= 10; ++level) {
@@ -271,6 +286,13 @@ ElevatorLayout::Elevator ElevatorLayout::Build(platform::Scene& scene) {
 
     auto& source = root.AddComponent<platform::AudioSource>();
     source.SetSpatialBlend(0.0f);
+    source.SetVolume(c_TripVolume);
+    source.SetOutputGroup(MixerContent::GroupIn(scene, MixerContent::Group::Environment));
+    // The car's own hum, from its lamps above the player.
+    auto& hum = scene.CreateObject("Hum", root);
+    hum.GetTransform().SetLocalPosition({0, 2.35f, 0});
+    AddBed(hum, SoundBank::Bed::CarHum, c_HumVolume,
+           MixerContent::GroupIn(scene, MixerContent::Group::Environment));
     out.controller = &root.AddComponent<ElevatorController>();
     ElevatorController::References references;
     references.elevatorAnimatorList.assign(out.doorAnimators.begin(), out.doorAnimators.end());

@@ -1,4 +1,8 @@
 #include "game/scenes/lobby_layout.h"
+#include "game/audio/gaze_sounds.h"
+#include "game/scenes/ambience.h"
+#include "game/scenes/mixer_content.h"
+#include "game/scenes/sound_bank.h"
 
 #include <string>
 
@@ -32,6 +36,8 @@ using platform::Vector3;
 using ui_content::LocalizedLine;
 
 namespace {
+
+constexpr float c_RoomToneVolume = 0.5f;
 
 const Color c_FloorColor{0.35f, 0.33f, 0.3f, 1};
 const Color c_WallColor{0.75f, 0.72f, 0.66f, 1};
@@ -136,6 +142,9 @@ PickupWeaponController& BuildDisplay(platform::Scene& scene, SceneObject& displa
     auto& gripRenderer = AddBox(grip, {0.05f, 0.12f, 0.05f}, c_GunMetal, "WeaponGrip");
     auto& controller = model.AddComponent<PickupWeaponController>();
     controller.SetWeaponID(weaponID);
+    // Its press opens the weapon window, which has a sound of its own.
+    model.AddComponent<GazeSounds>().Set(SoundBank::Get().GazeHover(), nullptr,
+                                         MixerContent::GroupIn(scene, MixerContent::Group::SE));
     controller.m_Renders = {&body, &barrelRenderer, &gripRenderer};
     return controller;
 }
@@ -306,6 +315,8 @@ UIInteractiveItem& Button(platform::Scene& scene, const char* name, SceneObject&
     // picture is the button's look at rest.
     object.AddComponent<platform::Image>().SetSprite(ui_content::ButtonSprite());
     auto& button = object.AddComponent<UIInteractiveItem>();
+    object.AddComponent<GazeSounds>().Set(SoundBank::Get().GazeHover(), SoundBank::Get().GazePress(),
+                                          MixerContent::GroupIn(scene, MixerContent::Group::SE));
     Label(scene, "Label", object, 0, 0, c_ButtonSize, c_ButtonFontSize, text)
         .SetColor(ui_content::c_ButtonLabel);
     return button;
@@ -368,6 +379,10 @@ LobbyLayout::Loby LobbyLayout::Build(platform::Scene& scene, const Setup& setup)
     auto& room = scene.CreateObject("Loby");
     out.room = &room;
     BuildRoom(scene, room);
+    auto& tone = scene.CreateObject("RoomTone", room);
+    tone.GetTransform().SetLocalPosition({0, 2.6f, 4.8f});
+    AddBed(tone, SoundBank::Bed::LobbyTone, c_RoomToneVolume,
+           MixerContent::GroupIn(scene, MixerContent::Group::Environment), 3.0f, 20.0f);
 
     auto& displays = scene.CreateObject("WeaponDisplays", room);
     displays.GetTransform().SetLocalPosition(c_DisplaysPosition);

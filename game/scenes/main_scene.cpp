@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/audio/audio_manager.h"
+#include "game/audio/music_director.h"
 #include "game/floors/level_manager.h"
 #include "game/flow/main_game_manager.h"
 #include "game/lobby/elevator_controller.h"
@@ -15,6 +16,7 @@
 #include "game/scenes/lobby_layout.h"
 #include "game/scenes/menu_panel.h"
 #include "game/scenes/mixer_content.h"
+#include "game/scenes/music_content.h"
 #include "game/scenes/result_panel.h"
 #include "game/scenes/scene_look.h"
 #include "game/scenes/shown_with_text.h"
@@ -28,6 +30,7 @@
 #include "game/ui/strike_cue_controller.h"
 #include "game/weapons/weapon_manager.h"
 #include "platform/audio/audio_listener.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/scene.h"
 #include "platform/device/tracking_space.h"
 #include "platform/gaze/camera_fader.h"
@@ -220,4 +223,14 @@ void MainScene::Build(Scene& scene) {
     references.lobyTutorialCanvas = tutorials.lobyTutorial;
     references.battleTutorialCanvas = tutorials.battleTutorial;
     driver.SetReferences(references);
+
+    // The score, chosen from what the run shows.
+    auto& music = MusicContent::AddPlayer(systems, &mixer.GetGroup(MixerContent::Group::BGM));
+    MusicDirector::References cues;
+    cues.music = &music;
+    cues.driver = &driver;
+    cues.player = playerController;
+    cues.levels = &levels;
+    cues.elevatorSound = elevator.controller->GetObject().GetComponent<platform::AudioSource>();
+    systems.AddComponent<MusicDirector>().SetReferences(cues);
 }

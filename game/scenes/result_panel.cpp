@@ -1,4 +1,7 @@
 #include "game/scenes/result_panel.h"
+#include "game/audio/result_sounds.h"
+#include "game/scenes/mixer_content.h"
+#include "game/scenes/sound_bank.h"
 
 #include <string>
 
@@ -69,6 +72,9 @@ ResultPanel BuildResultPanel(Scene& scene, const Vector3& position, platform::Tr
     next.ClickActions().Add<&ResulutUIController::OnClickNextButton>(&controller);
     next.GetObject().SetActive(false);
     controller.SetNextButton(&next.GetObject());
+
+    panel.AddComponent<ResultSounds>().Set(controller, SoundBank::Get().PartFound(),
+                                           MixerContent::GroupIn(scene, MixerContent::Group::SE));
 
     panel.SetActive(false);
     return {&panel, &controller};

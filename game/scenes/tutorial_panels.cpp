@@ -1,4 +1,7 @@
 #include "game/scenes/tutorial_panels.h"
+#include "game/audio/gaze_sounds.h"
+#include "game/scenes/mixer_content.h"
+#include "game/scenes/sound_bank.h"
 
 #include <cstdint>
 #include <memory>
@@ -121,6 +124,8 @@ UIInteractiveItem& MakeGazeButton(Scene& scene, SceneObject& parent, std::string
     button.AddComponent<platform::BoxCollider>().SetSize({size.x, size.y, 10});
     button.AddComponent<platform::GazeTarget>();
     auto& item = button.AddComponent<UIInteractiveItem>();
+    button.AddComponent<GazeSounds>().Set(SoundBank::Get().GazeHover(), SoundBank::Get().GazePress(),
+                                          MixerContent::GroupIn(scene, MixerContent::Group::SE));
     MakeLabel(scene, button, "Label", label, fontSize, {0, 0, -1}, size)
         .GetComponent<platform::Text>()
         ->SetColor(c_ButtonLabel);

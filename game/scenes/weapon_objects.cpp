@@ -1,4 +1,7 @@
 #include "game/scenes/weapon_objects.h"
+#include "game/scenes/mixer_content.h"
+#include "game/scenes/routed_sources.h"
+#include "platform/audio/audio_source.h"
 
 #include <fmt/format.h>
 
@@ -27,6 +30,8 @@ using platform::Shape;
 using platform::Vector3;
 
 namespace {
+
+constexpr float c_ChainsawIdleVolume = 0.35f;
 
 // The look of one weapon: a grip and body, a barrel (or a blade) along +z,
 // and the muzzle at the barrel's end.
@@ -80,7 +85,7 @@ const std::array<WeaponLook, 6> c_Looks{{
      Shape::Cylinder,
      {0.025f, 0.025f, 0.12f}},
     {AnimatorContent::WeaponStyle::Sniper,
-     SoundBank::WeaponStyle::Sniper,
+     SoundBank::WeaponStyle::Magnum,
      false,
      {0.88f, 0.76f, 0.20f, 1},
      {0.04f, 0.05f, 0.20f},
@@ -260,10 +265,23 @@ platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int we
     auto& controller = weapon.AddComponent<WeaponController>();
     controller.SetMuzzlePosition(&muzzle);
     controller.SetMuzzleFlashPool(&muzzleFlashPool);
-    controller.SetAudioClips(sounds.Ready(), sounds.Reload(), sounds.Shot(look.soundStyle));
+    controller.SetAudioClips(sounds.Ready(look.soundStyle), sounds.Reload(look.soundStyle),
+                             sounds.Shot(look.soundStyle));
     controller.SetIsShotgun(WeaponCatalogue::IsShotgun(weaponID));
     controller.SetIsLowEffect(look.isLowEffect);
     BuildAmmoDisplay(scene, model, controller, look.bodySize);
+    platform::AudioMixerGroup* group = MixerContent::GroupIn(scene, MixerContent::Group::Weapon);
+    weapon.AddComponent<RoutedSources>().SetGroup(group);
+    if (look.soundStyle == SoundBank::WeaponStyle::Blade) {
+        // The chainsaw's engine idles whenever it is in hand.
+        auto& engine = scene.CreateObject("Engine", weapon);
+        auto& idle = engine.AddComponent<platform::AudioSource>();
+        idle.SetClip(sounds.ChainsawIdle());
+        idle.SetLoop(true);
+        idle.SetVolume(c_ChainsawIdleVolume);
+        idle.SetOutputGroup(group);
+        idle.SetPlayOnStart(true);
+    }
     return weapon;
 }
 

@@ -25,8 +25,8 @@
 // SIGINT, SIGTERM or SIGHUP arrives, the window is closed, the headset's
 // session ends, the menu's quit is chosen ("menu"), or the trace, the
 // --audio-out file or the video can no longer be written (a closed pipe, a
-// full disk: one warning on standard error): a clean end flushes the stored settings, traces `quit` with its
-// reason and exits 0, or 3 when an output or that last flush could not be
+// full disk: one warning on standard error): a clean end flushes the stored
+// settings, traces `quit` with its reason and exits 0, or 3 when an output or that last flush could not be
 // written whole. A failed script command exits 1 naming the script file and
 // line. While play is paused (PlayControls) no frame runs. With --record
 // every frame's input is written as a script that replays the run

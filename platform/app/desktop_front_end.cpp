@@ -97,7 +97,9 @@ void DesktopFrontEnd::Close() {
 }
 
 void DesktopFrontEnd::OnSoundStarted(AudioSource&) {
-    if (m_MarkPending || !m_Audio.IsOpen()) return;
+    // A sound started before the first frame (a scene's ambience) has no
+    // frame to be measured from.
+    if (m_MarkPending || !m_Audio.IsOpen() || m_FrameStart == FramePacer::Clock::time_point()) return;
     // A sound started in this game frame begins at the first sample the
     // frame rendered into the ring.
     m_Audio.Mark(m_FrameAudioStart);

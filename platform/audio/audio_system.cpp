@@ -2,6 +2,7 @@
 
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/audio_stream.h"
 #include "platform/core/time.h"
 
 namespace platform {
@@ -22,6 +23,8 @@ void AudioSystem::Advance(float deltaSeconds) {
     }
     for (AudioSource* source : AudioSource::Live())
         source->Advance(deltaSeconds);
+    for (AudioStream* stream : AudioStream::Live())
+        stream->Advance(deltaSeconds);
 }
 
 }  // namespace platform

@@ -109,9 +109,10 @@ void WavFileWriter::Write(std::span<const float> stereoInterleaved) {
     }
     m_Frames += frames;
     if (full)
-        Fail(fmt::format("the audio output {} is full (a WAV file holds at most 4 GiB); the rest of the run "
-                         "is not in it",
-                         m_Path));
+        Fail(
+            fmt::format("the audio output {} is full (a WAV file holds at most 4 GiB); the rest of the run "
+                        "is not in it",
+                        m_Path));
 }
 
 bool WavFileWriter::Close() {

@@ -31,6 +31,8 @@ ES_TEST_PACKAGES=(
   # The video checks: ffprobe and ffmpeg read back what --video wrote, and a
   # headless Chromium plays it.
   ffmpeg chromium
+  # The mix's loudness and true peak as EBU R 128 measures them (tests/game/sound).
+  libebur128-dev
 )
 
 # es_missing_packages [--tests]

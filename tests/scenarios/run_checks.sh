@@ -685,6 +685,24 @@ SCRIPT
     expect_out '"path":"Menu/MenuPanel/Sensitivity/Value","text":"110%"'
     expect_out '"path":"Menu/MenuPanel/Invert/Toggle/Label","text":"ON"'
     ;;
+bad_score)
+    # A score the sequencer cannot play, or one without a cue the game asks
+    # for, refuses the start naming the file and the entry.
+    cp -r "$here/../../assets" "$work/assets"
+    score=$work/assets/audio/score.json
+    sed '0,/"A4 .\*7 F4/s//"A4 .*7 H4/' "$here/../../assets/audio/score.json" >"$score"
+    ELEVATOR_SIEGE_ASSETS="$work/assets" run --frames 1
+    expect_rc 2
+    expect_err 'audio/score: cues[0].layers[2].pattern: token 3 "H4" is not a note'
+    sed 's/"name": "game_over"/"name": "the_end"/' "$here/../../assets/audio/score.json" >"$score"
+    ELEVATOR_SIEGE_ASSETS="$work/assets" run --frames 1
+    expect_rc 2
+    expect_err 'audio/score: the game needs the cue "game_over"'
+    rm "$work/assets/audio/instruments.json"
+    ELEVATOR_SIEGE_ASSETS="$work/assets" run --frames 1
+    expect_rc 2
+    expect_err "audio/instruments: the file $work/assets/audio/instruments.json is missing"
+    ;;
 screenshot_capture)
     # The capture key on the title: one file, its trace event and log line.
     TZ=UTC run --script "$here/screenshot.es" --trace -

@@ -62,11 +62,18 @@ TEST_F(WeaponMasterCheckTest, TheGameRefusesToStartOnAMissingFile) {
     platform::TextResources::SetRoot(ES_SOURCE_ASSETS_DIR);
     EXPECT_EQ(platform::StartupChecks::RunAll(), std::vector<std::string>{});
 
-    // The shipped grade file beside no parts file.
+    // The shipped grade file beside no parts file (and the shipped score, so
+    // that only the weapons' check has something to say).
     const auto shippedGrade = platform::TextResources::Load(c_Grade);
     ASSERT_TRUE(shippedGrade);
+    const auto instruments = platform::TextResources::Load("audio/instruments");
+    const auto score = platform::TextResources::Load("audio/score");
+    ASSERT_TRUE(instruments && score);
     platform::TextResources::SetRoot(m_Root);
     WriteAsset(c_Grade, *shippedGrade);
+    std::filesystem::create_directories(m_Root / "audio");
+    WriteAsset("audio/instruments", *instruments);
+    WriteAsset("audio/score", *score);
     RemoveAsset(c_Parts);
     const auto errors = platform::StartupChecks::RunAll();
     ASSERT_EQ(errors.size(), 1u);

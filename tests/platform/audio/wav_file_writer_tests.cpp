@@ -19,6 +19,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/limiter.h"
 #include "platform/audio/wav_file_writer.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
@@ -75,7 +76,9 @@ std::vector<float> SamplesOf(const std::vector<unsigned char>& b) {
 
 struct Collect : AudioOutput::Sink {
     std::vector<float> samples;
-    void Write(std::span<const float> stereo) override { samples.insert(samples.end(), stereo.begin(), stereo.end()); }
+    void Write(std::span<const float> stereo) override {
+        samples.insert(samples.end(), stereo.begin(), stereo.end());
+    }
 };
 
 TEST(WavFileWriterTest, TheFileHoldsWhatTheOtherSinkHeardWithTheSizesFilledIn) {
@@ -115,7 +118,8 @@ TEST(WavFileWriterTest, TheFileHoldsWhatTheOtherSinkHeardWithTheSizesFilledIn) {
     const std::vector<float> samples = SamplesOf(bytes);
     ASSERT_EQ(other.samples.size(), 2u * 7 * 800);
     EXPECT_TRUE(std::equal(other.samples.begin(), other.samples.end(), samples.begin()));
-    EXPECT_FLOAT_EQ(samples[2 * 201], 1.0f / 200.0f - 0.5f) << "the ramp, unchanged";
+    // The ramp, unchanged but for the master limiter's look-ahead.
+    EXPECT_FLOAT_EQ(samples[2 * (201 + Limiter::c_LookAheadFrames)], 1.0f / 200.0f - 0.5f);
     EXPECT_EQ(writer.FramesWritten(), frames);
     std::filesystem::remove(path);
 }

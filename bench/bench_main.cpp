@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -22,6 +23,8 @@
 #include "game/tools/hmd_screenshot_capture.h"
 #include "game/weapons/weapon_manager.h"
 #include "game/weapons/weapon_master_reader.h"
+#include "platform/app/video_output.h"
+#include "platform/audio/audio_output.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
@@ -191,6 +194,49 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(renderer->LastPass().triangles);
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
+
+// One frame of the 12-enemy battle filmed at 1280x720 as a headless run
+// films it (--video): the main camera's pass into the picture, the read-back
+// of a picture before it handed to the encoder, the wait for the encoder
+// where it is behind; the frame's sound goes with it. The game's frame is
+// untimed, as in BM_RenderFrame, so the time is what the video adds to a
+// frame: about a frame's time of the replay when the encoder keeps up.
+void BM_VideoFrame(benchmark::State& state, const char* extension) {
+    platform::RenderSystem* renderer = Renderer();
+    if (!renderer) {
+        state.SkipWithError("no off-screen GL");
+        return;
+    }
+    BattleRig rig;
+    platform::AudioOutput output;
+    rig.Audio().SetOutput(&output);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / fmt::format("bench_video_{}.{}", ::getpid(), extension);
+    platform::VideoOutput video;
+    platform::VideoOutput::Options options;
+    options.path = file.string();
+    std::string error;
+    if (!video.Choose(options, error) || !video.Open(output.SampleRate(), error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    output.AddSink(video.Sound());
+    rig.Field(12);
+    int sinceRewind = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        video.BeginFrame(BattleRig::c_FrameSeconds, error);
+        state.ResumeTiming();
+        StepUntimed(state, rig, sinceRewind);
+        video.DrawMainCamera(*renderer, rig.GetEngine().ActiveScene());
+    }
+    output.RemoveSink(video.Sound());
+    rig.Audio().SetOutput(nullptr);
+    video.Finish(error);
+    std::filesystem::remove(file);
+}
+BENCHMARK_CAPTURE(BM_VideoFrame, webm, "webm")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VideoFrame, mp4, "mp4")->Unit(benchmark::kMillisecond);
 
 // One stereo frame of the 12-enemy battle in a headset at 1440x1600 per eye
 // through the OpenXR test runtime: xrWaitFrame, xrBeginFrame, xrLocateViews,

@@ -80,11 +80,13 @@ int main(int argc, char** argv) {
 
     const std::filesystem::path recordingPath =
         std::filesystem::temp_directory_path() / fmt::format("desktop-bench-{}.es", ::getpid());
-    platform::Recorder recorder;
-    if (!recorder.Open(recordingPath.string(), error)) {
+    platform::RunOutput recordingFile("--record", "the recording", recordingPath.string());
+    if (!recordingFile.Open(error)) {
         std::fprintf(stderr, "elevator-siege-desktop-bench: %s\n", error.c_str());
         return 2;
     }
+    platform::Recorder recorder;
+    recorder.Attach(recordingFile);
     platform::TimingHistogram recording;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     std::string reason;
@@ -107,7 +109,7 @@ int main(int argc, char** argv) {
     }
     const platform::RenderSystem::Stats pass = frontEnd.Renderer().LastPass();
     frontEnd.Close();
-    recorder.Close();
+    recordingFile.Close();
     std::filesystem::remove(recordingPath);
     fmt::print(
         R"({{"frames":{},"enemies":{},"drawCalls":{},"triangles":{},"recordFrameUs":{},"frontEnd":{}}})"

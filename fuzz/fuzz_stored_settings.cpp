@@ -1,6 +1,7 @@
 // The stored-settings file: any text either reads or fails with a DataError
 // naming the file. What reads is split into kept and ignored members, and the
 // kept ones survive being written and read back.
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "fuzz/fuzz_support.h"
@@ -23,6 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const StoredSettings::FileContents contents = StoredSettings::ParseFile(c_File, text);
         for (const std::string& key : contents.ignored)
             fuzz::Require(!contents.values.contains(key), "kept or ignored", key);
+        for (const std::string& key : contents.repeated)
+            fuzz::Require(contents.values.contains(key) !=
+                              (std::find(contents.ignored.begin(), contents.ignored.end(), key) !=
+                               contents.ignored.end()),
+                          "a repeated name is kept or ignored", key);
 
         // The file as a flush writes it.
         nlohmann::ordered_json document = nlohmann::ordered_json::object();

@@ -120,6 +120,8 @@ platform::Routine EnemyController::StartAttack() {
     co_await platform::WaitSeconds(m_AttackForWaitTime);
 
     if (m_State == ActionState::Die) co_return;
+    // A dead player is struck no more: the enemy stands where it is.
+    if (m_Player && m_Player->IsDead()) co_return;
     const float distance = DistanceToPlayer();
     if (distance > m_Range) {
         ChangeWalking();
@@ -147,11 +149,12 @@ void EnemyController::OnAnimationEvent(std::string_view functionName) {
 
 platform::Routine EnemyController::Attack() {
     if (m_State == ActionState::Die) co_return;
+    if (m_Player && m_Player->IsDead()) co_return;
     if (DistanceToPlayer() > m_Range) {
         ChangeWalking();
         co_return;
     }
-    m_Player->Damage(static_cast<float>(m_DamagePower));
+    m_Player->Damage(static_cast<float>(m_DamagePower), GetTransform().Position());
     co_await platform::WaitSeconds(m_AttackLoopTime);
     StartRoutine(StartAttack());
 }

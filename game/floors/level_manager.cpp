@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -62,6 +63,7 @@ platform::Routine LevelManager::InitializeLoadLevel(int targetLevel) {
     for (std::size_t i = 0; i < m_LevelActionList.size(); ++i)
         m_LevelActionPositions.push_back(static_cast<int>(i));
     m_MakeEnemyList.reserve(c_MakeEnemyReserve);
+    m_SpawnedEnemies.reserve(c_MakeEnemyReserve);
     co_await platform::NextFrame();
 }
 
@@ -131,6 +133,8 @@ void LevelManager::MakeEnemy(const LevelAction& levelAction, int position) {
     }
     controller->Init(pool);
     m_MakeEnemyList.push_back(&enemy);
+    if (std::find(m_SpawnedEnemies.begin(), m_SpawnedEnemies.end(), controller) == m_SpawnedEnemies.end())
+        m_SpawnedEnemies.push_back(controller);
     EnemySpawned.Raise(enemy, index);
 }
 
@@ -143,6 +147,15 @@ bool LevelManager::IsDisplayedEnemies() const {
     for (const platform::SceneObject* enemy : m_MakeEnemyList)
         if (enemy->ActiveInHierarchy()) return true;
     return false;
+}
+
+int LevelManager::EnemiesLeft() const {
+    int left = 0;
+    for (const LevelAction& action : m_LevelActionList)
+        left += action.Type() == LevelAction::ActionType::ApperEnemy;
+    for (const EnemyController* enemy : m_SpawnedEnemies)
+        left += enemy->IsActiveAndEnabled() && enemy->State() != EnemyController::ActionState::Die;
+    return left;
 }
 
 bool LevelManager::IsGameClear() const {

@@ -21,6 +21,7 @@ class SceneObject;
 }  // namespace platform
 
 class ElevatorController;
+class EnemyController;
 
 class LevelManager : public platform::Component {
 public:
@@ -59,6 +60,10 @@ public:
     void SetReferences(ElevatorController* elevatorController,
                        std::vector<platform::InstancePool*> enemyPools);
 
+    // Enemies still to come on this floor: those the script has yet to bring
+    // and those that stand and are not dying, for the monitor.
+    int EnemiesLeft() const;
+
     // For observers and tests.
     float LevelTime() const { return m_LevelTime; }
     const std::vector<LevelAction>& PendingActions() const { return m_LevelActionList; }
@@ -80,6 +85,9 @@ private:
     // Position of each pending action in the loaded script, for error messages.
     std::vector<int> m_LevelActionPositions;
     std::vector<platform::SceneObject*> m_MakeEnemyList;
+    // The enemy controllers spawned so far, each once however often its copy
+    // came back from the pool.
+    std::vector<const EnemyController*> m_SpawnedEnemies;
     std::string m_LoadedPath;
     bool m_IsPlayable = true;
 };

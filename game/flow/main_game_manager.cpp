@@ -100,7 +100,10 @@ void MainGameManager::OnDisable() {
     m_GazeInput->OnUp.Unsubscribe<&MainGameManager::HandleUp>(this);
 }
 
+// While game time stands still (the menu is open) the touchpad belongs to
+// the menu: a press neither fires nor swaps; letting go always counts.
 void MainGameManager::HandleDown() {
+    if (platform::Time::IsStopped()) return;
     // A press on the viewer's gun or holster does what a swipe does, and fires nothing.
     if (m_State == GameState::Playing) {
         if (const ViewerControl* control = LookedViewerControl()) {
@@ -138,6 +141,7 @@ void MainGameManager::HandleUp() {
 void MainGameManager::HandleSwipe(platform::GazeInput::SwipeDirection direction) {
     using Swipe = platform::GazeInput::SwipeDirection;
     if (!m_WeaponController || direction == Swipe::NONE || m_State != GameState::Playing) return;
+    if (platform::Time::IsStopped()) return;
     switch (direction) {
         case Swipe::UP:
         case Swipe::DOWN:
@@ -358,7 +362,7 @@ void MainGameManager::CorrectStoredProgress() {
     };
     if (weapons >= 2 &&
         (!usable(m_MainWeaponID) || !usable(m_SubWeaponID) || m_MainWeaponID == m_SubWeaponID)) {
-        platform::Log::Warning(
+        platform::Log::WarningOnce(
             fmt::format("Stored weapons {} and {} are not two created weapons of the catalogue; weapons 1 "
                         "and 2 are equipped",
                         m_MainWeaponID, m_SubWeaponID));

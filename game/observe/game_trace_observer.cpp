@@ -12,6 +12,7 @@
 #include "platform/app/trace.h"
 #include "platform/app/trace_events.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/music_player.h"
 #include "platform/core/scene.h"
 #include "platform/gaze/gaze_raycaster.h"
 
@@ -21,6 +22,7 @@ void GameTraceObserver::DeclareEvents() {
     using platform::TraceEvents;
     TraceEvents::Declare("sfx", {"index"});
     TraceEvents::Declare("sound", {"path", "clip"});
+    TraceEvents::Declare("music", {"cue"});
     TraceEvents::Declare("snapshot", {"state", "fade"});
     TraceEvents::Declare("spawn", {"path", "kind", "pos"});
     TraceEvents::Declare("hit", {"path", "part", "damage", "life"});
@@ -66,6 +68,7 @@ void GameTraceObserver::Subscribe(platform::Scene& scene) {
     AudioManager::SEStarted.Subscribe<&GameTraceObserver::OnSEStarted>(this);
     AudioManager::SnapshotChanged.Subscribe<&GameTraceObserver::OnSnapshotChanged>(this);
     platform::AudioSource::Started.Subscribe<&GameTraceObserver::OnSoundStarted>(this);
+    platform::MusicPlayer::CueStarted.Subscribe<&GameTraceObserver::OnCueStarted>(this);
     WeaponController::ShotFired.Subscribe<&GameTraceObserver::OnShotFired>(this);
     WeaponController::ReloadStarted.Subscribe<&GameTraceObserver::OnReloadStarted>(this);
 
@@ -125,6 +128,7 @@ void GameTraceObserver::Unsubscribe() {
     AudioManager::SEStarted.Unsubscribe<&GameTraceObserver::OnSEStarted>(this);
     AudioManager::SnapshotChanged.Unsubscribe<&GameTraceObserver::OnSnapshotChanged>(this);
     platform::AudioSource::Started.Unsubscribe<&GameTraceObserver::OnSoundStarted>(this);
+    platform::MusicPlayer::CueStarted.Unsubscribe<&GameTraceObserver::OnCueStarted>(this);
     WeaponController::ShotFired.Unsubscribe<&GameTraceObserver::OnShotFired>(this);
     WeaponController::ReloadStarted.Unsubscribe<&GameTraceObserver::OnReloadStarted>(this);
     if (LevelManager* level = m_LevelManager.Get())
@@ -157,6 +161,10 @@ void GameTraceObserver::OnSoundStarted(platform::AudioSource& source) {
     const std::string_view clip =
         source.Clip() ? std::string_view(source.Clip()->Name()) : std::string_view();
     Trace::Emit("sound").Str("path", PathOf(source.GetObject())).Str("clip", clip);
+}
+
+void GameTraceObserver::OnCueStarted(platform::MusicPlayer&, std::string_view cue) {
+    Trace::Emit("music").Str("cue", cue);
 }
 
 void GameTraceObserver::OnEnemySpawned(platform::SceneObject& object, int kind) {

@@ -4,6 +4,7 @@
 //
 //   sfx       {index}                    AudioManager::SEStarted
 //   sound     {path, clip}               AudioSource::Started
+//   music     {cue}                      MusicPlayer::CueStarted (a cue starts on its beat)
 //   snapshot  {state, fade}              AudioManager::SnapshotChanged
 //   spawn     {path, kind, pos}          LevelManager::EnemySpawned (kind: pool position)
 //   hit       {path, part, damage, life} EnemyController::Damaged
@@ -50,6 +51,7 @@
 
 namespace platform {
 class AudioSource;
+class MusicPlayer;
 class GazeRaycaster;
 }  // namespace platform
 
@@ -86,6 +88,7 @@ private:
     void OnSEStarted(AudioManager& manager, int index);
     void OnSnapshotChanged(AudioManager& manager, AudioManager::SnapshotState state, float fade);
     void OnSoundStarted(platform::AudioSource& source);
+    void OnCueStarted(platform::MusicPlayer& player, std::string_view cue);
     void OnEnemySpawned(platform::SceneObject& enemy, int kind);
     void OnEnemyDamaged(EnemyController& enemy, float damage, float life);
     void OnEnemyDying(EnemyController& enemy);

@@ -10,8 +10,15 @@ void PlayerController::Init() {
 }
 
 void PlayerController::Damage(float damage) {
-    m_PlayerHp -= damage;
+    if (IsDead()) return;
+    m_PlayerHp = std::max(0.0f, m_PlayerHp - damage);
     Damaged.Raise(*this, damage);
+}
+
+void PlayerController::Damage(float damage, const platform::Vector3& from) {
+    if (IsDead()) return;
+    Damage(damage);
+    StruckFrom.Raise(*this, from);
 }
 
 bool PlayerController::IsDead() const {

@@ -1,6 +1,9 @@
 // The player's hit points: lowered by enemy strikes, regained slowly while
 // alive, and shown as an overlay over the whole view that grows stronger as
 // they fall.
+//
+// A strike on a dead player does nothing: hit points stop at 0 and no
+// signal is raised, so nothing after the fatal blow is traced, heard or felt.
 #pragma once
 
 #include "platform/core/component.h"
@@ -18,8 +21,11 @@ public:
 
     // Back to full hit points, at the start of every run.
     void Init();
-    // No bound and no regard to the game state: hit points may go below 0.
+    // Takes `damage` off, down to 0; ignored once the player is dead. A strike
+    // that knows where it came from (an enemy standing at `from`) also raises
+    // StruckFrom, for the cue that shows its direction.
     void Damage(float damage);
+    void Damage(float damage, const platform::Vector3& from);
     bool IsDead() const;
     // 0 when dead, otherwise the share of the maximum left.
     float GetHPRemainRate() const;
@@ -29,8 +35,10 @@ public:
     float PlayerHp() const { return m_PlayerHp; }
     float PlayerMaxHp() const { return m_PlayerMaxHp; }
 
-    // Raised after every Damage call (damage taken), for observers.
+    // Raised after every strike taken (damage taken), for observers.
     platform::Event<PlayerController&, float> Damaged;
+    // Raised after Damaged when the strike came from a place in the world.
+    platform::Event<PlayerController&, const platform::Vector3&> StruckFrom;
 
     // Scene wiring.
     void SetDamageFade(platform::Image* image) { m_DamageFade = image; }

@@ -1,9 +1,9 @@
 // The swipes' gaze forms, for a phone in a viewer: one button and nothing to
-// swipe (the Viewer controller). While it is the controller, the gun's rest
+// swipe (the Viewer input device). While it is the device, the gun's rest
 // place low in front and a holster at the left hip are gaze targets: in a
 // battle, looking down at the gun and pressing reloads, looking at the
 // holster and pressing swaps the main and the sub weapon (MainGameManager
-// acts on the press). With any other controller both are gone and the swipes
+// acts on the press). With any other device both are gone and the swipes
 // do it. They ride on the weapon rig, which follows only the head's heading
 // for the viewer, so a look down finds them where they were.
 #pragma once
@@ -24,7 +24,7 @@ private:
 };
 
 // On the parent of the two targets: shows them while the viewer's button is
-// the controller and `inBattle` says a battle is on (not the lobby, where
+// the device and `inBattle` says a battle is on (not the lobby, where
 // they would stand between the gaze and the displays).
 class ViewerControls : public platform::Component {
 public:

@@ -5,7 +5,10 @@
 
 #include <fmt/format.h>
 
+#include "game/scenes/ambience.h"
 #include "game/scenes/hidden_while_active.h"
+#include "game/scenes/mixer_content.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/scene.h"
 #include "platform/render/light.h"
 #include "platform/ui/renderer.h"
@@ -39,6 +42,8 @@ const Material c_Lamp{"CorridorLamp", {0.9f, 0.9f, 0.85f},  {0.75f, 0.78f, 0.7f,
 const Material c_Skirting{"Skirting", {0.12f, 0.12f, 0.13f}, {}, 0.2f, 0.4f, SurfacePattern::Plain};
 
 constexpr float c_LampSpacing = 3.0f;
+constexpr float c_AirVolume = 0.5f;
+constexpr float c_MoansVolume = 0.6f;
 constexpr Color c_LightColor{0.75f, 0.8f, 1.0f};
 constexpr float c_LightIntensity = 1.6f;
 constexpr float c_LightRange = 9.0f;
@@ -84,9 +89,21 @@ SceneObject& CorridorLayout::Build(platform::Scene& scene, SceneObject& lobbyRoo
     platform::Scene::BuildScope scope(scene);
     auto& root = scene.CreateObject("Corridors");
     SceneObject* front = nullptr;
+    platform::AudioMixerGroup* environment = MixerContent::GroupIn(scene, MixerContent::Group::Environment);
     for (const Corridor& corridor : c_Corridors) {
         SceneObject& built = BuildCorridor(scene, root, corridor);
         if (!front) front = &built;
+        // Air moving down each corridor, and from two of them, far off, the moans of the building.
+        auto& air = scene.CreateObject("Air", built);
+        air.GetTransform().SetLocalPosition({0, 1.6f, c_Length * 0.4f});
+        AddBed(air, SoundBank::Bed::CorridorAir, c_AirVolume, environment, 2.0f, 25.0f);
+        if (&corridor == &c_Corridors[1] || &corridor == &c_Corridors[3]) {
+            auto& moans = scene.CreateObject("Moans", built);
+            moans.GetTransform().SetLocalPosition({0, 1.6f, c_Length});
+            // The second plays a little slower, so the two never moan together.
+            AddBed(moans, SoundBank::Bed::DistantMoans, c_MoansVolume, environment, 3.0f, 30.0f)
+                .SetPitch(&corridor == &c_Corridors[1] ? 1.0f : 0.91f);
+        }
     }
     root.AddComponent<HiddenWhileActive>().SetObjects(front, &lobbyRoom);
     return root;

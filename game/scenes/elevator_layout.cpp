@@ -4,11 +4,17 @@
 
 #include <fmt/format.h>
 
+#include "game/audio/door_sounds.h"
+#include "game/audio/gaze_sounds.h"
 #include "game/lobby/door_controller.h"
 #include "game/lobby/elevator_controller.h"
 #include "game/lobby/elevator_switch_controller.h"
+#include "game/lobby/elevator_switch_light.h"
+#include "game/scenes/ambience.h"
 #include "game/scenes/animator_content.h"
+#include "game/scenes/mixer_content.h"
 #include "game/scenes/sound_bank.h"
+#include "game/ui/monitor_status_controller.h"
 #include "game/ui/ui_auto_scroll_text.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
@@ -26,8 +32,16 @@ using platform::Vector3;
 
 namespace {
 
+constexpr float c_HumVolume = 0.5f;
+// The trip's motor and chime, under the music that rides with it.
+constexpr float c_TripVolume = 0.45f;
+
 using platform::Material;
 using platform::SurfacePattern;
+
+// The buttons' own light, under the colour the elevator gives them (white
+// when usable, black when not), so the usable ones read as lit.
+const Color c_ButtonGlow{0.12f, 0.12f, 0.1f, 1};
 
 // Brushed steel walls and doors, a dark rubber floor of tiles, a pale
 // ceiling, a dark steel button panel and a glass screen that glows faintly.
@@ -40,9 +54,6 @@ const Material c_Screen{"Monitor", {0.03f, 0.04f, 0.06f, 1}, {0.05f, 0.09f, 0.16
                         0.9f,      SurfacePattern::Plain};
 const Material c_Lamp{"CeilingLight", {1, 1, 1, 1}, {1.0f, 0.97f, 0.9f, 1},
                       0.0f,           0.2f,         SurfacePattern::Plain};
-// The buttons' own light, under the colour the elevator gives them (white
-// when usable, black when not), so the usable ones read as lit.
-const Color c_ButtonGlow{0.12f, 0.12f, 0.1f, 1};
 
 // The car's lamp: a warm light under the ceiling panel.
 constexpr Color c_LampLight{1.0f, 0.95f, 0.85f, 1};
@@ -101,41 +112,80 @@ SceneObject& BuildDoor(platform::Scene& scene, SceneObject& side, const char* na
     auto& source = door.AddComponent<platform::AudioSource>();
     source.SetSpatialBlend(1.0f);
     source.SetDistanceRange(1.0f, 20.0f);
+    source.SetOutputGroup(MixerContent::GroupIn(scene, MixerContent::Group::Environment));
     controller = &door.AddComponent<DoorController>();
     controller->SetOpenDoorAudio(SoundBank::Get().DoorOpen());
+    door.AddComponent<DoorSounds>().Set(*animator, source, SoundBank::Get().DoorClose());
     return door;
 }
 
-// The monitor above the front door, on the lintel's inner face. Its canvas
-// counts in pixels of 0.4 mm.
+// The monitor on the front wall right of the door, above the floor buttons
+// and at about the eye's height: in view while the player chooses a floor
+// and, off to the side, while the player watches the door. Its canvas counts
+// in pixels of 0.4 mm: the floor (or the scrolling message) across the top,
+// and a line under it with where the car is going, or in a battle the hit
+// points and the enemies left.
+constexpr Vector3 c_MonitorPosition{0.875f, 1.875f, -0.02f};
+constexpr Vector3 c_MonitorSize{0.5f, 0.3f, 0.04f};
+constexpr platform::Vector2 c_MonitorCanvas{1250, 750};
+constexpr float c_MonitorTopY = 140;
+constexpr platform::Vector2 c_MonitorTopSize{1250, 420};
+constexpr float c_MonitorLineY = -235;
+constexpr int c_MonitorLineFontSize = 115;
+
+platform::Text& MonitorLine(platform::Scene& scene, SceneObject& canvas, const char* name, float x,
+                            float width) {
+    auto& line = scene.CreateObject(name, canvas);
+    line.GetTransform().SetLocalPosition({x, c_MonitorLineY, 0});
+    line.AddComponent<platform::RectTransform>().SetSizeDelta({width, 200});
+    auto& text = line.AddComponent<platform::Text>();
+    text.SetFontSize(c_MonitorLineFontSize);
+    text.SetColor({0.95f, 0.97f, 1.0f, 1});
+    text.SetEnabled(false);
+    return text;
+}
+
 void BuildMonitor(platform::Scene& scene, SceneObject& front, ElevatorLayout::Elevator& out) {
-    auto& monitor = Box(scene, "Monitor", front, {0, 2.35f, -0.02f}, {0.6f, 0.16f, 0.04f}, c_Screen);
+    auto& monitor = Box(scene, "Monitor", front, c_MonitorPosition, c_MonitorSize, c_Screen);
     auto& canvas = scene.CreateObject("MonitorCanvas", monitor);
     canvas.GetTransform().SetLocalPosition({0, 0, -0.021f});
     canvas.GetTransform().SetLocalScale({0.0004f, 0.0004f, 0.0004f});
-    canvas.AddComponent<platform::RectTransform>().SetSizeDelta({1500, 400});
+    canvas.AddComponent<platform::RectTransform>().SetSizeDelta(c_MonitorCanvas);
 
     auto& view = scene.CreateObject("MonitorView", canvas);
-    view.AddComponent<platform::RectTransform>().SetSizeDelta({1500, 400});
+    view.GetTransform().SetLocalPosition({0, c_MonitorTopY, 0});
+    view.AddComponent<platform::RectTransform>().SetSizeDelta(c_MonitorTopSize);
     out.monitorView = &view.AddComponent<platform::Text>();
     out.monitorView->SetFontSize(300);
     out.monitorView->SetColor({1.0f, 0.6f, 0.1f, 1});
 
     auto& scroll = scene.CreateObject("MonitorScroll", canvas);
-    scroll.AddComponent<platform::RectTransform>().SetSizeDelta({1500, 400});
+    scroll.GetTransform().SetLocalPosition({0, c_MonitorTopY, 0});
+    scroll.AddComponent<platform::RectTransform>().SetSizeDelta(c_MonitorTopSize);
     out.monitorScroll = &scroll.AddComponent<platform::Text>();
-    out.monitorScroll->SetFontSize(200);
+    // The ticker makes its text as wide as 92 units a Shift_JIS byte, and a
+    // text wider than that breaks into lines. At 150 a full-width character
+    // (an em for two bytes) fits, and so do Latin letters, which average
+    // well under 0.6 em: the message stays on one line.
+    out.monitorScroll->SetFontSize(150);
     out.monitorScroll->SetColor({1.0f, 0.6f, 0.1f, 1});
     // The ticker sizes itself to the text it has when it is created: the
     // selection message, the one message the monitor scrolls.
     out.monitorScroll->SetText("Select the floor");
     scroll.AddComponent<UIAutoScrollText>();
+
+    MonitorStatusController::References status;
+    status.destination = &MonitorLine(scene, canvas, "MonitorDestination", 0, 1200);
+    status.destination->SetColor({1.0f, 0.6f, 0.1f, 1});
+    status.hitPoints = &MonitorLine(scene, canvas, "MonitorHitPoints", -385, 460);
+    status.enemies = &MonitorLine(scene, canvas, "MonitorEnemies", 235, 760);
+    canvas.AddComponent<MonitorStatusController>().SetReferences(status);
 }
 
 // The button panel on the front wall right of the door, 1.0 m to 1.6 m high:
 // the lobby at the bottom, floors 1 to 10 in two columns above it.
 void BuildButtons(platform::Scene& scene, SceneObject& front, ElevatorLayout::Elevator& out) {
-    constexpr float panelX = 0.875f;
+    constexpr float panelX = c_MonitorPosition.x;
     Box(scene, "FloorPanel", front, {panelX, 1.3f, -0.01f}, {0.3f, 0.75f, 0.02f}, c_Panel);
 
     // Turned so that local y points into the car and local z up: the button's
@@ -164,6 +214,19 @@ void BuildButtons(platform::Scene& scene, SceneObject& front, ElevatorLayout::El
         text.SetText(level == ElevatorController::c_LobyLevel ? std::string("LB") : std::to_string(level));
         auto& controller = button.AddComponent<ElevatorSwitchController>();
         controller.SetLevel(level);
+        // The halo the button's light shows around it: a lit plate on the
+        // panel, a little larger than the button.
+        auto& halo = scene.CreateObject("Halo", button);
+        halo.GetTransform().SetLocalPosition({0, -0.004f, 0});
+        halo.AddComponent<platform::Renderer>(platform::Shape::Box, Vector3{0.102f, 0.002f, 0.102f},
+                                              std::vector<platform::Material>{{"FloorButtonHalo"}});
+        halo.SetActive(false);
+        button.AddComponent<ElevatorSwitchLight>();
+        // The press has its sound already (the audio manager's); a locked floor makes none.
+        auto& sounds = button.AddComponent<GazeSounds>();
+        sounds.Set(SoundBank::Get().GazeHover(), nullptr,
+                   MixerContent::GroupIn(scene, MixerContent::Group::SE));
+        sounds.SetCondition([&controller] { return controller.IsActive(); });
         return &controller;
     };
     for (int level = 1; level <= 10; ++level) {
@@ -223,6 +286,13 @@ ElevatorLayout::Elevator ElevatorLayout::Build(platform::Scene& scene) {
 
     auto& source = root.AddComponent<platform::AudioSource>();
     source.SetSpatialBlend(0.0f);
+    source.SetVolume(c_TripVolume);
+    source.SetOutputGroup(MixerContent::GroupIn(scene, MixerContent::Group::Environment));
+    // The car's own hum, from its lamps above the player.
+    auto& hum = scene.CreateObject("Hum", root);
+    hum.GetTransform().SetLocalPosition({0, 2.35f, 0});
+    AddBed(hum, SoundBank::Bed::CarHum, c_HumVolume,
+           MixerContent::GroupIn(scene, MixerContent::Group::Environment));
     out.controller = &root.AddComponent<ElevatorController>();
     ElevatorController::References references;
     references.elevatorAnimatorList.assign(out.doorAnimators.begin(), out.doorAnimators.end());

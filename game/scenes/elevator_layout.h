@@ -1,8 +1,8 @@
 // The elevator of the main scene: a 2.4 m x 2.4 m car at the origin with a
 // floor, a ceiling and four walls (renderers and colliders, so the gaze ray
-// stops at them), each wall with a door opening and a sliding door, the
-// floor monitor above the front door and the panel of floor buttons on the
-// front wall beside the door.
+// stops at them), each wall with a door opening and a sliding door, and on
+// the front wall right of the door the panel of floor buttons with the floor
+// monitor above it, at about the eye's height.
 //
 // Doors face outwards: Front +z, Back -z, Right +x, Left -x. Each door object
 // ("Front", "Back", "Right", "Left") carries the door animator, whose pose

@@ -3,8 +3,10 @@
 #include <array>
 #include <cstddef>
 
+#include "game/audio/enemy_sounds.h"
 #include "game/floors/body_collider_controller.h"
 #include "game/player/contact_layers.h"
+#include "game/scenes/mixer_content.h"
 #include "game/scenes/sound_bank.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
@@ -25,6 +27,9 @@ using platform::Vector3;
 using Parts = BodyColliderController::BodyParts;
 
 namespace {
+
+// Steps sit under the voices.
+constexpr float c_FootstepVolume = 0.45f;
 
 // Proportions and colours of a figure. Lengths are metres for a figure
 // standing on its root, facing +z.
@@ -234,9 +239,11 @@ SceneObject& EnemyPrefabs::Build(Scene& scene, Kind kind) {
     body.SetMass(data.body.mass);
     body.SetDrag(data.body.drag);
 
+    platform::AudioMixerGroup* group = MixerContent::GroupIn(scene, MixerContent::Group::Enemy);
     auto& voice = root.AddComponent<platform::AudioSource>();
     voice.SetSpatialBlend(1.0f);
     voice.SetDistanceRange(1.0f, 25.0f);
+    voice.SetOutputGroup(group);
 
     root.AddComponent<platform::GazeTarget>();
 
@@ -247,6 +254,25 @@ SceneObject& EnemyPrefabs::Build(Scene& scene, Kind kind) {
     enemy.SetVoices(&voice, bank.Voice(voices, SoundBank::EnemyVoice::Idle),
                     bank.Voice(voices, SoundBank::EnemyVoice::Attack),
                     bank.Voice(voices, SoundBank::EnemyVoice::Damage));
+
+    // The death cry from the head and the steps from the feet, each its own source.
+    SceneObject& throat = scene.CreateObject("Throat", root);
+    throat.GetTransform().SetLocalPosition({0, 1.5f, 0});
+    auto& cry = throat.AddComponent<platform::AudioSource>();
+    cry.SetSpatialBlend(1.0f);
+    cry.SetDistanceRange(1.0f, 25.0f);
+    cry.SetOutputGroup(group);
+    SceneObject& feet = scene.CreateObject("Feet", root);
+    auto& steps = feet.AddComponent<platform::AudioSource>();
+    steps.SetSpatialBlend(1.0f);
+    steps.SetDistanceRange(1.0f, 15.0f);
+    steps.SetVolume(c_FootstepVolume);
+    steps.SetOutputGroup(group);
+    EnemySounds::Clips clips;
+    clips.death = bank.Voice(voices, SoundBank::EnemyVoice::Death);
+    for (int i = 0; i < EnemySounds::c_Footsteps; ++i)
+        clips.steps[static_cast<std::size_t>(i)] = bank.Footstep(voices, i);
+    root.AddComponent<EnemySounds>().Set(enemy, animator, std::move(clips), cry, steps);
 
     SceneObject& figure = scene.CreateObject("Figure", root);
     BuildFigure(scene, figure, enemy, data.figure);

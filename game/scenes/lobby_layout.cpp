@@ -1,4 +1,8 @@
 #include "game/scenes/lobby_layout.h"
+#include "game/audio/gaze_sounds.h"
+#include "game/scenes/ambience.h"
+#include "game/scenes/mixer_content.h"
+#include "game/scenes/sound_bank.h"
 
 #include <string>
 
@@ -23,7 +27,6 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/renderer.h"
-#include "platform/ui/sprite.h"
 #include "platform/ui/text.h"
 
 using platform::Color;
@@ -34,10 +37,11 @@ using ui_content::LocalizedLine;
 
 namespace {
 
+constexpr float c_RoomToneVolume = 0.5f;
+
 const Color c_FloorColor{0.35f, 0.33f, 0.3f, 1};
 const Color c_WallColor{0.75f, 0.72f, 0.66f, 1};
 const Color c_PedestalColor{0.3f, 0.3f, 0.32f, 1};
-const Color c_ButtonColor{0.2f, 0.35f, 0.55f, 1};
 const Color c_MarkColor{0.15f, 0.55f, 0.25f, 1};
 const Color c_BarBackColor{0.2f, 0.2f, 0.2f, 1};
 const Color c_BarColor{0.3f, 0.8f, 1.0f, 1};
@@ -99,17 +103,32 @@ void BuildRoom(platform::Scene& scene, SceneObject& room) {
     }
 }
 
+// Where the displays hang: their shared active position (0.337, 1.1, -0.65)
+// lies right of the window at the eye's height, above every line of sight
+// from the eye down to the name plates, so that the weapon sliding forward
+// never hides a label. Each display rests on its pedestal below it.
+constexpr Vector3 c_DisplaysPosition{0, 0.55f, 2.6f};
+constexpr float c_DisplayRestY = 0.55f;  // on the pedestal: 1.1 m above the floor
+
 // A display's weapon in its own paint, lying on its side with the muzzle to
-// the left: a receiver, a barrel and a grip, all lit by the gaze.
+// the left: a receiver, a barrel and a grip, all lit by the gaze. Its gaze
+// target reaches down over the pedestal and the name plate, so the whole
+// display, not only the small gun, opens the weapon's window.
 PickupWeaponController& BuildDisplay(platform::Scene& scene, SceneObject& displays, int weaponID, float x) {
     auto& display = scene.CreateObject(fmt::format("WeaponDisplay{:02}", weaponID), displays);
-    display.GetTransform().SetLocalPosition({x, 0.9f, 2.5f});
+    display.GetTransform().SetLocalPosition({x, c_DisplayRestY, 2.5f});
     auto& model = scene.CreateObject("Model", display);
     model.GetTransform().SetLocalEulerAngles({0, -90, 0});  // muzzle to the left
     auto& body = model.AddComponent<platform::Renderer>(
         platform::Shape::Box, Vector3{0.06f, 0.08f, 0.36f},
         std::vector<platform::Material>{{"WeaponBody", WeaponObjects::Colour(weaponID), {}, 0.35f, 0.65f}});
     model.AddComponent<platform::BoxCollider>().SetSize({0.12f, 0.2f, 0.5f});
+    // The pedestal and the plate below the gun, just in front of the
+    // pedestal's own faces (the model is turned a quarter: its x runs along
+    // the room's depth).
+    auto& stand = model.AddComponent<platform::BoxCollider>();
+    stand.SetSize({0.44f, 1.12f, 0.44f});
+    stand.SetCenter({-0.01f, -0.52f, 0});
     model.AddComponent<platform::GazeTarget>();
     auto& barrel = scene.CreateObject("Barrel", model);
     barrel.GetTransform().SetLocalPosition({0, 0.015f, 0.25f});
@@ -123,14 +142,18 @@ PickupWeaponController& BuildDisplay(platform::Scene& scene, SceneObject& displa
     auto& gripRenderer = AddBox(grip, {0.05f, 0.12f, 0.05f}, c_GunMetal, "WeaponGrip");
     auto& controller = model.AddComponent<PickupWeaponController>();
     controller.SetWeaponID(weaponID);
+    // Its press opens the weapon window, which has a sound of its own.
+    model.AddComponent<GazeSounds>().Set(SoundBank::Get().GazeHover(), nullptr,
+                                         MixerContent::GroupIn(scene, MixerContent::Group::SE));
     controller.m_Renders = {&body, &barrelRenderer, &gripRenderer};
     return controller;
 }
 
 // A plate on the pedestal's front with the weapon's name, in millimetres,
 // in letters that read from the car (a long name takes two lines).
-void BuildNamePlate(platform::Scene& scene, SceneObject& room, const std::string& name, Vector3 position) {
-    auto& plate = scene.CreateObject("NamePlate", room);
+void BuildNamePlate(platform::Scene& scene, SceneObject& room, int weaponID, const std::string& name,
+                    Vector3 position) {
+    auto& plate = scene.CreateObject(fmt::format("NamePlate{:02}", weaponID), room);
     plate.GetTransform().SetLocalPosition(position);
     plate.GetTransform().SetLocalScale({0.001f, 0.001f, 0.001f});
     plate.AddComponent<platform::RectTransform>().SetSizeDelta({380, 150});
@@ -242,18 +265,6 @@ constexpr LocalizedLine c_PartsHeading{"BLUEPRINT PARTS", "設計図パーツ"};
 constexpr LocalizedLine c_CreateHint{"Collect the four blueprint parts on the right to create this weapon.",
                                      "右の4つの設計図パーツを\n集めると、この武器を\n作成できます。"};
 
-// The window's buttons: a plain picture in the button colour.
-const platform::SpriteHandle& ButtonSprite() {
-    static const platform::SpriteHandle sprite = [] {
-        const auto channel = [](float v) { return static_cast<std::uint8_t>(v * 255.0f + 0.5f); };
-        const platform::Rgba8 colour{channel(c_ButtonColor.r), channel(c_ButtonColor.g),
-                                     channel(c_ButtonColor.b), 255};
-        return std::make_shared<const platform::Sprite>("WindowButton", 4, 4,
-                                                        std::vector<platform::Rgba8>(16, colour));
-    }();
-    return sprite;
-}
-
 // A window element at (x, y) pixels from its parent's centre.
 SceneObject& Element(platform::Scene& scene, const std::string& name, SceneObject& parent, float x, float y,
                      Vector2 size) {
@@ -300,11 +311,14 @@ UIInteractiveItem& Button(platform::Scene& scene, const char* name, SceneObject&
     object.AddComponent<platform::GazeTarget>();
     object.AddComponent<platform::BoxCollider>().SetSize({c_ButtonSize.x, c_ButtonSize.y, 10});
     object.AddComponent<platform::RectTransform>().SetSizeDelta(c_ButtonSize);
-    // The colour lives in the picture: the gaze tints the image yellow and
-    // gives it back as white.
-    object.AddComponent<platform::Image>().SetSprite(ButtonSprite());
+    // The gaze tints the image yellow and gives it back as white, so the
+    // picture is the button's look at rest.
+    object.AddComponent<platform::Image>().SetSprite(ui_content::ButtonSprite());
     auto& button = object.AddComponent<UIInteractiveItem>();
-    Label(scene, "Label", object, 0, 0, c_ButtonSize, c_ButtonFontSize, text);
+    object.AddComponent<GazeSounds>().Set(SoundBank::Get().GazeHover(), SoundBank::Get().GazePress(),
+                                          MixerContent::GroupIn(scene, MixerContent::Group::SE));
+    Label(scene, "Label", object, 0, 0, c_ButtonSize, c_ButtonFontSize, text)
+        .SetColor(ui_content::c_ButtonLabel);
     return button;
 }
 
@@ -365,15 +379,20 @@ LobbyLayout::Loby LobbyLayout::Build(platform::Scene& scene, const Setup& setup)
     auto& room = scene.CreateObject("Loby");
     out.room = &room;
     BuildRoom(scene, room);
+    auto& tone = scene.CreateObject("RoomTone", room);
+    tone.GetTransform().SetLocalPosition({0, 2.6f, 4.8f});
+    AddBed(tone, SoundBank::Bed::LobbyTone, c_RoomToneVolume,
+           MixerContent::GroupIn(scene, MixerContent::Group::Environment), 3.0f, 20.0f);
 
     auto& displays = scene.CreateObject("WeaponDisplays", room);
-    displays.GetTransform().SetLocalPosition({0, 0.2f, 2.6f});
+    displays.GetTransform().SetLocalPosition(c_DisplaysPosition);
     const float spacing = 0.6f;
     const std::vector<WeaponData> names = WeaponCatalogue::WeaponDataList();
     for (int id = 1; id <= setup.weaponCount; ++id) {
         const float x = (static_cast<float>(id) - (setup.weaponCount + 1) * 0.5f) * spacing;
-        Solid(scene, "Pedestal", room, {x, 0.5f, 5.1f}, {0.4f, 1.0f, 0.4f}, c_PedestalColor);
-        BuildNamePlate(scene, room, names[static_cast<std::size_t>(id - 1)].Name, {x, 0.8f, 4.895f});
+        Solid(scene, fmt::format("Pedestal{:02}", id).c_str(), room, {x, 0.5f, 5.1f}, {0.4f, 1.0f, 0.4f},
+              c_PedestalColor);
+        BuildNamePlate(scene, room, id, names[static_cast<std::size_t>(id - 1)].Name, {x, 0.8f, 4.895f});
         out.displays.push_back(&BuildDisplay(scene, displays, id, x));
     }
     out.supportCharacterAnimator = &BuildSupportCharacter(scene, room);

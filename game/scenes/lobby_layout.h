@@ -5,10 +5,13 @@
 // stays active so that the window's fades can run as its routines.
 //
 // Each display "WeaponDisplayNN" is the object that slides; its child "Model"
-// carries the PickupWeaponController, the gaze target, the collider and the
-// renderers it lights. The displays hang under "WeaponDisplays", placed so
-// that the shared active position (0.337, 1.1, -0.65) lies right of the
-// window, about 2 m in front of the player's eye.
+// carries the PickupWeaponController, the gaze target, the colliders (the
+// gun's, and one over the pedestal and the name plate below it, so the whole
+// display opens the window) and the renderers it lights. The displays hang
+// under "WeaponDisplays", placed so that the shared active position
+// (0.337, 1.1, -0.65) lies right of the window at the eye's height, about
+// 2 m in front of the player's eye and above the lines of sight to the
+// name plates.
 //
 // The window is an opaque world-space panel in pixels of c_WindowPixel,
 // standing inside the car left of the view's middle and facing the eye, so

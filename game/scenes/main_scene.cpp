@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/audio/audio_manager.h"
+#include "game/audio/music_director.h"
 #include "game/floors/level_manager.h"
 #include "game/flow/main_game_manager.h"
 #include "game/lobby/elevator_controller.h"
@@ -13,7 +14,9 @@
 #include "game/scenes/elevator_layout.h"
 #include "game/scenes/enemy_prefabs.h"
 #include "game/scenes/lobby_layout.h"
+#include "game/scenes/menu_panel.h"
 #include "game/scenes/mixer_content.h"
+#include "game/scenes/music_content.h"
 #include "game/scenes/result_panel.h"
 #include "game/scenes/scene_look.h"
 #include "game/scenes/shown_with_text.h"
@@ -23,8 +26,11 @@
 #include "game/scenes/weapon_catalogue.h"
 #include "game/scenes/weapon_objects.h"
 #include "game/tools/spot_light_controller.h"
+#include "game/ui/hit_marker_controller.h"
+#include "game/ui/strike_cue_controller.h"
 #include "game/weapons/weapon_manager.h"
 #include "platform/audio/audio_listener.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/scene.h"
 #include "platform/device/tracking_space.h"
 #include "platform/gaze/camera_fader.h"
@@ -73,6 +79,39 @@ Rig BuildPlayerRig(Scene& scene) {
     return {&root, &head, &right, &left};
 }
 
+// The hit's and the kill's marks around the reticle, in its units.
+void AddHitMarkers(Scene& scene, SceneObject& mark, SceneObject& reticle) {
+    HitMarkerController::References r;
+    SceneObject& hit = scene.CreateObject("HitMarker", mark);
+    r.hitRect = &hit.AddComponent<platform::RectTransform>();
+    r.hitRect->SetSizeDelta({HitMarkerController::c_HitSize, HitMarkerController::c_HitSize});
+    r.hit = &hit.AddComponent<platform::Image>();
+    r.hit->SetSprite(scene_look::HitMarkerSprite());
+    r.hit->SetColor(platform::Color::Clear());
+    SceneObject& kill = scene.CreateObject("KillMarker", mark);
+    kill.AddComponent<platform::RectTransform>().SetSizeDelta({64, 64});
+    r.kill = &kill.AddComponent<platform::Image>();
+    r.kill->SetSprite(scene_look::HitMarkerSprite());
+    r.kill->SetColor(platform::Color::Clear());
+    reticle.AddComponent<HitMarkerController>().SetReferences(r);
+}
+
+// The strike's cue: a canvas of millimetres half a metre in front of the eye,
+// carried by the head and drawn over the world.
+void AddStrikeCue(Scene& scene, SceneObject& head) {
+    SceneObject& canvas = scene.CreateObject("StrikeCue", head);
+    canvas.GetTransform().SetLocalPosition({0, 0, 0.5f});
+    canvas.GetTransform().SetLocalScale({0.001f, 0.001f, 0.001f});
+    canvas.AddComponent<platform::RectTransform>().SetSizeDelta({420, 420});
+    canvas.AddComponent<platform::Canvas>().SetOverWorld(true);
+    SceneObject& cue = scene.CreateObject("Cue", canvas);
+    cue.AddComponent<platform::RectTransform>().SetSizeDelta({120, 120});
+    auto& image = cue.AddComponent<platform::Image>();
+    image.SetSprite(scene_look::StrikeCueSprite());
+    image.SetColor(platform::Color::Clear());
+    canvas.AddComponent<StrikeCueController>().SetCue(&image);
+}
+
 }  // namespace
 
 void MainScene::Build(Scene& scene) {
@@ -105,11 +144,13 @@ void MainScene::Build(Scene& scene) {
     reticle.SetImage(&markImage);
     reticle.SetFocusColor({1.0f, 0.55f, 0.1f, 1.0f});
     auto& ring = reticleObject.AddComponent<platform::SelectionRing>();
+    AddHitMarkers(scene, mark, reticleObject);
     auto& raycaster = rig.head->AddComponent<platform::GazeRaycaster>();
     raycaster.SetCamera(&rig.head->GetTransform());
     raycaster.SetHands(&rig.rightHand->GetTransform(), &rig.leftHand->GetTransform());
     raycaster.SetReticle(&reticle);
     reticle.SetEyeRaycaster(&raycaster);
+    AddStrikeCue(scene, *rig.head);
     SceneObject& player = PlayerPrefab::Build(scene);
     auto* playerController = player.GetComponent<PlayerController>();
 
@@ -143,6 +184,7 @@ void MainScene::Build(Scene& scene) {
         LobbyLayout::Build(scene, {&weapons, &audio, WeaponCatalogue::WeaponCount()});
     const ResultPanel result = BuildResultPanel(scene);
     const TutorialPanels tutorials = BuildTutorialPanels(scene);
+    BuildMenuPanel(scene, rig.head->GetTransform(), raycaster);
     CorridorLayout::Build(scene, *loby.room);
 
     // Weapons and their effects.
@@ -182,4 +224,14 @@ void MainScene::Build(Scene& scene) {
     references.lobyTutorialCanvas = tutorials.lobyTutorial;
     references.battleTutorialCanvas = tutorials.battleTutorial;
     driver.SetReferences(references);
+
+    // The score, chosen from what the run shows.
+    auto& music = MusicContent::AddPlayer(systems, &mixer.GetGroup(MixerContent::Group::BGM));
+    MusicDirector::References cues;
+    cues.music = &music;
+    cues.driver = &driver;
+    cues.player = playerController;
+    cues.levels = &levels;
+    cues.elevatorSound = elevator.controller->GetObject().GetComponent<platform::AudioSource>();
+    systems.AddComponent<MusicDirector>().SetReferences(cues);
 }

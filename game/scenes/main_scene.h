@@ -1,6 +1,7 @@
 // The main scene "main": the elevator with the player's rig, weapons and
 // effects, the lobby room and its weapon window, the tutorial and result
-// panels, the enemy pools, and the driver that runs one run of the game.
+// panels, the menu, the enemy pools, and the driver that runs one run of the
+// game.
 #pragma once
 
 namespace platform {

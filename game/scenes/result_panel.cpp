@@ -1,4 +1,7 @@
 #include "game/scenes/result_panel.h"
+#include "game/audio/result_sounds.h"
+#include "game/scenes/mixer_content.h"
+#include "game/scenes/sound_bank.h"
 
 #include <string>
 
@@ -52,6 +55,13 @@ ResultPanel BuildResultPanel(Scene& scene, const Vector3& position, platform::Tr
         rect.SetSizeDelta({c_SlotSide, c_SlotSide});
         slot.AddComponent<platform::Image>().SetColor(c_EmptySlotColor);
         controller.DropImageList().push_back(slot.GetComponent<platform::Image>());
+        // The part's weapon and grade under its picture, once it is revealed.
+        SceneObject& caption = scene.CreateObject("Caption", slot);
+        caption.AddComponent<platform::RectTransform>().SetLocalPosition({0, -c_SlotSide * 0.5f - 50, -1});
+        caption.GetComponent<platform::RectTransform>()->SetSizeDelta({c_SlotSpacing - 10, 90});
+        auto& text = caption.AddComponent<platform::Text>();
+        text.SetFontSize(30);
+        controller.DropTextList().push_back(&text);
     }
 
     SceneObject& noDrop = ui_content::MakeLabel(scene, panel, "NoDrop", c_NoDrop, 40, {0, -150, -2}, {880, 80});
@@ -62,6 +72,9 @@ ResultPanel BuildResultPanel(Scene& scene, const Vector3& position, platform::Tr
     next.ClickActions().Add<&ResulutUIController::OnClickNextButton>(&controller);
     next.GetObject().SetActive(false);
     controller.SetNextButton(&next.GetObject());
+
+    panel.AddComponent<ResultSounds>().Set(controller, SoundBank::Get().PartFound(),
+                                           MixerContent::GroupIn(scene, MixerContent::Group::SE));
 
     panel.SetActive(false);
     return {&panel, &controller};

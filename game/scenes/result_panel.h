@@ -1,5 +1,6 @@
 // The main scene's result panel, `ResultPanel`: a "FLOOR CLEAR" title, an
-// information line, three picture slots for the dropped blueprint parts, the
+// information line, three picture slots for the dropped blueprint parts
+// (each with the caption that names the part's weapon and grade), the
 // message shown when nothing dropped, and the Next button below it, bound
 // to the controller. The panel is left inactive; the driver shows it.
 #pragma once

@@ -89,4 +89,76 @@ const platform::SpriteHandle& ReticleSprite() {
     return sprite;
 }
 
+namespace {
+
+// A picture of `side` square made pixel by pixel from a coverage function
+// of the position (-1 to 1 across, y up): white where `ink` covers, a dark
+// rim where only `rim` does.
+template <class Ink, class Rim>
+platform::SpriteHandle Drawn(const char* name, int side, Ink ink, Rim rim, platform::Rgba8 colour) {
+    std::vector<platform::Rgba8> pixels;
+    pixels.reserve(static_cast<std::size_t>(side * side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(side) * 2.0f - 1.0f;
+            const float v = 1.0f - (static_cast<float>(y) + 0.5f) / static_cast<float>(side) * 2.0f;
+            const float white = std::clamp(ink(u, v), 0.0f, 1.0f);
+            const float dark = std::clamp(rim(u, v), 0.0f, 1.0f);
+            const auto shade = [white](std::uint8_t c) { return static_cast<std::uint8_t>(c * white); };
+            pixels.push_back({shade(colour.r), shade(colour.g), shade(colour.b),
+                              static_cast<std::uint8_t>(255.0f * std::max(white, dark * 0.6f))});
+        }
+    return std::make_shared<const platform::Sprite>(name, side, side, std::move(pixels));
+}
+
+// How far (u, v) lies inside a stroke from `a` to `b` of half-width `w`,
+// softened over `soft`.
+float Stroke(float u, float v, platform::Vector2 a, platform::Vector2 b, float w, float soft) {
+    const platform::Vector2 p{u, v}, d = b - a;
+    const float t = std::clamp(glm::dot(p - a, d) / glm::dot(d, d), 0.0f, 1.0f);
+    return (w - glm::length(p - (a + d * t))) / soft + 0.5f;
+}
+
+constexpr int c_MarkerSide = 64;
+constexpr float c_MarkerSoft = 2.0f / c_MarkerSide;
+
+}  // namespace
+
+const platform::SpriteHandle& HitMarkerSprite() {
+    static const platform::SpriteHandle sprite = [] {
+        const auto strokes = [](float width) {
+            return [width](float u, float v) {
+                float best = 0;
+                for (const float sx : {-1.0f, 1.0f})
+                    for (const float sy : {-1.0f, 1.0f})
+                        best = std::max(best, Stroke(u, v, {0.38f * sx, 0.38f * sy}, {0.86f * sx, 0.86f * sy},
+                                                     width, c_MarkerSoft));
+                return best;
+            };
+        };
+        return Drawn("HitMarker", c_MarkerSide, strokes(0.07f), strokes(0.13f), {255, 255, 255, 255});
+    }();
+    return sprite;
+}
+
+const platform::SpriteHandle& StrikeCueSprite() {
+    static const platform::SpriteHandle sprite = [] {
+        // Within 28 degrees of straight up and between 0.62 and 0.96 of the
+        // radius, fading in towards the outer edge.
+        const auto wedge = [](float spread, float inner, float outer) {
+            return [=](float u, float v) {
+                const float r = std::hypot(u, v);
+                const float angle = std::atan2(std::fabs(u), v);
+                const float across = (spread - angle) * r / c_MarkerSoft + 0.5f;
+                const float along = std::min(r - inner, outer - r) / c_MarkerSoft + 0.5f;
+                return std::min(across, along) *
+                       std::clamp((r - inner) / (outer - inner) + 0.35f, 0.0f, 1.0f);
+            };
+        };
+        return Drawn("StrikeCue", c_MarkerSide, wedge(0.49f, 0.62f, 0.96f), wedge(0.55f, 0.57f, 1.0f),
+                     {255, 255, 255, 255});
+    }();
+    return sprite;
+}
+
 }  // namespace scene_look

@@ -38,5 +38,11 @@ void AddHeadLamp(platform::SceneObject& spot);
 // The reticle's mark: a ring with a dot in the middle, white, tinted by the
 // image's colour.
 const platform::SpriteHandle& ReticleSprite();
+// A hit's mark around the reticle: four short strokes on the diagonals,
+// clear of the middle, white with a dark rim.
+const platform::SpriteHandle& HitMarkerSprite();
+// The cue of a strike from the side: a curved wedge at the top of its
+// picture, pointing out, brightest at its outer edge.
+const platform::SpriteHandle& StrikeCueSprite();
 
 }  // namespace scene_look

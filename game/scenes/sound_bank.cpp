@@ -1,5 +1,7 @@
 #include "game/scenes/sound_bank.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -216,43 +218,6 @@ AudioClipPtr MakeGunShot(std::string name, const GunVoice& v) {
     return Finish(std::move(name), std::move(s), 0.95f);
 }
 
-AudioClipPtr MakeBladeWhoosh() {
-    const std::string name = "shot_blade";
-    Noise noise(name);
-    const float length = 0.5f;
-    Samples s = Silence(length);
-    AddSweep(s, noise, 0.0f, 0.42f, 1.8f, 1.0f, [](float u) { return 500.0f + 2600.0f * Bell(u, 0.8f); });
-    // The edge bites: a short metallic ring with inharmonic partials.
-    for (auto [hz, amp] : {std::pair{2900.0f, 0.22f}, {4310.0f, 0.16f}, {6020.0f, 0.1f}})
-        AddPartial(s, 0.2f, hz, 0.001f, 0.07f, amp);
-    AddNoiseBurst(s, noise, 0.2f, 0.0005f, 0.01f, 6000.0f, 0.3f, true);
-    return Finish(name, std::move(s), 0.9f);
-}
-
-AudioClipPtr MakeReload() {
-    const std::string name = "weapon_reload";
-    Noise noise(name);
-    Samples s = Silence(0.85f);
-    AddClick(s, noise, 0.04f, 2400.0f, 0.8f);  // magazine released
-    AddSweep(s, noise, 0.12f, 0.22f, 3.0f, 0.35f, [](float u) { return 1200.0f + 600.0f * u; });
-    AddClick(s, noise, 0.42f, 1600.0f, 1.0f);  // magazine seated
-    AddThump(s, 0.42f, 500.0f, 300.0f, 0.01f, 0.025f, 0.5f);
-    AddClick(s, noise, 0.62f, 2800.0f, 0.9f);  // slide forward
-    AddThump(s, 0.62f, 400.0f, 250.0f, 0.01f, 0.02f, 0.35f);
-    return Finish(name, std::move(s), 0.85f);
-}
-
-AudioClipPtr MakeReady() {
-    const std::string name = "weapon_ready";
-    Noise noise(name);
-    Samples s = Silence(0.45f);
-    AddSweep(s, noise, 0.0f, 0.12f, 2.5f, 0.4f, [](float u) { return 1800.0f + 1200.0f * u; });
-    AddClick(s, noise, 0.13f, 2600.0f, 0.8f);
-    AddClick(s, noise, 0.24f, 1900.0f, 1.0f);
-    AddThump(s, 0.24f, 360.0f, 220.0f, 0.01f, 0.03f, 0.45f);
-    return Finish(name, std::move(s), 0.85f);
-}
-
 // --- enemy voices ---------------------------------------------------------
 
 struct VoiceShape {
@@ -310,7 +275,7 @@ struct KindTraits {
     float sub;
 };
 
-void MakeVoices(SoundBank::EnemyKind kind, AudioClipPtr out[3]) {
+void MakeVoices(SoundBank::EnemyKind kind, AudioClipPtr out[SoundBank::c_EnemyVoiceCount]) {
     static constexpr KindTraits c_Traits[SoundBank::c_EnemyKindCount] = {
         {"walker", 1.0f, 1.0f, 1.0f, 0.0f, 0.1f},
         {"runner", 1.6f, 1.25f, 0.7f, -0.5f, 0.0f},
@@ -354,9 +319,22 @@ void MakeVoices(SoundBank::EnemyKind kind, AudioClipPtr out[3]) {
                       0.0f,
                       0.0f,
                       k.sub};
+    // A long groan sinking into a rattle as the body gives out.
+    VoiceShape death{1.5f * k.length,
+                     140.0f * k.pitch,
+                     50.0f * k.pitch,
+                     {560.0f * k.formant, 950.0f * k.formant, 2350.0f * k.formant},
+                     0.45f,
+                     4.0f + k.drive,
+                     0.02f,
+                     0.6f,
+                     7.0f,
+                     0.35f,
+                     k.sub + 0.2f};
     out[0] = MakeVoice(base + "_idle", idle);
     out[1] = MakeVoice(base + "_attack", attack);
     out[2] = MakeVoice(base + "_damage", damage);
+    out[3] = MakeVoice(base + "_death", death);
 }
 
 // --- elevator and door ----------------------------------------------------
@@ -518,6 +496,368 @@ AudioClipPtr MakeButtonBeep() {
     return Finish(name, std::move(s), 0.5f);
 }
 
+// --- the chainsaw -----------------------------------------------------------
+
+// A two-stroke engine: a train of firing pulses at `rpm(t)` (0 to 1: idle to
+// full), through the exhaust's resonance, with the chain's rattle on top.
+template <class Fn>
+Samples ChainsawEngine(Noise& noise, std::size_t frames, Fn throttle) {
+    Samples s(frames);
+    StateVariableFilter exhaust(3.0f), rattle(2.0f);
+    DcBlocker dc;
+    float phase = 0.0f;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const float load = std::clamp(throttle(TimeOf(i)), 0.0f, 1.0f);
+        const float firing = 40.0f + 110.0f * load;  // pulses a second
+        phase += firing / c_Rate;
+        if (phase >= 1.0f) phase -= 1.0f;
+        const float pulse = std::exp(-phase * 9.0f) * (1.0f + 0.3f * noise.Next());
+        exhaust.Process(pulse, 180.0f + 400.0f * load);
+        rattle.Process(noise.Next(), 2200.0f + 1500.0f * load);
+        const float chain =
+            rattle.band * (0.15f + 0.6f * load) * (0.6f + 0.4f * std::sin(c_TwoPi * firing * TimeOf(i)));
+        s[i] = dc.Process(std::tanh(2.0f * (exhaust.low * 1.4f + 0.5f * pulse) + chain));
+    }
+    return s;
+}
+
+template <class Fn>
+AudioClipPtr MakeChainsaw(std::string name, float length, Fn throttle) {
+    Noise noise(name);
+    Samples s = ChainsawEngine(noise, static_cast<std::size_t>(length * c_Rate), throttle);
+    return Finish(std::move(name), std::move(s), 0.8f);
+}
+
+// The chain biting: full throttle, and the grind of teeth through flesh.
+AudioClipPtr MakeChainsawCut() {
+    const std::string name = "shot_chainsaw";
+    Noise noise(name);
+    Samples s = ChainsawEngine(noise, static_cast<std::size_t>(0.5f * c_Rate),
+                               [](float t) { return 0.7f + 0.3f * Bell(t, 0.5f); });
+    AddSweep(s, noise, 0.03f, 0.4f, 1.5f, 0.9f, [](float u) { return 1500.0f + 2500.0f * Bell(u, 1.0f); });
+    AddThump(s, 0.04f, 140.0f, 70.0f, 0.02f, 0.06f, 0.5f);
+    return Finish(name, std::move(s), 0.9f);
+}
+
+// The loop closes where the engine's idle has done a whole number of pulses;
+// the rattle's noise is folded over the seam.
+AudioClipPtr MakeChainsawIdle() {
+    const std::string name = "chainsaw_idle";
+    Noise noise(name);
+    const std::size_t n = static_cast<std::size_t>(2.0f * c_Rate);  // 80 pulses at 40 a second
+    const std::size_t fade = static_cast<std::size_t>(0.2f * c_Rate);
+    const Samples engine = ChainsawEngine(noise, n + fade, [](float) { return 0.0f; });
+    Samples s(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        s[i] = engine[i];
+        if (i < fade) {
+            const float x = static_cast<float>(i) / static_cast<float>(fade);
+            s[i] = std::sqrt(x) * engine[i] + std::sqrt(1.0f - x) * engine[n + i];
+        }
+    }
+    return Finish(name, std::move(s), 0.7f, true);
+}
+
+// --- more of the weapons ---------------------------------------------------
+
+// A reload or a readying as a list of mechanical events: clicks, slides
+// (band-passed noise sweeping from one pitch to another) and thumps.
+struct Mechanism {
+    enum class Kind { Click, Slide, Thump, Tinkle };
+    Kind kind;
+    float at;
+    float a, b;  // click: ring Hz and level; slide: from and to Hz; thump: Hz and level; tinkle: Hz and level
+    float length;  // slides only
+};
+
+AudioClipPtr MakeMechanism(std::string name, float length, std::initializer_list<Mechanism> parts,
+                           float peak = 0.85f) {
+    Noise noise(name);
+    Samples s = Silence(length);
+    for (const Mechanism& m : parts) {
+        switch (m.kind) {
+            case Mechanism::Kind::Click:
+                AddClick(s, noise, m.at, m.a, m.b);
+                break;
+            case Mechanism::Kind::Slide: {
+                const float from = m.a, to = m.b;
+                AddSweep(s, noise, m.at, m.length, 3.0f, 0.35f,
+                         [from, to](float u) { return from + (to - from) * u; });
+                break;
+            }
+            case Mechanism::Kind::Thump:
+                AddThump(s, m.at, m.a, m.a * 0.6f, 0.01f, 0.025f, m.b);
+                break;
+            case Mechanism::Kind::Tinkle:
+                // A brass case on the floor: a few bright inharmonic rings.
+                for (auto [ratio, share] : {std::pair{1.0f, 0.5f}, {2.32f, 0.3f}, {3.87f, 0.2f}})
+                    AddPartial(s, m.at, m.a * ratio, 0.0005f, 0.05f, m.b * share);
+                break;
+        }
+    }
+    return Finish(std::move(name), std::move(s), peak);
+}
+
+using MK = Mechanism::Kind;
+
+void MakeReloads(std::array<AudioClipPtr, SoundBank::c_WeaponStyleCount>& out) {
+    using S = SoundBank::WeaponStyle;
+    const auto at = [&out](S style) -> AudioClipPtr& { return out[static_cast<std::size_t>(style)]; };
+    // Magazine out, in, the slide let go.
+    at(S::Handgun) = MakeMechanism("reload_handgun", 0.8f,
+                                   {{MK::Click, 0.04f, 2400, 0.8f, 0},
+                                    {MK::Slide, 0.10f, 1200, 1800, 0.18f},
+                                    {MK::Click, 0.40f, 1600, 1.0f, 0},
+                                    {MK::Thump, 0.40f, 480, 0.5f, 0},
+                                    {MK::Click, 0.62f, 2800, 0.9f, 0},
+                                    {MK::Thump, 0.62f, 380, 0.35f, 0}});
+    // A long magazine, then the charging handle back and forward.
+    at(S::AssaultRifle) = MakeMechanism("reload_assault_rifle", 1.1f,
+                                        {{MK::Click, 0.05f, 2000, 0.8f, 0},
+                                         {MK::Slide, 0.10f, 900, 1400, 0.25f},
+                                         {MK::Click, 0.42f, 1300, 1.0f, 0},
+                                         {MK::Thump, 0.42f, 420, 0.6f, 0},
+                                         {MK::Slide, 0.70f, 1600, 2600, 0.12f},
+                                         {MK::Click, 0.83f, 3000, 0.7f, 0},
+                                         {MK::Click, 0.95f, 2200, 1.0f, 0},
+                                         {MK::Thump, 0.95f, 350, 0.4f, 0}});
+    // One shell pushed into the tube.
+    at(S::Shotgun) = MakeMechanism("reload_shotgun_shell", 0.32f,
+                                   {{MK::Slide, 0.0f, 700, 1100, 0.09f},
+                                    {MK::Click, 0.10f, 1400, 0.9f, 0},
+                                    {MK::Thump, 0.10f, 300, 0.55f, 0},
+                                    {MK::Click, 0.16f, 2600, 0.35f, 0}});
+    // The chainsaw has no magazine: the throttle blipped twice.
+    at(S::Blade) = MakeChainsaw("reload_chainsaw", 0.9f, [](float t) {
+        return 0.35f + 0.65f * (Bell(t - 0.05f, 0.3f) + 0.8f * Bell(t - 0.45f, 0.35f));
+    });
+    // A quick magazine and the bolt slapped home.
+    at(S::Smg) = MakeMechanism("reload_smg", 0.65f,
+                               {{MK::Click, 0.03f, 3000, 0.7f, 0},
+                                {MK::Slide, 0.07f, 1500, 2200, 0.12f},
+                                {MK::Click, 0.28f, 2100, 1.0f, 0},
+                                {MK::Thump, 0.28f, 520, 0.45f, 0},
+                                {MK::Slide, 0.40f, 2200, 3200, 0.06f},
+                                {MK::Click, 0.50f, 3400, 1.0f, 0},
+                                {MK::Thump, 0.50f, 450, 0.4f, 0}});
+    // The cylinder swung out, the cases dropped, new rounds in, the cylinder shut.
+    at(S::Magnum) = MakeMechanism("reload_magnum", 1.3f,
+                                  {{MK::Click, 0.05f, 1800, 0.9f, 0},
+                                   {MK::Slide, 0.08f, 800, 500, 0.12f},
+                                   {MK::Tinkle, 0.28f, 3100, 0.6f, 0},
+                                   {MK::Tinkle, 0.31f, 3350, 0.5f, 0},
+                                   {MK::Tinkle, 0.36f, 2900, 0.45f, 0},
+                                   {MK::Slide, 0.55f, 1000, 1300, 0.3f},
+                                   {MK::Click, 1.0f, 1500, 1.0f, 0},
+                                   {MK::Thump, 1.0f, 330, 0.6f, 0},
+                                   {MK::Click, 1.12f, 2700, 0.5f, 0}});
+}
+
+void MakeReadies(std::array<AudioClipPtr, SoundBank::c_WeaponStyleCount>& out) {
+    using S = SoundBank::WeaponStyle;
+    const auto at = [&out](S style) -> AudioClipPtr& { return out[static_cast<std::size_t>(style)]; };
+    at(S::Handgun) = MakeMechanism("ready_handgun", 0.45f,
+                                   {{MK::Slide, 0.0f, 1800, 3000, 0.12f},
+                                    {MK::Click, 0.13f, 2600, 0.8f, 0},
+                                    {MK::Click, 0.24f, 1900, 1.0f, 0},
+                                    {MK::Thump, 0.24f, 360, 0.45f, 0}});
+    at(S::AssaultRifle) = MakeMechanism("ready_assault_rifle", 0.5f,
+                                        {{MK::Slide, 0.0f, 1400, 2400, 0.14f},
+                                         {MK::Click, 0.15f, 2300, 0.8f, 0},
+                                         {MK::Click, 0.28f, 1700, 1.0f, 0},
+                                         {MK::Thump, 0.28f, 320, 0.55f, 0}});
+    // The pump racked back and forward.
+    at(S::Shotgun) = MakeMechanism("ready_shotgun", 0.55f,
+                                   {{MK::Slide, 0.0f, 600, 900, 0.12f},
+                                    {MK::Click, 0.12f, 1100, 1.0f, 0},
+                                    {MK::Thump, 0.12f, 260, 0.7f, 0},
+                                    {MK::Slide, 0.2f, 900, 600, 0.12f},
+                                    {MK::Click, 0.32f, 1300, 1.0f, 0},
+                                    {MK::Thump, 0.32f, 280, 0.7f, 0}});
+    // The engine caught and revved.
+    at(S::Blade) =
+        MakeChainsaw("ready_chainsaw", 0.7f, [](float t) { return 0.3f + 0.7f * Bell(t - 0.1f, 0.5f); });
+    at(S::Smg) = MakeMechanism("ready_smg", 0.35f,
+                               {{MK::Slide, 0.0f, 2200, 3400, 0.08f},
+                                {MK::Click, 0.09f, 3200, 0.8f, 0},
+                                {MK::Click, 0.18f, 2500, 1.0f, 0},
+                                {MK::Thump, 0.18f, 420, 0.4f, 0}});
+    // The hammer drawn back: two clicks of the ratchet.
+    at(S::Magnum) = MakeMechanism("ready_magnum", 0.4f,
+                                  {{MK::Click, 0.05f, 2100, 0.7f, 0},
+                                   {MK::Click, 0.2f, 2500, 1.0f, 0},
+                                   {MK::Thump, 0.2f, 400, 0.3f, 0}});
+}
+
+// --- enemies --------------------------------------------------------------
+
+// Two or three steps a cycle of each kind: a heel's thud and a scuff.
+AudioClipPtr MakeFootstep(std::string name, float weight, float brightness) {
+    Noise noise(name);
+    Samples s = Silence(0.28f);
+    const float jitter = 1.0f + 0.08f * noise.Next();
+    AddThump(s, 0.0f, 110.0f * jitter / weight, 55.0f / weight, 0.012f, 0.035f * weight, 1.0f);
+    AddNoiseBurst(s, noise, 0.002f, 0.004f, 0.03f * weight, 900.0f * brightness, 0.7f);
+    AddNoiseBurst(s, noise, 0.05f, 0.02f, 0.05f, 2500.0f * brightness, 0.25f, true);  // the scuff of the sole
+    return Finish(std::move(name), std::move(s), 0.8f);
+}
+
+// --- doors, beds, the interface --------------------------------------------
+
+AudioClipPtr MakeDoorClose() {
+    const std::string name = "door_close";
+    Noise noise(name);
+    Samples s = Silence(1.4f);
+    OnePoleLowPass lp(500.0f);
+    float phase = 0.0f;
+    constexpr float c_Travel = 0.9f;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = TimeOf(i);
+        const float env = Bell(t, c_Travel + 0.05f);
+        phase += c_TwoPi * (120.0f - 20.0f * env) / c_Rate;
+        s[i] += env * (0.25f * Hum(phase) + 1.4f * lp.Process(noise.Next()));
+    }
+    AddThump(s, c_Travel, 95.0f, 45.0f, 0.03f, 0.09f, 0.9f);  // the leaves meet
+    AddNoiseBurst(s, noise, c_Travel, 0.001f, 0.04f, 1400.0f, 0.45f);
+    AddClick(s, noise, c_Travel + 0.08f, 1100.0f, 0.5f);  // the latch
+    return Finish(name, std::move(s), 0.8f);
+}
+
+// A loop `seconds` long: `made` gives `n + fade` samples, and the last `fade`
+// are folded over the start so that the end runs on into the beginning.
+template <class Fn>
+AudioClipPtr MakeLoop(std::string name, float seconds, float peak, Fn made) {
+    const std::size_t n = static_cast<std::size_t>(seconds * c_Rate);
+    const std::size_t fade = static_cast<std::size_t>(0.5f * c_Rate);
+    const Samples raw = made(n + fade);
+    Samples s(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        s[i] = raw[i];
+        if (i < fade) {
+            const float x = static_cast<float>(i) / static_cast<float>(fade);
+            s[i] = std::sqrt(x) * raw[i] + std::sqrt(1.0f - x) * raw[n + i];
+        }
+    }
+    return Finish(std::move(name), std::move(s), peak, true);
+}
+
+// The car: the lamps' ballast buzzing at twice the mains and the fan's air.
+AudioClipPtr MakeCarHum() {
+    const std::string name = "bed_car_hum";
+    return MakeLoop(name, 4.0f, 0.6f, [&](std::size_t n) {
+        Noise noise(name);
+        Samples s(n);
+        OnePoleLowPass air1(300.0f), air2(300.0f);
+        for (std::size_t i = 0; i < n; ++i) {
+            const float t = TimeOf(i);
+            float buzz = 0.0f;
+            for (int k = 1; k <= 9; k += 2)
+                buzz += std::sin(c_TwoPi * 100.0f * static_cast<float>(k) * t) / static_cast<float>(k * k);
+            s[i] = 0.5f * std::sin(c_TwoPi * 50.0f * t) + 0.35f * buzz +
+                   5.0f * air2.Process(air1.Process(noise.Next()));
+        }
+        return s;
+    });
+}
+
+// Outside the doors: air moving through a dark building, rising and falling.
+AudioClipPtr MakeCorridorAir() {
+    const std::string name = "bed_corridor_air";
+    return MakeLoop(name, 8.0f, 0.6f, [&](std::size_t n) {
+        Noise noise(name);
+        Samples s(n);
+        OnePoleLowPass low1(200.0f), low2(200.0f);
+        StateVariableFilter whistle(6.0f);
+        for (std::size_t i = 0; i < n; ++i) {
+            const float t = TimeOf(i);
+            const float swell = 0.6f + 0.4f * std::sin(c_TwoPi * t / 8.0f) * std::sin(c_TwoPi * t / 2.7f);
+            whistle.Process(noise.Next(), 700.0f + 150.0f * std::sin(c_TwoPi * t / 5.3f));
+            s[i] = swell * (8.0f * low2.Process(low1.Process(noise.Next())) + 0.2f * whistle.band);
+        }
+        return s;
+    });
+}
+
+// Far off in the building: the dead, moaning, their voices coming back off
+// the walls, dulled by the distance.
+AudioClipPtr MakeDistantMoans() {
+    const std::string name = "bed_distant_moans";
+    return MakeLoop(name, 16.0f, 0.6f, [&](std::size_t n) {
+        // Under the voices, the faint rumble of the building itself.
+        Noise noise(name);
+        OnePoleLowPass rumble1(120.0f), rumble2(120.0f);
+        Samples s(n);
+        for (float& x : s)
+            x = 0.4f * rumble2.Process(rumble1.Process(noise.Next()));
+        const float starts[] = {1.0f, 6.5f, 11.2f};
+        const float pitches[] = {88.0f, 70.0f, 110.0f};
+        for (int m = 0; m < 3; ++m) {
+            const VoiceShape moan{
+                2.2f, pitches[m], pitches[m] * 0.8f, {450.0f, 800.0f, 2200.0f}, 0.35f, 2.5f, 0.5f, 0.8f, 3.0f,
+                0.3f, 0.1f};
+            const AudioClipPtr voice = MakeVoice(fmt::format("{}_{}", name, m), moan);
+            const auto samples = voice->Samples();
+            // The voice and three echoes, each later, quieter and duller.
+            const float delays[] = {0.0f, 0.11f, 0.26f, 0.47f};
+            const float gains[] = {1.0f, 0.5f, 0.3f, 0.18f};
+            for (int e = 0; e < 4; ++e) {
+                OnePoleLowPass dull(900.0f / static_cast<float>(e + 1));
+                const std::size_t from = static_cast<std::size_t>((starts[m] + delays[e]) * c_Rate);
+                for (std::size_t i = 0; i < samples.size() && from + i < n; ++i)
+                    s[from + i] += gains[e] * dull.Process(samples[i]);
+            }
+        }
+        return s;
+    });
+}
+
+// The lobby: a still room, its ventilation and a faint hum.
+AudioClipPtr MakeLobbyTone() {
+    const std::string name = "bed_lobby_tone";
+    return MakeLoop(name, 6.0f, 0.5f, [&](std::size_t n) {
+        Noise noise(name);
+        Samples s(n);
+        OnePoleLowPass room1(800.0f), room2(1500.0f);
+        for (std::size_t i = 0; i < n; ++i) {
+            const float t = TimeOf(i);
+            const float x = noise.Next();
+            s[i] = 3.0f * room2.Process(room1.Process(x)) + 0.03f * (x - room2.z) +
+                   0.15f * std::sin(c_TwoPi * 60.0f * t);
+        }
+        return s;
+    });
+}
+
+AudioClipPtr MakeGazeHover() {
+    const std::string name = "ui_hover";
+    Samples s = Silence(0.05f);
+    AddPartial(s, 0.0f, 2200.0f, 0.002f, 0.012f, 1.0f);
+    AddPartial(s, 0.0f, 3300.0f, 0.002f, 0.006f, 0.3f);
+    return Finish(name, std::move(s), 0.45f);
+}
+
+AudioClipPtr MakeGazePress() {
+    const std::string name = "ui_press";
+    Noise noise(name);
+    Samples s = Silence(0.12f);
+    AddPartial(s, 0.0f, 1320.0f, 0.001f, 0.02f, 0.8f, 0.05f);
+    AddPartial(s, 0.045f, 1760.0f, 0.001f, 0.03f, 1.0f);
+    AddNoiseBurst(s, noise, 0.0f, 0.0003f, 0.002f, 5000.0f, 0.3f);
+    return Finish(name, std::move(s), 0.6f);
+}
+
+// A blueprint part found: a rising pair of bells with a shimmer.
+AudioClipPtr MakePartFound() {
+    const std::string name = "ui_part_found";
+    Samples s = Silence(0.9f);
+    for (auto [at, hz] : {std::pair{0.0f, 880.0f}, {0.09f, 1318.5f}}) {
+        AddPartial(s, at, hz, 0.002f, 0.35f, 0.6f);
+        AddPartial(s, at, hz * 2.0f, 0.002f, 0.18f, 0.25f);
+        AddPartial(s, at, hz * 3.01f, 0.002f, 0.1f, 0.12f);
+    }
+    return Finish(name, std::move(s), 0.6f);
+}
+
 }  // namespace
 
 const SoundBank& SoundBank::Get() {
@@ -543,24 +883,47 @@ SoundBank SoundBank::Build() {
         {0.22f, 0.6f, 0.002f, 0.9f, 0.012f, 5000.0f, 260.0f, 120.0f, 0.020f, 0.6f, 0.08f, 0.05f, 2000.0f},
     };
     static constexpr const char* c_GunNames[] = {"shot_handgun", "shot_assault_rifle", "shot_shotgun",
-                                                 "shot_sniper", "shot_smg"};
+                                                 "shot_magnum", "shot_smg"};
     for (int i = 0; i < 5; ++i)
         b.Add(b.m_Shots[static_cast<std::size_t>(i)], MakeGunShot(c_GunNames[i], c_Guns[i]));
-    b.Add(b.m_Shots[static_cast<std::size_t>(WeaponStyle::Blade)], MakeBladeWhoosh());
-    b.Add(b.m_Reload, MakeReload());
-    b.Add(b.m_Ready, MakeReady());
+    b.Add(b.m_Shots[static_cast<std::size_t>(WeaponStyle::Blade)], MakeChainsawCut());
+    std::array<AudioClipPtr, c_WeaponStyleCount> clips;
+    MakeReloads(clips);
+    for (int i = 0; i < c_WeaponStyleCount; ++i)
+        b.Add(b.m_Reloads[static_cast<std::size_t>(i)], clips[static_cast<std::size_t>(i)]);
+    MakeReadies(clips);
+    for (int i = 0; i < c_WeaponStyleCount; ++i)
+        b.Add(b.m_Readies[static_cast<std::size_t>(i)], clips[static_cast<std::size_t>(i)]);
+    b.Add(b.m_ChainsawIdle, MakeChainsawIdle());
 
     for (int k = 0; k < c_EnemyKindCount; ++k) {
-        AudioClipPtr voices[3];
+        AudioClipPtr voices[c_EnemyVoiceCount];
         MakeVoices(static_cast<EnemyKind>(k), voices);
-        for (int v = 0; v < 3; ++v)
-            b.Add(b.m_Voices[static_cast<std::size_t>(k * 3 + v)], std::move(voices[v]));
+        for (int v = 0; v < c_EnemyVoiceCount; ++v)
+            b.Add(b.m_Voices[static_cast<std::size_t>(k * c_EnemyVoiceCount + v)], std::move(voices[v]));
     }
+    // The walker shuffles, the runner's steps are light, the brute's heavy.
+    static constexpr std::pair<float, float> c_Steps[c_EnemyKindCount] = {
+        {1.0f, 0.8f}, {0.75f, 1.3f}, {1.6f, 0.6f}};
+    static constexpr const char* c_KindNames[c_EnemyKindCount] = {"walker", "runner", "brute"};
+    for (int k = 0; k < c_EnemyKindCount; ++k)
+        for (int f = 0; f < c_FootstepCount; ++f)
+            b.Add(b.m_Footsteps[static_cast<std::size_t>(k * c_FootstepCount + f)],
+                  MakeFootstep(fmt::format("step_{}_{}", c_KindNames[k], f + 1), c_Steps[k].first,
+                               c_Steps[k].second));
 
     b.Add(b.m_ElevatorStart, MakeElevatorStart());
     b.Add(b.m_ElevatorRun, MakeElevatorRun());
     b.Add(b.m_ElevatorEnd, MakeElevatorEnd());
     b.Add(b.m_DoorOpen, MakeDoorOpen());
+    b.Add(b.m_DoorClose, MakeDoorClose());
+    b.Add(b.m_Beds[static_cast<std::size_t>(Bed::CarHum)], MakeCarHum());
+    b.Add(b.m_Beds[static_cast<std::size_t>(Bed::CorridorAir)], MakeCorridorAir());
+    b.Add(b.m_Beds[static_cast<std::size_t>(Bed::DistantMoans)], MakeDistantMoans());
+    b.Add(b.m_Beds[static_cast<std::size_t>(Bed::LobbyTone)], MakeLobbyTone());
+    b.Add(b.m_GazeHover, MakeGazeHover());
+    b.Add(b.m_GazePress, MakeGazePress());
+    b.Add(b.m_PartFound, MakePartFound());
 
     b.Add(b.m_Interface[0], MakeShowSwoosh());
     b.Add(b.m_Interface[1], MakeSoftClick());
@@ -573,8 +936,26 @@ const AudioClipPtr& SoundBank::Shot(WeaponStyle style) const {
     return m_Shots[static_cast<std::size_t>(style)];
 }
 
+const AudioClipPtr& SoundBank::Reload(WeaponStyle style) const {
+    return m_Reloads[static_cast<std::size_t>(style)];
+}
+
+const AudioClipPtr& SoundBank::Ready(WeaponStyle style) const {
+    return m_Readies[static_cast<std::size_t>(style)];
+}
+
 const AudioClipPtr& SoundBank::Voice(EnemyKind kind, EnemyVoice voice) const {
-    return m_Voices[static_cast<std::size_t>(static_cast<int>(kind) * 3 + static_cast<int>(voice))];
+    return m_Voices[static_cast<std::size_t>(static_cast<int>(kind) * c_EnemyVoiceCount +
+                                             static_cast<int>(voice))];
+}
+
+const AudioClipPtr& SoundBank::Footstep(EnemyKind kind, int step) const {
+    const int at = ((step % c_FootstepCount) + c_FootstepCount) % c_FootstepCount;
+    return m_Footsteps[static_cast<std::size_t>(static_cast<int>(kind) * c_FootstepCount + at)];
+}
+
+const AudioClipPtr& SoundBank::Ambience(Bed bed) const {
+    return m_Beds[static_cast<std::size_t>(bed)];
 }
 
 const AudioClipPtr& SoundBank::InterfaceEffect(int index) const {

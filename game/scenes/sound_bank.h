@@ -1,6 +1,8 @@
-// The game's sound clips, synthesised in code: weapon shots, reload and
-// ready, the enemies' voices, the elevator's trip and door, and the interface
-// effects addressed by index.
+// The game's sound clips, synthesised in code: each weapon's shot, reload
+// and ready (the shotgun's reload is one shell) and the chainsaw's idle, the
+// enemies' voices and footsteps, the elevator's trip and doors, the ambience
+// beds (loops), the gaze buttons' hover and press, a part found, and the
+// interface effects addressed by index.
 //
 // Synthesis is deterministic (fixed noise seeds, no engine randomness), so
 // every run and every machine hears the same samples. The bank is made once
@@ -15,12 +17,17 @@
 
 class SoundBank {
 public:
-    enum class WeaponStyle { Handgun, AssaultRifle, Shotgun, Sniper, Smg, Blade };
+    enum class WeaponStyle { Handgun, AssaultRifle, Shotgun, Magnum, Smg, Blade };
     enum class EnemyKind { Walker, Runner, Brute };
-    enum class EnemyVoice { Idle, Attack, Damage };
+    enum class EnemyVoice { Idle, Attack, Damage, Death };
+    // Loops that play under a place.
+    enum class Bed { CarHum, CorridorAir, DistantMoans, LobbyTone };
 
     static constexpr int c_WeaponStyleCount = 6;
     static constexpr int c_EnemyKindCount = 3;
+    static constexpr int c_EnemyVoiceCount = 4;
+    static constexpr int c_FootstepCount = 3;  // steps of each kind, played in turn
+    static constexpr int c_BedCount = 4;
     static constexpr int c_InterfaceEffectCount = 4;
     static constexpr int c_SampleRate = platform::AudioClip::c_DefaultSampleRate;
 
@@ -30,14 +37,26 @@ public:
     static SoundBank Build();
 
     const platform::AudioClipPtr& Shot(WeaponStyle style) const;
-    const platform::AudioClipPtr& Reload() const { return m_Reload; }
-    const platform::AudioClipPtr& Ready() const { return m_Ready; }
+    // The shotgun's is one shell going in, played once a shell.
+    const platform::AudioClipPtr& Reload(WeaponStyle style) const;
+    const platform::AudioClipPtr& Ready(WeaponStyle style) const;
+    // Made to loop without a seam.
+    const platform::AudioClipPtr& ChainsawIdle() const { return m_ChainsawIdle; }
     const platform::AudioClipPtr& Voice(EnemyKind kind, EnemyVoice voice) const;
+    const platform::AudioClipPtr& Footstep(EnemyKind kind, int step) const;
     const platform::AudioClipPtr& ElevatorStart() const { return m_ElevatorStart; }
     // Made to loop without a seam.
     const platform::AudioClipPtr& ElevatorRun() const { return m_ElevatorRun; }
     const platform::AudioClipPtr& ElevatorEnd() const { return m_ElevatorEnd; }
     const platform::AudioClipPtr& DoorOpen() const { return m_DoorOpen; }
+    const platform::AudioClipPtr& DoorClose() const { return m_DoorClose; }
+    // Made to loop without a seam.
+    const platform::AudioClipPtr& Ambience(Bed bed) const;
+    // A gaze button: the gaze comes onto it, it is pressed.
+    const platform::AudioClipPtr& GazeHover() const { return m_GazeHover; }
+    const platform::AudioClipPtr& GazePress() const { return m_GazePress; }
+    // A blueprint part shows on the result panel.
+    const platform::AudioClipPtr& PartFound() const { return m_PartFound; }
     // 0: a window appears (swoosh), 1: soft click, 2: floor-clear fanfare,
     // 3: button press beep. Null outside 0..3.
     const platform::AudioClipPtr& InterfaceEffect(int index) const;
@@ -53,13 +72,20 @@ private:
     void Add(platform::AudioClipPtr& slot, platform::AudioClipPtr clip);
 
     std::array<platform::AudioClipPtr, c_WeaponStyleCount> m_Shots;
-    platform::AudioClipPtr m_Reload;
-    platform::AudioClipPtr m_Ready;
-    std::array<platform::AudioClipPtr, c_EnemyKindCount * 3> m_Voices;
+    std::array<platform::AudioClipPtr, c_WeaponStyleCount> m_Reloads;
+    std::array<platform::AudioClipPtr, c_WeaponStyleCount> m_Readies;
+    platform::AudioClipPtr m_ChainsawIdle;
+    std::array<platform::AudioClipPtr, c_EnemyKindCount * c_EnemyVoiceCount> m_Voices;
+    std::array<platform::AudioClipPtr, c_EnemyKindCount * c_FootstepCount> m_Footsteps;
     platform::AudioClipPtr m_ElevatorStart;
     platform::AudioClipPtr m_ElevatorRun;
     platform::AudioClipPtr m_ElevatorEnd;
     platform::AudioClipPtr m_DoorOpen;
+    platform::AudioClipPtr m_DoorClose;
+    std::array<platform::AudioClipPtr, c_BedCount> m_Beds;
+    platform::AudioClipPtr m_GazeHover;
+    platform::AudioClipPtr m_GazePress;
+    platform::AudioClipPtr m_PartFound;
     std::array<platform::AudioClipPtr, c_InterfaceEffectCount> m_Interface;
     std::vector<platform::AudioClipPtr> m_All;
 };

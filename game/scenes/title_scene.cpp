@@ -1,6 +1,9 @@
 #include "game/scenes/title_scene.h"
 
+#include "game/audio/music_director.h"
 #include "game/flow/start_scene_manager.h"
+#include "game/scenes/mixer_content.h"
+#include "game/scenes/music_content.h"
 #include "game/scenes/scene_look.h"
 #include "game/ui/ui_localize_text.h"
 #include "platform/audio/audio_listener.h"
@@ -117,4 +120,10 @@ void TitleScene::Build(Scene& scene) {
     platform::PanelFader& title =
         MakePanel(scene, "Title", "ELEVATOR SIEGE", "エレベーター・シージ", 130, c_TitleColor);
     scene.CreateObject("StartSceneManager").AddComponent<StartSceneManager>().SetFaders(&logo, &title);
+
+    // The title theme, through a mixer of its own so that the player's volumes apply here too.
+    SceneObject& sound = scene.CreateObject("Sound");
+    auto& mixer = sound.AddComponent<MixerContent>();
+    auto& music = MusicContent::AddPlayer(sound, &mixer.GetGroup(MixerContent::Group::BGM));
+    sound.AddComponent<MusicDirector>().SetTitle(&music);
 }

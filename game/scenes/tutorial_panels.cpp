@@ -1,12 +1,16 @@
 #include "game/scenes/tutorial_panels.h"
+#include "game/audio/gaze_sounds.h"
+#include "game/scenes/mixer_content.h"
+#include "game/scenes/sound_bank.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "game/ui/tutorial_canvas_controller.h"
+#include "game/ui/ui_device_text.h"
 #include "game/ui/ui_interactive_item.h"
 #include "game/ui/ui_localize_text.h"
-#include "game/ui/viewer_text.h"
 #include "platform/core/scene.h"
 #include "platform/gaze/gaze_target.h"
 #include "platform/gaze/panel_fader.h"
@@ -28,7 +32,6 @@ namespace {
 
 constexpr Vector2 c_TutorialPanelSize{960, 660};
 constexpr Vector2 c_SlideSize{880, 400};
-constexpr Vector2 c_ButtonSize{240, 90};
 constexpr float c_ButtonRowY = -250;
 constexpr int c_SlideFontSize = 36;
 constexpr int c_SlideJpFontSize = 32;
@@ -48,92 +51,38 @@ const platform::SpriteHandle& SlideSprite() {
     static const platform::SpriteHandle sprite = SolidSprite("UISlide", {32, 40, 56, 255});
     return sprite;
 }
-const platform::SpriteHandle& ButtonSprite() {
-    static const platform::SpriteHandle sprite = SolidSprite("UIButton", {70, 86, 110, 255});
-    return sprite;
-}
 
 constexpr LocalizedLine c_PrevLabel{"BACK", "戻る"};
 constexpr LocalizedLine c_NextLabel{"NEXT", "次へ"};
 constexpr LocalizedLine c_FinishLabel{"FINISH", "完了"};
 
 constexpr LocalizedLine c_TitleHeading{"WELCOME", "ようこそ"};
-constexpr LocalizedLine c_TitleSlides[] = {
-    {"Welcome to Elevator Siege! You are trapped in an elevator in a building overrun by enemies. "
-     "Fight your way through floor after floor.",
-     "エレベーター・シージへようこそ！敵に占拠されたビルのエレベーターから、フロアを一つずつ戦い抜こう。"},
-    {"Aim with your gaze: the ray from your head, or from your remote when you hold one, picks what you "
-     "look at. The reticle marks the spot.",
-     "視線で狙う：頭から、リモコンを持っていればリモコンから出るレイが、見ている物を選ぶ。レティクルがその位"
-     "置を示す。"},
-    {"Press the touchpad to select the button you are looking at.",
-     "見ているボタンを選ぶには、タッチパッドを押す。"},
-    {"Choose a floor: look at a floor button in the elevator and press. Clearing your highest floor "
-     "unlocks the next one. LB takes you to the lobby.",
-     "フロアを選ぶ：エレベーターの階ボタンを見てタッチパッドを押す。一番上の階をクリアすると次の階が解放され"
-     "る。LBはロビー行き。"},
-};
-// With a phone in a viewer: its one button in place of the touchpad (an empty
-// line keeps the slide as it is).
-constexpr LocalizedLine c_TitleViewerSlides[] = {
-    {},
-    {},
-    {"Press the viewer's button to select the button you are looking at.",
-     "見ているボタンを選ぶには、ビューアーのボタンを押す。"},
-    {"Choose a floor: look at a floor button in the elevator and press the viewer's button. Clearing your "
-     "highest floor unlocks the next one. LB takes you to the lobby.",
-     "フロアを選ぶ：エレベーターの階ボタンを見てビューアーのボタンを押す。一番上の階をクリアすると次の階が解放"
-     "される。LBはロビー行き。"},
-};
-
 constexpr LocalizedLine c_LobyHeading{"THE LOBBY", "ロビー"};
-constexpr LocalizedLine c_LobySlides[] = {
-    {"This is the lobby. Your weapons stand on the displays around you.",
-     "ここはロビー。周りの展示台に武器が並んでいる。"},
-    {"Clearing a floor can drop blueprint parts. Every grade of a weapon needs its four parts.",
-     "フロアをクリアすると設計図パーツが手に入ることがある。武器のグレードごとに4つのパーツが必要。"},
-    {"Look at a weapon display and press to open its window: grade, statistics and the parts you hold.",
-     "武器の展示台を見てタッチパッドを押すと、グレード・性能・集めたパーツが見られるウィンドウが開く。"},
-    {"With all four parts, press Create to build a new weapon, or Upgrade to raise its grade, up to 5.",
-     "4つのパーツが揃ったら「作成」で新しい武器を作り、「強化」でグレードを上げる（最大5）。"},
-    {"Equip a weapon as your Main or Sub weapon. Then choose a floor button: the elevator goes straight "
-     "to that floor.",
-     "武器をメインかサブに装備しよう。階ボタンを選ぶと、エレベーターはその階へ直行する。"},
-};
-
-constexpr LocalizedLine c_LobyViewerSlides[] = {
-    {},
-    {},
-    {"Look at a weapon display and press the viewer's button to open its window: grade, statistics and the "
-     "parts you hold.",
-     "武器の展示台を見てビューアーのボタンを押すと、グレード・性能・集めたパーツが見られるウィンドウが開く。"},
-};
-
 constexpr LocalizedLine c_BattleHeading{"BATTLE", "バトル"};
-constexpr LocalizedLine c_BattleSlides[] = {
-    {"Hold the touchpad to fire at what you are looking at.",
-     "タッチパッドを押し続けると、見ている所を撃つ。"},
-    {"Swipe left or right to swap your main and sub weapon.",
-     "左右にスワイプすると、メインとサブの武器を持ち替える。"},
-    {"Swipe up or down to reload.", "上下にスワイプするとリロード。"},
-    {"Head shots deal double damage.", "頭を撃つとダメージ2倍。"},
-    {"Enemies come in through the doors and strike when they reach you. Defeat them all to clear the "
-     "floor.",
-     "敵はドアから入ってきて、近づくと攻撃してくる。全て倒せばフロアクリア。"},
-};
-// With a phone in a viewer there is nothing to swipe: look down at the gun or
-// at the holster on the left hip, and press.
-constexpr LocalizedLine c_BattleViewerSlides[] = {
-    {"Hold the viewer's button to fire at what you are looking at.",
-     "ビューアーのボタンを押し続けると、見ている所を撃つ。"},
-    {"Look down at the holster on your left hip and press to swap your main and sub weapon.",
-     "左腰のホルスターを見下ろしてボタンを押すと、メインとサブの武器を持ち替える。"},
-    {"Look down at your gun and press to reload.", "手元の銃を見下ろしてボタンを押すとリロード。"},
-};
 
 }  // namespace
 
 namespace ui_content {
+
+const platform::SpriteHandle& ButtonSprite() {
+    static const platform::SpriteHandle sprite = [] {
+        constexpr int c_Width = 32, c_Height = 12;
+        // Grey levels of the face, its lit top edge, and its shaded bottom
+        // edge and sides; equal channels keep the picture without a hue.
+        constexpr std::uint8_t c_Face = 226, c_Top = 246, c_Shade = 176;
+        std::vector<platform::Rgba8> pixels;
+        pixels.reserve(c_Width * c_Height);
+        for (int y = 0; y < c_Height; ++y)
+            for (int x = 0; x < c_Width; ++x) {
+                const std::uint8_t v = y == 0                                            ? c_Top
+                                       : y == c_Height - 1 || x == 0 || x == c_Width - 1 ? c_Shade
+                                                                                         : c_Face;
+                pixels.push_back({v, v, v, 255});
+            }
+        return std::make_shared<const platform::Sprite>("Button", c_Width, c_Height, std::move(pixels));
+    }();
+    return sprite;
+}
 
 SceneObject& MakePanel(Scene& scene, std::string name, Vector2 size, const Vector3& position,
                        platform::Transform* parent) {
@@ -166,25 +115,33 @@ SceneObject& MakeLabel(Scene& scene, SceneObject& parent, std::string name, Loca
 }
 
 UIInteractiveItem& MakeGazeButton(Scene& scene, SceneObject& parent, std::string name, LocalizedLine label,
-                                  Vector3 localPosition) {
+                                  Vector3 localPosition, Vector2 size, int fontSize) {
     SceneObject& button = scene.CreateObject(std::move(name), parent);
     auto& rect = button.AddComponent<platform::RectTransform>();
     rect.SetLocalPosition(localPosition);
-    rect.SetSizeDelta(c_ButtonSize);
+    rect.SetSizeDelta(size);
     button.AddComponent<platform::Image>().SetSprite(ButtonSprite());
-    button.AddComponent<platform::BoxCollider>().SetSize({c_ButtonSize.x, c_ButtonSize.y, 10});
+    button.AddComponent<platform::BoxCollider>().SetSize({size.x, size.y, 10});
     button.AddComponent<platform::GazeTarget>();
     auto& item = button.AddComponent<UIInteractiveItem>();
-    MakeLabel(scene, button, "Label", label, 34, {0, 0, -1}, c_ButtonSize);
+    button.AddComponent<GazeSounds>().Set(SoundBank::Get().GazeHover(), SoundBank::Get().GazePress(),
+                                          MixerContent::GroupIn(scene, MixerContent::Group::SE));
+    MakeLabel(scene, button, "Label", label, fontSize, {0, 0, -1}, size)
+        .GetComponent<platform::Text>()
+        ->SetColor(c_ButtonLabel);
     return item;
 }
 
 }  // namespace ui_content
 
-TutorialCanvasController& BuildTutorialPanel(Scene& scene, std::string name, LocalizedLine heading,
-                                             std::span<const LocalizedLine> slides, const Vector3& position,
-                                             platform::Transform* parent,
-                                             std::span<const LocalizedLine> viewerSlides) {
+namespace {
+
+// The panel with one slide per text that `writeSlide` puts on the slide's
+// label ("SlideN/Text").
+template <class Slides, class WriteSlide>
+TutorialCanvasController& BuildPanel(Scene& scene, std::string name, LocalizedLine heading,
+                                     const Slides& slides, const Vector3& position,
+                                     platform::Transform* parent, WriteSlide writeSlide) {
     Scene::BuildScope build(scene);
     SceneObject& panel = ui_content::MakePanel(scene, std::move(name), c_TutorialPanelSize, position, parent);
     auto& controller = panel.AddComponent<TutorialCanvasController>();
@@ -193,8 +150,7 @@ TutorialCanvasController& BuildTutorialPanel(Scene& scene, std::string name, Loc
     ui_content::MakeLabel(scene, panel, "Heading", heading, 44, {0, 275, -2}, {880, 70});
 
     int number = 1;
-    for (std::size_t i = 0; i < slides.size(); ++i) {
-        const LocalizedLine& line = slides[i];
+    for (const auto& text : slides) {
         SceneObject& slide = scene.CreateObject("Slide" + std::to_string(number++), panel);
         auto& rect = slide.AddComponent<platform::RectTransform>();
         rect.SetLocalPosition({0, 20, -2});
@@ -202,11 +158,7 @@ TutorialCanvasController& BuildTutorialPanel(Scene& scene, std::string name, Loc
         auto& image = slide.AddComponent<platform::Image>();
         image.SetSprite(SlideSprite());
         image.SetColor(Color::Clear());
-        SceneObject& text = MakeLabel(scene, slide, "Text", line, c_SlideFontSize, {0, 0, -1},
-                                      {c_SlideSize.x - 60, c_SlideSize.y - 40});
-        text.GetComponent<UILocalizeText>()->SetJpFontSize(c_SlideJpFontSize);
-        if (i < viewerSlides.size() && !viewerSlides[i].english.empty())
-            text.AddComponent<ViewerText>(std::string(viewerSlides[i].english), std::string(viewerSlides[i].japanese));
+        writeSlide(slide, text);
         slide.SetActive(false);
         controller.TutorialImageList().push_back(&image);
     }
@@ -226,16 +178,42 @@ TutorialCanvasController& BuildTutorialPanel(Scene& scene, std::string name, Loc
     return controller;
 }
 
+// A slide's label, its Japanese form a little smaller.
+SceneObject& SlideLabel(Scene& scene, SceneObject& slide, LocalizedLine line) {
+    SceneObject& label = ui_content::MakeLabel(scene, slide, "Text", line, c_SlideFontSize, {0, 0, -1},
+                                               {c_SlideSize.x - 60, c_SlideSize.y - 40});
+    label.GetComponent<UILocalizeText>()->SetJpFontSize(c_SlideJpFontSize);
+    return label;
+}
+
+}  // namespace
+
+TutorialCanvasController& BuildTutorialPanel(Scene& scene, std::string name, LocalizedLine heading,
+                                             std::span<const LocalizedLine> slides, const Vector3& position,
+                                             platform::Transform* parent) {
+    return BuildPanel(
+        scene, std::move(name), heading, slides, position, parent,
+        [&scene](SceneObject& slide, const LocalizedLine& line) { SlideLabel(scene, slide, line); });
+}
+
+TutorialCanvasController& BuildTutorialPanel(Scene& scene, std::string name, LocalizedLine heading,
+                                             std::span<const tutorial_texts::Slide> slides,
+                                             const Vector3& position, platform::Transform* parent) {
+    return BuildPanel(
+        scene, std::move(name), heading, slides, position, parent,
+        [&scene](SceneObject& slide, const tutorial_texts::Slide& lines) {
+            // The text follows the device in use; the Japanese size stays.
+            SlideLabel(scene, slide, {lines.front().english, ""}).AddComponent<UIDeviceText>(lines);
+        });
+}
+
 TutorialPanels BuildTutorialPanels(Scene& scene, const Vector3& position, platform::Transform* parent) {
     TutorialPanels panels;
-    panels.titleTutorial =
-        &BuildTutorialPanel(scene, "TitleTutorial", c_TitleHeading, c_TitleSlides, position, parent,
-                            c_TitleViewerSlides);
+    panels.titleTutorial = &BuildTutorialPanel(scene, "TitleTutorial", c_TitleHeading,
+                                               tutorial_texts::Title(), position, parent);
     panels.lobyTutorial =
-        &BuildTutorialPanel(scene, "LobyTutorial", c_LobyHeading, c_LobySlides, position, parent,
-                            c_LobyViewerSlides);
-    panels.battleTutorial =
-        &BuildTutorialPanel(scene, "BattleTutorial", c_BattleHeading, c_BattleSlides, position, parent,
-                            c_BattleViewerSlides);
+        &BuildTutorialPanel(scene, "LobyTutorial", c_LobyHeading, tutorial_texts::Loby(), position, parent);
+    panels.battleTutorial = &BuildTutorialPanel(scene, "BattleTutorial", c_BattleHeading,
+                                                tutorial_texts::Battle(), position, parent);
     return panels;
 }

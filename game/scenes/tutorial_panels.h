@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "game/scenes/tutorial_texts.h"
 #include "platform/core/math.h"
+#include "platform/ui/sprite.h"
 
 namespace platform {
 class Scene;
@@ -44,10 +46,21 @@ platform::SceneObject& MakePanel(platform::Scene& scene, std::string name, platf
 platform::SceneObject& MakeLabel(platform::Scene& scene, platform::SceneObject& parent, std::string name,
                                  LocalizedLine line, int fontSize, platform::Vector3 localPosition,
                                  platform::Vector2 size);
+// The face of every gaze button: light grey with a faint bevel, and no hue
+// of its own, for the image's colour multiplies it. At rest (white) the
+// button is a light key; looked at, it shows the gaze tint's own colour.
+const platform::SpriteHandle& ButtonSprite();
+// A button label's colour: dark, to read on the light face and on the tint.
+inline constexpr platform::Color c_ButtonLabel{0.07f, 0.08f, 0.10f, 1};
+
 // A gaze button: rectangle, image, collider, gaze target and interactive
 // item, with a localised label child; bind its ClickActions.
+inline constexpr platform::Vector2 c_GazeButtonSize{240, 90};
+inline constexpr int c_GazeButtonFontSize = 34;
 UIInteractiveItem& MakeGazeButton(platform::Scene& scene, platform::SceneObject& parent, std::string name,
-                                  LocalizedLine label, platform::Vector3 localPosition);
+                                  LocalizedLine label, platform::Vector3 localPosition,
+                                  platform::Vector2 size = c_GazeButtonSize,
+                                  int fontSize = c_GazeButtonFontSize);
 
 }  // namespace ui_content
 
@@ -58,18 +71,23 @@ struct TutorialPanels {
 };
 
 // One tutorial panel named `name` with a heading, one slide per line (an
-// image with the text as a child) and the Prev, Next and Finish buttons
-// bound to the controller. The panel is left inactive: the driver shows it.
-// `viewerSlides`, where given, holds each slide's form for a phone in a
-// viewer (an empty line keeps the slide as it is).
+// image with the text as a child, "SlideN/Text") and the Prev, Next and
+// Finish buttons bound to the controller. The panel is left inactive: the
+// driver shows it.
 TutorialCanvasController& BuildTutorialPanel(platform::Scene& scene, std::string name,
                                              ui_content::LocalizedLine heading,
                                              std::span<const ui_content::LocalizedLine> slides,
                                              const platform::Vector3& position = ui_content::c_PanelPosition,
-                                             platform::Transform* parent = nullptr,
-                                             std::span<const ui_content::LocalizedLine> viewerSlides = {});
+                                             platform::Transform* parent = nullptr);
+// The same with slides whose texts follow the device in use (UIDeviceText).
+TutorialCanvasController& BuildTutorialPanel(platform::Scene& scene, std::string name,
+                                             ui_content::LocalizedLine heading,
+                                             std::span<const tutorial_texts::Slide> slides,
+                                             const platform::Vector3& position = ui_content::c_PanelPosition,
+                                             platform::Transform* parent = nullptr);
 
-// TitleTutorial, LobyTutorial and BattleTutorial with the game's slides.
+// TitleTutorial, LobyTutorial and BattleTutorial with the game's slides
+// (tutorial_texts), which name the controls of the device in use.
 TutorialPanels BuildTutorialPanels(platform::Scene& scene,
                                    const platform::Vector3& position = ui_content::c_PanelPosition,
                                    platform::Transform* parent = nullptr);

@@ -1,4 +1,7 @@
 #include "game/scenes/weapon_objects.h"
+#include "game/scenes/mixer_content.h"
+#include "game/scenes/routed_sources.h"
+#include "platform/audio/audio_source.h"
 
 #include <fmt/format.h>
 
@@ -8,6 +11,7 @@
 #include "game/player/viewer_controls.h"
 #include "game/scenes/muzzle_flash_controller.h"
 #include "game/scenes/weapon_catalogue.h"
+#include "game/ui/ammo_display_controller.h"
 #include "game/weapons/weapon_controller.h"
 #include "game/weapons/weapon_movement_controller.h"
 #include "game/weapons/weapon_util.h"
@@ -17,7 +21,10 @@
 #include "platform/gaze/gaze_reticle.h"
 #include "platform/gaze/gaze_target.h"
 #include "platform/gaze/instance_pool.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/text.h"
 
 using platform::Color;
 using platform::Material;
@@ -26,6 +33,8 @@ using platform::Shape;
 using platform::Vector3;
 
 namespace {
+
+constexpr float c_ChainsawIdleVolume = 0.35f;
 
 // The look of one weapon: a grip and body, a barrel (or a blade) along +z,
 // and the muzzle at the barrel's end.
@@ -80,13 +89,52 @@ const std::array<WeaponLook, 6> c_Looks{{
      Shape::Cylinder,
      {0.025f, 0.025f, 0.12f}},
     {AnimatorContent::WeaponStyle::Sniper,
-     SoundBank::WeaponStyle::Sniper,
+     SoundBank::WeaponStyle::Magnum,
      false,
      {0.88f, 0.76f, 0.20f, 1},
      {0.04f, 0.05f, 0.20f},
      Shape::Cylinder,
      {0.035f, 0.035f, 0.18f}},
 }};
+
+// The magazine's screen over the front of the gun, in units of 0.4 mm,
+// turned towards the eye, which looks down at the gun from above, behind
+// and to its left (and sees the gun's front more than its back).
+constexpr float c_AmmoUnit = 0.0004f;
+constexpr platform::Vector2 c_AmmoScreen{110, 72};
+constexpr platform::Vector3 c_AmmoTilt{30, 25, 0};
+constexpr Color c_AmmoBacking{0.02f, 0.03f, 0.05f, 0.78f};
+constexpr Color c_AmmoBarBack{0.16f, 0.17f, 0.2f, 1};
+
+platform::SceneObject& AmmoElement(platform::Scene& scene, const char* name, platform::SceneObject& parent,
+                                   platform::Vector3 position, platform::Vector2 size) {
+    auto& object = scene.CreateObject(name, parent);
+    object.AddComponent<platform::RectTransform>().SetSizeDelta(size);
+    object.GetTransform().SetLocalPosition(position);
+    return object;
+}
+
+// "AmmoDisplay" under the model, just above the front half of its body: the
+// count, the word under it and the bar.
+void BuildAmmoDisplay(platform::Scene& scene, platform::SceneObject& model, const WeaponController& weapon,
+                      const Vector3& bodySize) {
+    auto& screen = AmmoElement(scene, "AmmoDisplay", model, {0, bodySize.y * 0.5f + 0.03f, bodySize.z * 0.2f},
+                               c_AmmoScreen);
+    screen.GetTransform().SetLocalEulerAngles(c_AmmoTilt);
+    screen.GetTransform().SetLocalScale(Vector3(c_AmmoUnit));
+    screen.AddComponent<platform::Image>().SetColor(c_AmmoBacking);
+    AmmoDisplayController::References r;
+    r.weapon = &weapon;
+    r.count = &AmmoElement(scene, "Count", screen, {0, 10, -1}, {104, 46}).AddComponent<platform::Text>();
+    r.count->SetFontSize(44);
+    r.status = &AmmoElement(scene, "Status", screen, {0, -17, -1}, {104, 18}).AddComponent<platform::Text>();
+    r.status->SetFontSize(15);
+    AmmoElement(scene, "BarBack", screen, {0, -29, -1}, {96, 6})
+        .AddComponent<platform::Image>()
+        .SetColor(c_AmmoBarBack);
+    r.bar = &AmmoElement(scene, "Bar", screen, {0, -29, -2}, {96, 6}).AddComponent<platform::Image>();
+    screen.AddComponent<AmmoDisplayController>().SetReferences(r);
+}
 
 const WeaponLook& LookOf(int weaponID) {
     const int index = WeaponUtil::GetWeaponIndexForWeaponID(weaponID);
@@ -221,9 +269,23 @@ platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int we
     auto& controller = weapon.AddComponent<WeaponController>();
     controller.SetMuzzlePosition(&muzzle);
     controller.SetMuzzleFlashPool(&muzzleFlashPool);
-    controller.SetAudioClips(sounds.Ready(), sounds.Reload(), sounds.Shot(look.soundStyle));
+    controller.SetAudioClips(sounds.Ready(look.soundStyle), sounds.Reload(look.soundStyle),
+                             sounds.Shot(look.soundStyle));
     controller.SetIsShotgun(WeaponCatalogue::IsShotgun(weaponID));
     controller.SetIsLowEffect(look.isLowEffect);
+    BuildAmmoDisplay(scene, model, controller, look.bodySize);
+    platform::AudioMixerGroup* group = MixerContent::GroupIn(scene, MixerContent::Group::Weapon);
+    weapon.AddComponent<RoutedSources>().SetGroup(group);
+    if (look.soundStyle == SoundBank::WeaponStyle::Blade) {
+        // The chainsaw's engine idles whenever it is in hand.
+        auto& engine = scene.CreateObject("Engine", weapon);
+        auto& idle = engine.AddComponent<platform::AudioSource>();
+        idle.SetClip(sounds.ChainsawIdle());
+        idle.SetLoop(true);
+        idle.SetVolume(c_ChainsawIdleVolume);
+        idle.SetOutputGroup(group);
+        idle.SetPlayOnStart(true);
+    }
     return weapon;
 }
 

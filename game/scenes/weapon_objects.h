@@ -2,8 +2,9 @@
 //
 // Each catalogue weapon gets an object with its clips ("Ready", "Reload",
 // "Fire" in the weapon's style), its three sounds, a model of primitive
-// shapes that the clips pose, a muzzle point and a WeaponController wired to
-// a muzzle-flash pool of its own. The hit effects come from three shared
+// shapes that the clips pose, a muzzle point, a WeaponController wired to a
+// muzzle-flash pool of its own, and on the model the magazine's screen
+// "AmmoDisplay" (AmmoDisplayController). The hit effects come from three shared
 // pools (body, head, low effect), each effect carrying an AutoReturnPool.
 // The gun rig puts the six weapons in a gun container under a
 // WeaponMovementController.

@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -19,15 +21,26 @@ namespace Omklo::HmdUtils {
 platform::Event<const std::string&, int, int> HmdScreenshotCapture::Saved;
 
 namespace {
+
 HmdScreenshotCapture::Clock g_Clock = nullptr;
-}
+// The data folder whose unfinished files were last cleared away.
+std::filesystem::path g_Cleared;
+
+constexpr std::string_view c_Prefix = "screenshot_";
+constexpr std::string_view c_Suffix = ".png";
+constexpr std::size_t c_StampDigits = 17;
+
+}  // namespace
 
 void HmdScreenshotCapture::SetClock(Clock clock) {
     g_Clock = clock;
 }
 
 HmdScreenshotCapture::HmdScreenshotCapture()
-    : m_CaptureKeyCode(platform::Keyboard::KeyIndex("C").value_or(-1)) {}
+    : m_CaptureKeyCode(platform::Keyboard::KeyIndex("C").value_or(-1)) {
+    // The menu stops the game, not the capture key.
+    SetUpdatesWhileStopped(true);
+}
 
 HmdScreenshotCapture::~HmdScreenshotCapture() = default;
 
@@ -40,7 +53,21 @@ std::string HmdScreenshotCapture::FileName(long long epochSeconds, int milliseco
                        milliseconds);
 }
 
+bool HmdScreenshotCapture::IsFileName(std::string_view name) {
+    if (name.size() != c_Prefix.size() + c_StampDigits + c_Suffix.size() || !name.starts_with(c_Prefix) ||
+        !name.ends_with(c_Suffix))
+        return false;
+    const std::string_view stamp = name.substr(c_Prefix.size(), c_StampDigits);
+    return std::all_of(stamp.begin(), stamp.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 void HmdScreenshotCapture::OnStart() {
+    // One process at a time uses a data folder: a screenshot's unfinished
+    // file there is left from a run that ended while writing it.
+    if (const std::filesystem::path& folder = platform::ApplicationData::Folder(); folder != g_Cleared) {
+        platform::ByteFile::RemoveUnfinished(folder, &IsFileName);
+        g_Cleared = folder;
+    }
     m_RenderTexture =
         std::make_unique<platform::RenderTexture>(m_Width, m_Height, m_Depth, m_RenderTextureFormat);
     if (!m_Camera) m_Camera = platform::Camera::Main(GetScene());
@@ -71,21 +98,26 @@ void HmdScreenshotCapture::CaptureImage() {
     platform::RenderTarget::SetActive(m_RenderTexture.get());
 
     const auto now = g_Clock ? g_Clock() : std::chrono::system_clock::now();
-    const auto sinceEpoch = now.time_since_epoch();
-    const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
-    const int milliseconds =
-        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000);
-    const std::string path = (platform::ApplicationData::Folder() / FileName(seconds, milliseconds)).string();
+    const long long nowMilliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    // A name that is taken moves on to the next millisecond.
+    const auto nameFor = [nowMilliseconds](int attempt) {
+        const long long milliseconds = nowMilliseconds + attempt;
+        return FileName(milliseconds / 1000, static_cast<int>(milliseconds % 1000));
+    };
 
     platform::Texture2D texture(m_RenderTexture->Width(), m_RenderTexture->Height(),
                                 platform::PixelFormat::RGB8);
     texture.ReadPixels({0, 0, m_RenderTexture->Width(), m_RenderTexture->Height()}, 0, 0);
     std::vector<std::uint8_t> png;
-    std::string error;
+    platform::ByteFile::Written written;
     if (!texture.EncodeToPNG(png))
-        error = fmt::format("cannot write {}: the picture could not be encoded as PNG", path);
+        written.error = fmt::format("cannot write {}: the picture could not be encoded as PNG",
+                                    (platform::ApplicationData::Folder() / nameFor(0)).string());
     else
-        error = platform::ByteFile::WriteAllBytes(path, png);
+        written = platform::ByteFile::WriteNewFile(platform::ApplicationData::Folder(), nameFor, png);
+    const std::string path = written.path.string();
+    const std::string& error = written.error;
 
     // A failed write says so instead of claiming the file was saved.
     if (error.empty()) {

@@ -1,15 +1,22 @@
 // A developer's screenshot key: on the capture key (C) the camera is drawn
 // once into an off-screen target of a fixed size, read back as 8-bit RGB and
 // written as "screenshot_yyyyMMddHHmmssfff.png" (local time, to the
-// millisecond) into the application's data folder, replacing a file of that
-// name. The full path goes to the log with "に保存しました" after it.
+// millisecond) into the application's data folder. The full path goes to the
+// log with "に保存しました" after it.
 //
-// When the file cannot be written the error is logged with its path, and the
-// steps after the write (the log line, the camera's target back to the
-// screen, the active target cleared) still happen. The render texture is made
-// at the start and its buffers on the graphics device at the first capture;
-// without a device they are never created and a capture logs an error
-// instead.
+// A file is never replaced: a capture in a millisecond whose name is taken
+// (two captures in one millisecond, a clock that stands still) is named after
+// the next free millisecond, so names still sort in the order of the
+// captures. The file is written whole or not at all (ByteFile); unfinished
+// files of a run that was killed while writing one are removed when the
+// capture first starts in a data folder.
+//
+// When the file cannot be written, an error naming its path is logged instead
+// of the log line, and the steps after the write (the camera's target back to
+// the screen, the active target cleared) still happen. The render texture is
+// made at the start and its buffers on the graphics device at the first
+// capture; without a device they are never created and a capture logs an
+// error instead.
 //
 // Saved is raised for every file written, for the trace; the capture itself
 // knows nothing of it.
@@ -18,6 +25,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/core/component.h"
 #include "platform/core/event.h"
@@ -58,6 +66,8 @@ public:
     // "screenshot_{yyyyMMddHHmmssfff}.png" for a local time given as seconds
     // since the epoch and milliseconds.
     static std::string FileName(long long epochSeconds, int milliseconds);
+    // Whether `name` is one that FileName makes.
+    static bool IsFileName(std::string_view name);
 
     // A file was written: its full path, width and height.
     static platform::Event<const std::string&, int, int> Saved;

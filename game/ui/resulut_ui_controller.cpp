@@ -7,8 +7,10 @@
 #include "game/weapons/weapon_parts.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/device/system_language.h"
 #include "platform/gaze/panel_fader.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text.h"
 
 using namespace platform;
 
@@ -50,8 +52,17 @@ Routine ResulutUIController::SetItem(std::vector<const WeaponParts*> dropWeaponP
                 slot->SetSprite(m_WeaponManager->GetWeaponPartsSprite(part->weapon_id, part->type));
             slot->SetColor(Color::White());
         }
+        if (part && m_WeaponManager && i < m_DropTextList.size() && m_DropTextList[i] &&
+            part->weapon_id >= 1 && part->weapon_id <= m_WeaponManager->GetWeaponCount())
+            m_DropTextList[i]->SetText(Caption(m_WeaponManager->GetWeaponDataForID(part->weapon_id).Name,
+                                               part->grade, SystemLanguage::IsJapanese()));
         co_await WaitSeconds(c_RevealSec);
     }
+}
+
+std::string ResulutUIController::Caption(const std::string& weaponName, int grade, bool japanese) {
+    return japanese ? fmt::format("{}\nグレード{}", weaponName, grade)
+                    : fmt::format("{}\nGRADE {}", weaponName, grade);
 }
 
 void ResulutUIController::EnableNextButton() {

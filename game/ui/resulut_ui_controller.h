@@ -1,12 +1,14 @@
 // The panel shown after a floor is cleared: it fades in, reveals the
-// blueprint parts the clear dropped one picture after another (or a
-// no-drop message when nothing dropped), then shows its Next button, whose
-// press tells the game driver to go on.
+// blueprint parts the clear dropped one picture after another, each named
+// under its picture by its weapon and the grade it is for (or a no-drop
+// message when nothing dropped), then shows its Next button, whose press
+// tells the game driver to go on.
 //
 // The driver runs Init and SetItem as its own routines and waits for each;
 // nothing hides the panel again before the scene is reloaded.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -43,6 +45,8 @@ public:
     void SetTitleText(platform::Text* text) { m_TitleText = text; }
     void SetInformationText(platform::Text* text) { m_InformationText = text; }
     std::vector<platform::Image*>& DropImageList() { return m_DropImageList; }
+    // One caption per picture slot, in the same order; may be shorter.
+    std::vector<platform::Text*>& DropTextList() { return m_DropTextList; }
     void SetNextButton(platform::SceneObject* button) { m_NextButton = button; }
     void SetNoDropText(platform::SceneObject* text) { m_NoDropText = text; }
 
@@ -55,6 +59,9 @@ public:
 
     static constexpr double c_RevealSec = 0.3;
 
+    // The caption of a part: its weapon's name and the grade it is for.
+    static std::string Caption(const std::string& weaponName, int grade, bool japanese);
+
 protected:
     void OnCreate() override;
 
@@ -65,6 +72,7 @@ private:
     platform::Text* m_TitleText = nullptr;
     platform::Text* m_InformationText = nullptr;
     std::vector<platform::Image*> m_DropImageList;
+    std::vector<platform::Text*> m_DropTextList;
     platform::SceneObject* m_NextButton = nullptr;
     platform::SceneObject* m_NoDropText = nullptr;
     MainGameManager* m_MainGameManager = nullptr;

@@ -1,5 +1,6 @@
 #include "game/weapons/weapon_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/floors/auto_return_pool.h"
@@ -19,7 +20,7 @@ constexpr const char* c_ReadyClip = "Ready";
 constexpr const char* c_ReloadClip = "Reload";
 constexpr const char* c_FireClip = "Fire";
 
-// A short-range weapon's magazine: large enough that it never runs dry.
+// A close-combat weapon's magazine: large enough that it never runs dry.
 constexpr int c_EndlessMagazine = std::numeric_limits<int>::max();
 
 }  // namespace
@@ -62,6 +63,7 @@ void WeaponController::Init(const WeaponGradeData* gradeData) {
     m_DamageForce = gradeData->damage_force;
     m_DamagePower = gradeData->damage_power;
     m_Range = gradeData->range;
+    m_Reach = gradeData->reach > 0.0f ? gradeData->reach : std::numeric_limits<float>::infinity();
     if (m_Range == 0.0f) {
         m_Range = std::numeric_limits<float>::infinity();
         m_RemainShootCount = m_MagazineShootCount;
@@ -85,7 +87,7 @@ void WeaponController::Fire(BodyColliderController* enemyCol, platform::SceneObj
     m_ShootLeftTime = 0.0f;
     ShotFired.Raise(*this);
 
-    // Short-range weapons strike without a flash. The flash ends its own
+    // Close-combat weapons strike without a flash. The flash ends its own
     // display; the weapon never hands it back.
     if (std::isinf(m_Range) && m_MuzzleFlashPool && m_MuzzlePosition) {
         platform::Transform& flash = m_MuzzleFlashPool->Take().GetTransform();
@@ -98,10 +100,12 @@ void WeaponController::Fire(BodyColliderController* enemyCol, platform::SceneObj
     EnemyController* enemy = enemyCol->CurrentEnemyController();
     if (!enemy) return;
     const float distance = glm::distance(enemy->GetTransform().Position(), GetTransform().Position());
-    if (!(distance < m_Range)) return;
+    if (!(distance < m_Range) || !(distance < m_Reach)) return;
 
     const bool head = enemyCol->CurrentBodyParts() == BodyColliderController::BodyParts::Head;
+    const bool wasAlive = enemy->State() != EnemyController::ActionState::Die;
     enemy->Damage(m_DamageForce, head ? m_DamagePower * 2.0f : m_DamagePower);
+    if (wasAlive) HitDealt.Raise(*this, head, enemy->State() == EnemyController::ActionState::Die);
 
     const int poolIndex = m_IsLowEffect ? c_LowEffectPoolIndex
                           : head        ? c_HeadEffectPoolIndex
@@ -116,8 +120,25 @@ void WeaponController::Fire(BodyColliderController* enemyCol, platform::SceneObj
         StartRoutine(autoReturn->ReturnObjectPool(pool));
 }
 
+bool WeaponController::HasEndlessMagazine() const {
+    return m_MagazineShootCount == c_EndlessMagazine;
+}
+
+float WeaponController::ReloadProgress() const {
+    if (!m_Animation || !m_Animation->IsPlaying(c_ReloadClip)) return -1.0f;
+    const platform::AnimationState* state = m_Animation->GetState(c_ReloadClip);
+    if (!state || !(state->Length() > 0.0f)) return -1.0f;
+    return std::clamp(state->Time() / state->Length(), 0.0f, 1.0f);
+}
+
 void WeaponController::Reload() {
     if (!m_Animation || (m_Animation->IsPlaying(c_ReloadClip) && !m_IsShotgun)) return;
+    // While a shotgun's next shell is on its way, a request (a swipe, or the
+    // empty magazine's own) starts no second chain: each chain loads a shell
+    // every m_ShotgunReloadTime, so more of them would load the shells faster
+    // the more often the player asked. The scheduled call itself is no longer
+    // pending when it runs, and switching the weapon out drops it.
+    if (m_IsShotgun && IsInvoking()) return;
     PlayAnimation(AnimationType::Reload);
     if (m_IsShotgun) {
         if (m_RemainShootCount < m_MagazineShootCount) ++m_RemainShootCount;

@@ -2,7 +2,13 @@
 // (clip state, shot interval, magazine), plays the weapon's clips and
 // sounds, shows a muzzle flash, damages the enemy under the gaze (double on
 // the head) and places a hit effect at the reticle. It reloads on its own
-// when the magazine is empty and on request; a shotgun loads shell by shell.
+// when the magazine is empty and on request; a shotgun loads shell by shell,
+// one chain of shells at a time.
+//
+// How far it hits: a close-combat weapon (a grade with a range) strikes only
+// what is nearer than its range, never reloads and shows no flash; a gun's
+// shot carries as far as its reach. A shot at an enemy out of either misses
+// outright: no damage, no push, no hit effect, while the round is spent.
 #pragma once
 
 #include <limits>
@@ -63,6 +69,7 @@ public:
     float DamageForce() const { return m_DamageForce; }
     float DamagePower() const { return m_DamagePower; }
     float Range() const { return m_Range; }
+    float Reach() const { return m_Reach; }
     bool IsShotgun() const { return m_IsShotgun; }
     bool IsLowEffect() const { return m_IsLowEffect; }
     float ShotgunReloadTime() const { return m_ShotgunReloadTime; }
@@ -70,12 +77,20 @@ public:
     platform::SceneObject* MuzzlePosition() const { return m_MuzzlePosition; }
     platform::InstancePool* MuzzleFlashPool() const { return m_MuzzleFlashPool; }
     platform::AudioSource* GetAudioSource() const { return m_AudioSource; }
+    // A melee weapon's magazine never runs dry.
+    bool HasEndlessMagazine() const;
+    // How far the reload under way (or the shell being loaded) has come,
+    // from 0 to 1; below 0 when none is.
+    float ReloadProgress() const;
 
     // Raised by every weapon after a shot has used up its round, and after a
     // reload (or one shell of it) has filled the magazine; observers read the
     // weapon's state from the argument.
     static inline platform::Event<WeaponController&> ShotFired;
     static inline platform::Event<WeaponController&> ReloadStarted;
+    // Raised by every weapon after its shot has damaged an enemy: whether
+    // the head was hit, and whether the shot killed.
+    static inline platform::Event<WeaponController&, bool, bool> HitDealt;
 
 protected:
     void OnCreate() override;
@@ -103,6 +118,7 @@ private:
     float m_DamageForce = 300.0f;
     float m_DamagePower = 50.0f;
     float m_Range = std::numeric_limits<float>::infinity();
+    float m_Reach = std::numeric_limits<float>::infinity();
     bool m_IsShotgun = false;
     bool m_IsLowEffect = false;
     const float m_ShotgunReloadTime = 0.5f;

@@ -26,8 +26,8 @@ void WeaponManager::ReadStoredGrades() {
         const int stored = settings.GetInt(key, id <= WeaponUtil::DefaultWeaponMaxID ? 1 : 0);
         const int grade = std::clamp(stored, 0, WeaponUtil::MaxGrade);
         if (grade != stored)
-            platform::Log::Warning(fmt::format("Stored setting {} holds {}, outside 0..{}; read as {}", key,
-                                               stored, WeaponUtil::MaxGrade, grade));
+            platform::Log::WarningOnce(fmt::format("Stored setting {} holds {}, outside 0..{}; read as {}",
+                                                   key, stored, WeaponUtil::MaxGrade, grade));
         m_WeaponGradeList.push_back(grade);
     }
 }

@@ -3,13 +3,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "game/weapons/weapon_util.h"
 #include "platform/data/json_record.h"
 #include "platform/data/text_resources.h"
 
 ES_JSON_RECORD(WeaponGradeData, weapon_id, grade, magazine_count, fire_speed, reload_speed, shoot_interval,
-               damage_force, damage_power, range)
+               damage_force, damage_power, range, reach)
 ES_JSON_RECORD(WeaponParts, weapon_id, grade, type, drop_level, drop_rate, is_have)
 ES_JSON_RECORD(WeaponGradeMasterData, grade)
 ES_JSON_RECORD(WeaponMasterData, parts)
@@ -73,6 +74,17 @@ std::vector<std::string> WeaponMasterReader::CheckGradeMaster(std::string_view r
                 "{}: grade[{}]: weapon {} grade {} has magazine_count {} with range 0; a weapon without a "
                 "range needs a magazine of 1 or more",
                 resource, i, line.weapon_id, line.grade, line.magazine_count));
+        // A negative distance would never be reached: the weapon could hit nothing.
+        for (const auto& [key, value] : {std::pair{"range", line.range}, std::pair{"reach", line.reach}})
+            if (value < 0.0f)
+                problems.push_back(fmt::format(
+                    "{}: grade[{}]: weapon {} grade {} has {} {}; it must be 0 (unlimited) or more", resource,
+                    i, line.weapon_id, line.grade, key, value));
+        if (line.range > 0.0f && line.reach > 0.0f)
+            problems.push_back(fmt::format(
+                "{}: grade[{}]: weapon {} grade {} has both range {} and reach {}; a reach is for guns "
+                "(range 0), a close-combat weapon's range is its reach",
+                resource, i, line.weapon_id, line.grade, line.range, line.reach));
         int& count = seen[static_cast<std::size_t>(line.weapon_id - 1)];
         ++count;
         if (count <= c_GradeLinesPerWeapon && line.grade != count &&

@@ -6,9 +6,11 @@
 // grade, type by type. Lines of different weapons may interleave. Every grade
 // line must also be playable: a weapon with range 0 fires from its magazine,
 // so it needs magazine_count 1 or more (-1, "no magazine", is for weapons with
-// a range, which never reload). The checks here report every departure, each
-// naming the file and the entry, so that the game can refuse bad data before
-// anything indexes it.
+// a range, which never reload). Range and reach are 0 (unlimited) or more,
+// and a line has at most one of them: a reach is a gun's, a range makes a
+// close-combat weapon. The reach may be left out (0). The checks here report
+// every departure, each naming the file and the entry, so that the game can
+// refuse bad data before anything indexes it.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
+#include "platform/device/input_device.h"
 #include "platform/device/tracked_devices.h"
 #include "platform/gaze/gaze_reticle.h"
 
@@ -20,7 +21,7 @@ void WeaponMovementController::OnUpdate() {
 
     // A phone in a viewer holds the gun low in front: the rig turns with the
     // head's heading only, so looking down finds the gun (and the holster).
-    const bool viewer = TrackedDevices::Controller() == ActiveController::Viewer;
+    const bool viewer = platform::InputDevices::Current() == platform::InputDevice::Viewer;
     const platform::Quaternion follow =
         viewer ? platform::math::FromEuler({0, platform::math::ToEuler(TrackedDevices::HeadOrientation()).y, 0})
                : TrackedDevices::HeadOrientation();
@@ -40,7 +41,6 @@ void WeaponMovementController::OnUpdate() {
             hand = m_LeftHandController;
             break;
         case ActiveController::Touchpad:
-        case ActiveController::Viewer:
             rig.SetLocalScale({1, 1, 1});
             break;
     }

@@ -9,10 +9,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,11 +30,17 @@
 #include "platform/app/output_paths.h"
 #include "platform/app/play_controls.h"
 #include "platform/app/recorder.h"
+#include "platform/app/recording_header.h"
+#include "platform/app/run_outputs.h"
 #include "platform/app/script.h"
 #include "platform/app/script_runner.h"
+#include "platform/app/script_source.h"
 #include "platform/app/startup_checks.h"
 #include "platform/app/trace.h"
+#include "platform/app/video_output.h"
+#include "platform/audio/audio_output.h"
 #include "platform/audio/audio_system.h"
+#include "platform/audio/wav_file_writer.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -43,6 +51,7 @@
 #include "platform/desktop/timing_histogram.h"
 #include "platform/device/application_data.h"
 #include "platform/device/data_folder_lock.h"
+#include "platform/device/input_device.h"
 #include "platform/device/input_queue.h"
 #include "platform/device/tracked_devices.h"
 #include "platform/device/tracking_space.h"
@@ -68,23 +77,31 @@ extern "C" void OnStopSignal(int signal) {
     g_StopSignal = signal;
 }
 
-// A closed terminal (SIGHUP) ends the run as SIGINT and SIGTERM do.
+// A closed terminal (SIGHUP) ends the run as SIGINT and SIGTERM do. A stop
+// signal that the game was started with ignored (SIGHUP under nohup, SIGINT
+// for a job a script sends to the background) stays ignored: whoever
+// started the game asked for that.
 void InstallStopSignals() {
     struct sigaction action {};
     action.sa_handler = &OnStopSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
-// A reader of the trace that goes away (`--trace - | head -1`) must not kill
-// the game: the write fails with EPIPE instead, and the run ends cleanly.
-void IgnoreBrokenPipes() {
+// A write that cannot be made must not kill the game: not to a reader that
+// has gone away (SIGPIPE: `--trace - | head -1`), nor past a file-size limit
+// (SIGXFSZ: `ulimit -f`). The write fails with EPIPE or EFBIG instead, and
+// the output's failure handling takes over (RunOutputs).
+void IgnoreFailedWriteSignals() {
     struct sigaction action {};
     action.sa_handler = SIG_IGN;
     sigemptyset(&action.sa_mask);
     sigaction(SIGPIPE, &action, nullptr);
+    sigaction(SIGXFSZ, &action, nullptr);
 }
 
 // A standard stream the game was started without keeps its number taken, so
@@ -103,77 +120,90 @@ void HoldClosedStandardStreams() {
     }
 }
 
-// The files this command line writes. Each is checked against the files the
-// run must not lose before anything is opened.
-std::vector<OutputPaths::Named> OutputFiles(const RunOptions& options) {
-    std::vector<OutputPaths::Named> outputs;
-    if (options.trace) outputs.push_back({"--trace", *options.trace});
-    if (options.record) outputs.push_back({"--record", *options.record});
-    if (options.stats) outputs.push_back({"--stats", *options.stats});
+// The outputs of the command line. A new output flag joins the run here, and
+// only here, to be protected, opened once and have its failed writes reported
+// with exit status 3 (RunOutputs); its writer then finds it by its flag.
+RunOutputs OutputFlags(const RunOptions& options) {
+    RunOutputs outputs;
+    outputs.Add("--trace", "the trace", options.trace);
+    outputs.Add("--record", "the recording", options.record);
+    outputs.Add("--stats", "the measurements", options.stats);
+    // These two open their files themselves, once, when the run has what
+    // they need (a WAV header's rate, a graphics device for the pictures).
+    outputs.Add("--audio-out", "the sound", options.audioOut, RunOutput::Opening::ByWriter);
+    outputs.Add("--video", "the video", options.video, RunOutput::Opening::ByWriter);
     return outputs;
 }
 
+// What no output may overwrite: the script the run reads and every file of
+// the data folder's own bookkeeping.
 std::vector<OutputPaths::Named> KeptFiles(const RunOptions& options,
                                           const std::filesystem::path& dataFolder) {
     std::vector<OutputPaths::Named> kept;
     if (options.script) kept.push_back({"the script", *options.script});
-    kept.push_back({"the stored settings", StoredSettings::FileIn(dataFolder)});
-    kept.push_back({"the backup of the stored settings", StoredSettings::BackupIn(dataFolder)});
+    for (const StoredSettings::OwnFile& file : StoredSettings::OwnFilesIn(dataFolder))
+        kept.push_back({file.what, file.path, file.family});
+    kept.push_back({"the data folder's lock", dataFolder / DataFolderLock::c_FileName});
     return kept;
 }
 
-void PrintError(std::string_view message) {
-    fmt::print(stderr, "{}: {}\n", c_Program, message);
+// Standard error that cannot be written (`2>/dev/full`) has no one to tell.
+void PrintLine(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-// The trace output file, closed at the end of the run (standard output is
-// only flushed).
+void PrintError(std::string_view message) {
+    PrintLine(fmt::format("{}: {}\n", c_Program, message));
+}
+
+// The trace goes to its output through a large buffer, flushed once a frame;
+// the trace lets go of the output when this goes.
 class TraceOutput {
 public:
-    ~TraceOutput() { Close(); }
-    bool Open(const std::string& target, std::string& error) {
-        if (target == "-") {
-            m_File = stdout;
-        } else {
-            m_File = std::fopen(target.c_str(), "w");
-            if (!m_File) {
-                error = fmt::format("cannot write the trace {}: {}", target, std::strerror(errno));
-                return false;
-            }
-            m_Owned = true;
-        }
-        m_Buffer.resize(1 << 16);
-        std::setvbuf(m_File, m_Buffer.data(), _IOFBF, m_Buffer.size());
-        Trace::SetOutput(m_File);
-        return true;
+    explicit TraceOutput(RunOutput* output) : m_Output(output) {
+        if (!m_Output) return;
+        m_Output->SetBuffer(1 << 16);
+        Trace::SetOutput(m_Output->File());
     }
-    void Close() {
-        if (!m_File) return;
+    ~TraceOutput() { Detach(); }
+    TraceOutput(const TraceOutput&) = delete;
+    TraceOutput& operator=(const TraceOutput&) = delete;
+
+    // After the last line: what the trace could not write becomes the
+    // output's failure.
+    void Detach() {
+        if (!m_Output) return;
+        const int error = Trace::OutputError();
         Trace::SetOutput(nullptr);
-        std::fflush(m_File);
-        if (m_Owned) std::fclose(m_File);
-        m_File = nullptr;
+        if (error != 0) m_Output->Fail(error, "; the run ends here");
+        m_Output = nullptr;
     }
 
 private:
-    std::FILE* m_File = nullptr;
-    bool m_Owned = false;
-    std::vector<char> m_Buffer;
+    RunOutput* m_Output;
 };
 
 // The measurements of --stats, written at the end of the run.
-void WriteStats(const std::string& path, const FrontEnd& frontEnd, std::uint64_t frames,
-                const TimingHistogram& recording) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (!file) {
-        Log::Error(fmt::format("cannot write the measurements {}: {}", path, std::strerror(errno)));
-        return;
-    }
-    fmt::print(file,
-               R"({{"frames":{},"recordFrameUs":{},"frontEnd":{}}})"
-               "\n",
-               frames, recording.Json(1e-6), frontEnd.StatsJson());
-    std::fclose(file);
+void WriteStats(RunOutput& output, const FrontEnd& frontEnd, std::uint64_t frames,
+                const TimingHistogram& recording, const VideoOutput* video) {
+    if (!output.File()) return;
+    const std::string text = fmt::format(R"({{"frames":{},"recordFrameUs":{},"frontEnd":{}{}}})"
+                                         "\n",
+                                         frames, recording.Json(1e-6), frontEnd.StatsJson(),
+                                         video ? ",\"video\":" + video->StatsJson() : std::string());
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), output.File()) != text.size()) output.Fail(errno);
+}
+
+// A replay that does not start where its recording did plays another game
+// from the first frame that the difference touches: said once, before it.
+void WarnOfAnotherStart(const Script& recording, const RecordingHeader& start) {
+    const std::optional<RecordingHeader> recorded = RecordingHeader::Read(recording.Header());
+    if (!recorded) return;
+    if (const std::string differences = recorded->Differences(start); !differences.empty())
+        Log::Warning(fmt::format(
+            "{}: this replay does not start where the recorded run did, in {}; it may not play the same game",
+            recording.FileName(), differences));
 }
 
 // Everything a run holds from its start to its end, in the order it is made
@@ -195,10 +225,13 @@ public:
 
 private:
     const RunOptions m_Options;
-    std::optional<std::string> m_ScriptText;
+    std::optional<ScriptSource> m_ScriptSource;
+    RunOutputs m_Outputs;
+    std::optional<VideoOutput> m_Video;
     std::unique_ptr<DataFolderLock> m_Lock;
-    TraceOutput m_TraceOutput;
+    std::optional<TraceOutput> m_TraceOutput;
     Recorder m_Recorder;
+    WavFileWriter m_AudioFile;
     // Made before the engine, so that a window and its context outlive every scene.
     std::unique_ptr<FrontEnd> m_FrontEnd;
     PlayControls m_Controls;
@@ -210,6 +243,8 @@ private:
     AudioSystem m_Audio;
     std::optional<Engine> m_Engine;
     std::optional<EngineTrace> m_EngineTrace;
+    std::optional<AudioOutput> m_FileOnlyOutput;
+    AudioOutput* m_AudioFileOutput = nullptr;
     std::optional<Script> m_Script;
     std::optional<ScriptRunner> m_Runner;
 
@@ -221,18 +256,19 @@ private:
 
 std::optional<int> RunState::Start(const App::GameSetup& setupGame) {
     const RunOptions& options = m_Options;
-    IgnoreBrokenPipes();
-    // Read before anything else is opened: a closed standard input must fail
-    // as such, not read whatever file took its place.
+    IgnoreFailedWriteSignals();
+    // Before any file is opened, so that none takes a closed standard
+    // stream's number: a closed standard input fails as such when the script
+    // is read from it, and does not read the script's own copy.
+    HoldClosedStandardStreams();
     if (options.script) {
         try {
-            m_ScriptText = Script::ReadText(*options.script);
+            m_ScriptSource = ScriptSource::Open(*options.script);
         } catch (const DataError& e) {
             PrintError(fmt::format("{} (--script)", e.what()));
             return App::c_ExitBadStart;
         }
     }
-    HoldClosedStandardStreams();
 
     SystemLanguage::Set(options.language ? *options.language : SystemLanguage::FromEnvironment());
     if (options.seed) Random::Seed(*options.seed);
@@ -255,10 +291,27 @@ std::optional<int> RunState::Start(const App::GameSetup& setupGame) {
         return App::c_ExitBadStart;
     }
 
-    if (const std::string error = OutputPaths::Check(OutputFiles(options), KeptFiles(options, dataFolder));
-        !error.empty()) {
+    m_Outputs = OutputFlags(options);
+    if (const std::string error = m_Outputs.Check(KeptFiles(options, dataFolder)); !error.empty()) {
         PrintError(error);
         return App::c_ExitBadStart;
+    }
+    // The video's format, from its name, before anything is written; its
+    // file is created once there is a graphics device to draw it, and its
+    // encoder starts with the first frame.
+    if (options.video) {
+        VideoOutput::Options videoOptions;
+        videoOptions.path = *options.video;
+        videoOptions.width = options.videoWidth;
+        videoOptions.height = options.videoHeight;
+        videoOptions.eyes = options.videoBothEyes ? VideoOutput::Eyes::Both : VideoOutput::Eyes::Left;
+        // A window or a headset plays in real time: the video never holds it up.
+        videoOptions.realTime = options.xr || !options.headless;
+        std::string error;
+        if (!m_Video.emplace().Choose(videoOptions, error)) {
+            PrintError(error + " (--video)");
+            return App::c_ExitBadStart;
+        }
     }
     std::string lockError;
     m_Lock = DataFolderLock::Acquire(dataFolder, lockError);
@@ -271,30 +324,20 @@ std::optional<int> RunState::Start(const App::GameSetup& setupGame) {
     // way: the loop sees it before its first frame.
     InstallStopSignals();
 
-    if (options.trace) {
-        std::string error;
-        if (!m_TraceOutput.Open(*options.trace, error)) {
-            PrintError(error + " (--trace)");
-            return App::c_ExitBadStart;
-        }
+    // Opened once, here, and kept to the end: a FIFO's reader sees one
+    // stream, and nothing unwritable is found only after the whole run.
+    if (const std::string error = m_Outputs.Open(); !error.empty()) {
+        PrintError(error);
+        return App::c_ExitBadStart;
     }
-
-    if (options.record) {
+    m_TraceOutput.emplace(m_Outputs.Find("--trace"));
+    if (RunOutput* record = m_Outputs.Find("--record")) m_Recorder.Attach(*record);
+    if (options.audioOut) {
         std::string error;
-        if (!m_Recorder.Open(*options.record, error)) {
-            PrintError(error + " (--record)");
+        if (!m_AudioFile.Open(*options.audioOut, AudioClip::c_DefaultSampleRate, error)) {
+            PrintError(error + " (--audio-out)");
             return App::c_ExitBadStart;
         }
-    }
-    if (options.stats) {
-        // Found unwritable now rather than after the whole run.
-        std::FILE* probe = std::fopen(options.stats->c_str(), "w");
-        if (!probe) {
-            PrintError(fmt::format("cannot write the measurements {}: {} (--stats)", *options.stats,
-                                   std::strerror(errno)));
-            return App::c_ExitBadStart;
-        }
-        std::fclose(probe);
     }
 
     {
@@ -315,28 +358,50 @@ std::optional<int> RunState::Start(const App::GameSetup& setupGame) {
     // Input phase order: the scripted aim, the tracked poses, the gaze ray, then
     // the touchpad, so that a press acts on this frame's gaze target.
     TrackedDevices::Reset();
+    InputDevices::Set(InputDevice::Touchpad);
     GazeLook::Get().Release();
-    m_Engine.emplace();
-    m_Engine->AddSystem(GazeLook::Get());
-    m_Engine->AddSystem(m_Tracking);
-    m_Engine->AddSystem(m_Gaze);
-    m_Engine->AddSystem(m_Input);
-    m_Engine->AddSystem(m_Physics);
-    m_Engine->AddSystem(m_Animation);
-    m_Engine->AddSystem(m_Audio);
-    m_EngineTrace.emplace(*m_Engine);
+    Engine& engine = m_Engine.emplace();
+    engine.AddSystem(GazeLook::Get());
+    engine.AddSystem(m_Tracking);
+    engine.AddSystem(m_Gaze);
+    engine.AddSystem(m_Input);
+    engine.AddSystem(m_Physics);
+    engine.AddSystem(m_Animation);
+    engine.AddSystem(m_Audio);
+    m_EngineTrace.emplace(engine);
     // The window (or the off-screen context) before the game's set-up, so
     // that scenes and startup checks find the renderer ready.
     {
         std::string error;
-        if (!m_FrontEnd->Open(FrontEnd::Context{*m_Engine, m_Input, m_Audio, m_Controls, g_Started}, error)) {
+        VideoOutput* videoOutput = m_Video ? &*m_Video : nullptr;
+        if (!m_FrontEnd->Open(FrontEnd::Context{engine, m_Input, m_Audio, m_Controls, g_Started, videoOutput},
+                              error)) {
             PrintError(error);
             return App::c_ExitBadStart;
         }
     }
 
+    // The files hear what the device hears; a front end without a device
+    // (headless) leaves the rendering to this output, which only the files hear.
+    m_FileOnlyOutput.emplace(AudioClip::c_DefaultSampleRate);
+    if (m_AudioFile.IsOpen() || m_Video) {
+        if (!m_Audio.Output()) m_Audio.SetOutput(&*m_FileOnlyOutput);
+        m_AudioFileOutput = m_Audio.Output();
+        if (m_AudioFile.IsOpen()) m_AudioFileOutput->AddSink(m_AudioFile);
+    }
+    if (m_Video) {
+        std::string error;
+        if (!m_Video->Open(m_AudioFileOutput->SampleRate(), error)) {
+            PrintError(error + " (--video)");
+            return App::c_ExitBadStart;
+        }
+        m_AudioFileOutput->AddSink(m_Video->Sound());
+    }
+
     try {
-        if (setupGame) setupGame(*m_Engine);
+        if (setupGame) setupGame(engine);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& e) {
         PrintError(fmt::format("the game could not be set up: {}", e.what()));
         return App::c_ExitBadStart;
@@ -350,9 +415,9 @@ std::optional<int> RunState::Start(const App::GameSetup& setupGame) {
     }
 
     // Read after the game's set-up, which may add script commands.
-    if (m_ScriptText) {
+    if (m_ScriptSource) {
         try {
-            m_Script = Script::Parse(*m_ScriptText, Script::DisplayName(*options.script));
+            m_Script = Script::Check(std::move(*m_ScriptSource));
         } catch (const DataError& e) {
             PrintError(e.what());
             return App::c_ExitBadStart;
@@ -365,24 +430,26 @@ std::optional<int> RunState::Start(const App::GameSetup& setupGame) {
         PrintError(error);
         return App::c_ExitBadStart;
     }
-    m_Recorder.WriteHeader(ES_VERSION, Random::CurrentSeed(), SystemLanguage::Current(),
-                           StoredSettings::Get().Values());
+    const RecordingHeader start{ES_VERSION, Random::CurrentSeed(), SystemLanguage::Current(),
+                                StoredSettings::Get().Values()};
+    m_Recorder.WriteHeader(start);
+    if (m_Script && m_Script->IsRecording()) WarnOfAnotherStart(*m_Script, start);
 
     if (options.autoplay) {
         if (!Autoplayer::IsRegistered()) {
             PrintError("--autoplay needs the built-in player, which the game's scenes do not provide yet");
             return App::c_ExitBadStart;
         }
-        Autoplayer::Start(*m_Engine, m_Input);
+        Autoplayer::Start(engine, m_Input);
     }
 
-    const char* firstScene = m_Engine->HasScene("title") ? "title" : "main";
-    if (!m_Engine->HasScene(firstScene)) {
+    const char* firstScene = engine.HasScene("title") ? "title" : "main";
+    if (!engine.HasScene(firstScene)) {
         PrintError("the game registered neither a \"title\" nor a \"main\" scene");
         return App::c_ExitBadStart;
     }
     try {
-        m_Engine->StartScene(firstScene);
+        engine.StartScene(firstScene);
     } catch (const DataError& e) {
         PrintError(e.what());
         return App::c_ExitBadStart;
@@ -396,8 +463,16 @@ bool RunState::Pass() {
         m_Reason = "trace";
         return false;
     }
+    if (m_AudioFile.Failed()) {
+        m_Reason = "audio-out";
+        return false;
+    }
     if (g_StopSignal) {
         m_Reason = "signal";
+        return false;
+    }
+    if (m_Video && m_Video->Stopped()) {
+        m_Reason = "video";
         return false;
     }
     if (!m_FrontEnd->Poll(m_Reason)) return false;
@@ -444,27 +519,57 @@ bool RunState::Pass() {
         m_Recorder.BeginFrame(dt, m_Input);
         m_RecordCost.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
     }
+    if (m_Video) {
+        std::string error;
+        if (!m_Video->BeginFrame(dt, error)) {
+            PrintError(error + " (--video)");
+            m_Failed = App::c_ExitBadStart;
+            return false;
+        }
+    }
     m_Engine->Step(dt);
     m_FrameOwed = false;
     m_FrontEnd->Present();
+    if (m_Controls.QuitRequested()) {
+        m_Reason = "menu";
+        return false;
+    }
     return true;
 }
 
 int RunState::Finish() {
     if (m_Failed) return *m_Failed;
+    // The video's last pictures are read back while the front end's
+    // graphics are still there.
+    bool videoWhole = true;
+    if (m_Video) {
+        std::string error;
+        if (!m_Video->Finish(error)) {
+            Log::Warning(error);
+            videoWhole = false;
+        }
+    }
     m_FrontEnd->Close();
-    if (const int error = Trace::OutputError(); error != 0)
-        Log::Warning(fmt::format("cannot write the trace {}: {}; the run ends here",
-                                 *m_Options.trace == "-" ? "to standard output" : *m_Options.trace,
-                                 std::strerror(error)));
-    StoredSettings::Get().Flush();
+    if (m_AudioFileOutput) {
+        m_AudioFileOutput->RemoveSink(m_AudioFile);
+        if (m_Video) m_AudioFileOutput->RemoveSink(m_Video->Sound());
+        if (m_Audio.Output() == &*m_FileOnlyOutput) m_Audio.SetOutput(nullptr);
+    }
+    // The sound file and the video have said what went wrong, as warnings,
+    // when it happened.
+    if (m_AudioFile.IsOpen() && !m_AudioFile.Close()) m_Outputs.Find("--audio-out")->MarkFailed();
+    if (!videoWhole) m_Outputs.Find("--video")->MarkFailed();
+    // A trace that could not be written says so now, while the rest can still be told.
+    if (Trace::OutputError() != 0) m_TraceOutput->Detach();
+    const bool saved = StoredSettings::Get().Flush();
     Trace::Emit("quit").Str("reason", m_Reason);
     // Nothing follows the quit line, not even what the scene says while it
     // unloads.
-    m_TraceOutput.Close();
-    m_Recorder.Close();
-    if (m_Options.stats) WriteStats(*m_Options.stats, *m_FrontEnd, Time::FrameCount(), m_RecordCost);
-    return App::c_ExitClean;
+    m_TraceOutput->Detach();
+    if (RunOutput* stats = m_Outputs.Find("--stats"))
+        WriteStats(*stats, *m_FrontEnd, Time::FrameCount(), m_RecordCost, m_Video ? &*m_Video : nullptr);
+    m_Outputs.Close();
+    return m_Outputs.AnyFailed() || !saved ? App::c_ExitOutputFailed : App::c_ExitClean;
 }
 
 int Run(const RunOptions& options, const App::GameSetup& setupGame) {
@@ -482,9 +587,28 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     return run->Finish();
 }
 
-}  // namespace
+constexpr std::string_view c_OutOfMemory =
+    "elevator-siege: out of memory: the system (or a limit such as ulimit -v) gives the game no more; "
+    "the run ends here\n";
 
-int App::Main(int argc, char** argv, const GameSetup& setupGame) {
+// Memory that runs out where nothing may throw (a destructor, a routine)
+// ends the process with the same message and status as anywhere else,
+// written without asking for more memory; anything else aborts as before.
+[[noreturn]] void OnTerminate() {
+    if (const std::exception_ptr exception = std::current_exception()) {
+        try {
+            std::rethrow_exception(exception);
+        } catch (const std::bad_alloc&) {
+            std::fwrite(c_OutOfMemory.data(), 1, c_OutOfMemory.size(), stderr);
+            std::_Exit(App::c_ExitBadStart);
+        } catch (...) {
+        }
+    }
+    std::abort();
+}
+
+// The command line, then the run it asks for.
+int ParseAndRun(int argc, char** argv, const App::GameSetup& setupGame) {
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
@@ -492,18 +616,33 @@ int App::Main(int argc, char** argv, const GameSetup& setupGame) {
     const std::optional<RunOptions> options = CommandLine::Parse(args, error);
     if (!options) {
         PrintError(error);
-        fmt::print(stderr, "Try {} --help\n", c_Program);
-        return c_ExitBadStart;
+        PrintLine(fmt::format("Try {} --help\n", c_Program));
+        return App::c_ExitBadStart;
     }
-    if (options->help) {
-        fmt::print("{}", CommandLine::Usage(c_Program));
-        return c_ExitClean;
-    }
-    if (options->version) {
-        fmt::print("{} {}\n", c_Program, ES_VERSION);
-        return c_ExitClean;
+    if (options->help || options->version) {
+        const std::string text =
+            options->help ? CommandLine::Usage(c_Program) : fmt::format("{} {}\n", c_Program, ES_VERSION);
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+            PrintError(fmt::format("cannot write to standard output: {}", std::strerror(errno)));
+            return App::c_ExitOutputFailed;
+        }
+        return App::c_ExitClean;
     }
     return Run(*options, setupGame);
+}
+
+}  // namespace
+
+int App::Main(int argc, char** argv, const GameSetup& setupGame) {
+    std::set_terminate(&OnTerminate);
+    try {
+        return ParseAndRun(argc, argv, setupGame);
+    } catch (const std::bad_alloc&) {
+        // The run's files are closed on the way out; the stored settings are
+        // not flushed, as after any end that is not clean.
+        std::fwrite(c_OutOfMemory.data(), 1, c_OutOfMemory.size(), stderr);
+        return c_ExitBadStart;
+    }
 }
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include "platform/core/number_text.h"
 #include "platform/core/quoted_text.h"
 #include "platform/core/time.h"
+#include "platform/device/input_device.h"
 #include "platform/device/keyboard.h"
 
 namespace platform {
@@ -24,11 +25,13 @@ namespace {
 using Status = ScriptCommand::Status;
 using Args = ScriptCommandRegistry::Args;
 
+// A number of seconds from 0 to the longest wait.
 std::optional<double> ReadSeconds(std::string_view text) {
     double value = 0.0;
     const char* end = text.data() + text.size();
     const auto [ptr, error] = FromChars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || ptr != end || !std::isfinite(value) || value < 0.0)
+    if (text.empty() || error != std::errc() || ptr != end || !std::isfinite(value) || value < 0.0 ||
+        value > BuiltinScriptCommands::c_MaxWaitSeconds)
         return std::nullopt;
     return value;
 }
@@ -59,9 +62,9 @@ bool OneArgument(std::string_view name, std::string_view what, Args args, std::s
 class WaitCommand : public ScriptCommand {
 public:
     explicit WaitCommand(double seconds) : m_Seconds(seconds) {}
-    void Begin(ScriptContext&) override { m_Until = Time::Now() + m_Seconds; }
+    void Begin(ScriptContext&) override { m_Until = Time::RunTime() + m_Seconds; }
     Status Step(ScriptContext&) override {
-        return Time::Now() + Time::c_Epsilon >= m_Until ? Status::Done : Status::NextFrame;
+        return Time::RunTime() + Time::c_Epsilon >= m_Until ? Status::Done : Status::NextFrame;
     }
 
 private:
@@ -87,17 +90,11 @@ private:
 class WaitforCommand : public ScriptCommand {
 public:
     WaitforCommand(TraceFilter filter, double timeout) : m_Filter(std::move(filter)), m_Timeout(timeout) {}
-    void Begin(ScriptContext&) override { m_Deadline = Time::Now() + m_Timeout; }
+    const TraceFilter* Awaits() const override { return &m_Filter; }
+    void Begin(ScriptContext&) override { m_Deadline = Time::RunTime() + m_Timeout; }
     Status Step(ScriptContext& context) override {
-        const std::uint64_t base = Trace::RecordBase();
-        const std::size_t from = context.cursor > base ? static_cast<std::size_t>(context.cursor - base) : 0;
-        if (const auto found = m_Filter.FindFirst(Trace::Records(), from)) {
-            context.cursor = base + *found + 1;
-            // Events up to the match can never be matched again.
-            Trace::DropRecordsBefore(context.cursor);
-            return Status::Done;
-        }
-        if (Time::Now() + Time::c_Epsilon >= m_Deadline) {
+        if (context.awaitedFound) return Status::Done;
+        if (Time::RunTime() + Time::c_Epsilon >= m_Deadline) {
             context.failure = fmt::format("waitfor {}: no such event within {} s of game time",
                                           EscapedText(m_Filter.Describe()), m_Timeout);
             return Status::Failed;
@@ -158,6 +155,18 @@ private:
     int m_Value;
 };
 
+class DeviceCommand : public ScriptCommand {
+public:
+    explicit DeviceCommand(InputDevice device) : m_Device(device) {}
+    Status Step(ScriptContext&) override {
+        InputDevices::Set(m_Device);
+        return Status::Done;
+    }
+
+private:
+    InputDevice m_Device;
+};
+
 class DtCommand : public ScriptCommand {
 public:
     explicit DtCommand(double seconds) : m_Seconds(seconds) {}
@@ -181,7 +190,8 @@ std::unique_ptr<ScriptCommand> ParseWait(Args args, std::string& error) {
     if (!OneArgument("wait", "seconds", args, error)) return nullptr;
     const auto seconds = ReadSeconds(args[0]);
     if (!seconds) {
-        error = fmt::format("wait: {} is not a number of seconds (0 or more)", QuotedText(args[0]));
+        error = fmt::format("wait: {} is not a number of seconds (0 to {})", QuotedText(args[0]),
+                            BuiltinScriptCommands::c_MaxWaitSeconds);
         return nullptr;
     }
     return std::make_unique<WaitCommand>(*seconds);
@@ -236,8 +246,8 @@ std::unique_ptr<ScriptCommand> ParseWaitfor(Args args, std::string& error) {
         if (key == "timeout") {
             const auto seconds = ReadSeconds(value);
             if (!seconds || *seconds <= 0.0) {
-                error =
-                    fmt::format("waitfor: timeout {} is not a number of seconds above 0", QuotedText(value));
+                error = fmt::format("waitfor: timeout {} is not a number of seconds above 0 and at most {}",
+                                    QuotedText(value), BuiltinScriptCommands::c_MaxWaitSeconds);
                 return nullptr;
             }
             timeout = *seconds;
@@ -312,6 +322,16 @@ void BuiltinScriptCommands::RegisterAll(ScriptCommandRegistry& registry) {
     });
     registry.Register("swipe", &ParseSwipe);
     registry.Register("key", &ParseKey);
+    registry.Register("device", [](Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {
+        if (!OneArgument("device", "touchpad, desktop, gamepad, controllers or viewer", args, error)) return nullptr;
+        const std::optional<InputDevice> device = InputDevices::FromName(args[0]);
+        if (!device) {
+            error = fmt::format("device: {} is not touchpad, desktop, gamepad, controllers or viewer",
+                                QuotedText(args[0]));
+            return nullptr;
+        }
+        return std::make_unique<DeviceCommand>(*device);
+    });
     registry.Register("quit", [](Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {
         if (!NoArguments("quit", args, error)) return nullptr;
         return std::make_unique<QuitCommand>();

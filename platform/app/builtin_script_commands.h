@@ -15,6 +15,9 @@ public:
     static void RegisterAll(ScriptCommandRegistry& registry);
 
     static constexpr double c_DefaultWaitforTimeout = 120.0;
+    // The longest `wait` and `waitfor` timeout, in seconds of game time (a
+    // little over eleven days): anything longer is a mistake, not a plan.
+    static constexpr double c_MaxWaitSeconds = 1e6;
 };
 
 }  // namespace platform

@@ -19,10 +19,18 @@ bool ReadWhole(std::string_view text, T& value) {
     return !text.empty() && error == std::errc() && ptr == end;
 }
 
+// "WxH" into its two numbers.
+bool ReadSize(std::string_view text, int& width, int& height) {
+    const std::size_t x = text.find('x');
+    return x != std::string_view::npos && ReadWhole(text.substr(0, x), width) &&
+           ReadWhole(text.substr(x + 1), height);
+}
+
 }  // namespace
 
 std::optional<RunOptions> CommandLine::Parse(std::span<const std::string_view> args, std::string& error) {
     RunOptions options;
+    bool videoSize = false, videoEyes = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view flag = args[i];
         std::optional<std::string_view> inlineValue;
@@ -88,10 +96,8 @@ std::optional<RunOptions> CommandLine::Parse(std::span<const std::string_view> a
         } else if (flag == "--window") {
             const auto v = value();
             if (!v) return std::nullopt;
-            const std::size_t x = v->find('x');
             int width = 0, height = 0;
-            if (x == std::string_view::npos || !ReadWhole(v->substr(0, x), width) ||
-                !ReadWhole(v->substr(x + 1), height) || width < c_MinWindowSide || height < c_MinWindowSide ||
+            if (!ReadSize(*v, width, height) || width < c_MinWindowSide || height < c_MinWindowSide ||
                 width > c_MaxWindowSide || height > c_MaxWindowSide)
                 return bad(*v, fmt::format("WIDTHxHEIGHT in pixels, each from {} to {}", c_MinWindowSide,
                                            c_MaxWindowSide));
@@ -105,11 +111,33 @@ std::optional<RunOptions> CommandLine::Parse(std::span<const std::string_view> a
                                                      ? options.dataDir
                                                      : (flag == "--script" ? options.script : options.trace);
             target = std::string(*v);
-        } else if (flag == "--record" || flag == "--stats") {
+        } else if (flag == "--record" || flag == "--stats" || flag == "--audio-out" || flag == "--video") {
             const auto v = value();
             if (!v) return std::nullopt;
-            if (v->empty() || *v == "-") return bad(*v, "a file");
-            (flag == "--record" ? options.record : options.stats) = std::string(*v);
+            if (v->empty() || *v == "-") return bad(*v, flag == "--video" ? "a file ending in .webm or .mp4" : "a file");
+            (flag == "--record"  ? options.record
+             : flag == "--stats" ? options.stats
+             : flag == "--audio-out" ? options.audioOut
+                                     : options.video) =
+                std::string(*v);
+        } else if (flag == "--video-size") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            int width = 0, height = 0;
+            if (!ReadSize(*v, width, height) || width < c_MinVideoSide || height < c_MinVideoSide ||
+                width > c_MaxVideoWidth || height > c_MaxVideoHeight || width % 2 != 0 || height % 2 != 0)
+                return bad(*v, fmt::format("WIDTHxHEIGHT in pixels, even numbers, the width from {} to {} and "
+                                           "the height from {} to {}",
+                                           c_MinVideoSide, c_MaxVideoWidth, c_MinVideoSide, c_MaxVideoHeight));
+            options.videoWidth = width;
+            options.videoHeight = height;
+            videoSize = true;
+        } else if (flag == "--video-eyes") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            if (*v != "left" && *v != "both") return bad(*v, "left or both");
+            options.videoBothEyes = *v == "both";
+            videoEyes = true;
         } else if (flag.starts_with("-")) {
             error = fmt::format("unknown flag {}", EscapedText(flag));
             return std::nullopt;
@@ -117,6 +145,14 @@ std::optional<RunOptions> CommandLine::Parse(std::span<const std::string_view> a
             error = fmt::format("unexpected argument {}", QuotedText(flag));
             return std::nullopt;
         }
+    }
+    if ((videoSize || videoEyes) && !options.video) {
+        error = fmt::format("{} needs --video FILE", videoSize ? "--video-size" : "--video-eyes");
+        return std::nullopt;
+    }
+    if (videoEyes && !options.xr) {
+        error = "--video-eyes is for headset runs (--xr): other runs show one view";
+        return std::nullopt;
     }
     return options;
 }
@@ -141,6 +177,8 @@ std::string CommandLine::Usage(std::string_view program) {
         "  --frames N        end the run cleanly after N frames\n"
         "  --autoplay        a built-in player plays through the real input path; needs\n"
         "                    the game's scenes to provide one\n"
+        "  --audio-out FILE  also write the mix, as sent to the sound device, to FILE\n"
+        "                    (WAV, 48 kHz stereo, 32-bit float); headless runs too\n"
         "  --help, --version print this text or the version and exit\n"
         "\n"
         "Without --headless the game opens a window and plays in real time, with sound:\n"
@@ -156,12 +194,21 @@ std::string CommandLine::Usage(std::string_view program) {
         "                    left eye's view in the window (with --headless: no window,\n"
         "                    no sound device); frame times follow the headset\n"
         "\n"
+        "  --video FILE      also write what the main camera shows, with the run's sound,\n"
+        "                    as a video: FILE.webm (VP9, Opus) or FILE.mp4 (H.264, AAC);\n"
+        "                    one picture per frame time of the first frame (at most 240\n"
+        "                    a second); headless runs included\n"
+        "  --video-size WxH  the video's size, even numbers (default 1280x720)\n"
+        "  --video-eyes left|both  with --xr: the left eye, or both side by side\n"
+        "\n"
         "Exit status: 0 clean end (end of script, quit, --frames reached, SIGINT,\n"
         "SIGTERM or SIGHUP, the window closed, a trace that can no longer be\n"
         "written, the headset's session ended); 1 a script command failed; 2 a bad\n"
         "command line, an unreadable script, no display without --headless, no\n"
         "OpenXR runtime or a session it refuses with --xr, a data folder in use by\n"
-        "another process, or data the game cannot start with.\n",
+        "another process, or data the game cannot start with; 3 a clean end, but\n"
+        "an output could not be written whole (--audio-out; --video, after a full\n"
+        "disk the file plays up to where it ends).\n",
         program);
 }
 

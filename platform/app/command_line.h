@@ -34,14 +34,27 @@ struct RunOptions {
     bool mute = false;
     std::optional<std::string> record;
     std::optional<std::string> stats;
+    // The mix as sent to the sound device, also in headless runs.
+    std::optional<std::string> audioOut;
     // The headset front end (with `headless`: without a window).
     bool xr = false;
+    // --video: the file, the picture's size and, in a headset, both eyes
+    // side by side rather than the left one.
+    std::optional<std::string> video;
+    int videoWidth = 1280;
+    int videoHeight = 720;
+    bool videoBothEyes = false;
 };
 
 class CommandLine {
 public:
     static constexpr int c_MinWindowSide = 64;
     static constexpr int c_MaxWindowSide = 16384;
+    // A video's sides are even (4:2:0 pictures) and within what the
+    // encoders take.
+    static constexpr int c_MinVideoSide = 16;
+    static constexpr int c_MaxVideoWidth = 7680;
+    static constexpr int c_MaxVideoHeight = 4320;
 
     // The options, or nothing with `error` set.
     static std::optional<RunOptions> Parse(std::span<const std::string_view> args, std::string& error);

@@ -3,16 +3,22 @@
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "platform/app/front_end_sound.h"
 #include "platform/app/gaze_look.h"
 #include "platform/app/play_controls.h"
 #include "platform/app/startup_checks.h"
+#include "platform/app/video_output.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/desktop/look_preferences.h"
 #include "platform/device/haptics.h"
+#include "platform/device/input_device.h"
 #include "platform/device/input_queue.h"
+#include "platform/device/keyboard.h"
 #include "platform/device/system_language.h"
 #include "platform/device/tracked_devices.h"
 #include "platform/render/camera.h"
@@ -71,6 +77,9 @@ bool DesktopFrontEnd::Open(const Context& context, std::string& error) {
                        [this](int key) { m_Context->controls.PressPlayerKey(key, m_Context->input); });
     m_Controls->OpenGamepads();
     Haptics::SetDevice(&m_Controls->Pads());
+    InputDevices::Set(InputDevice::Desktop);
+    m_LookHint = PreferenceCaption::Notice(SystemLanguage::IsJapanese() ? "クリックして見回す"
+                                                                        : "Click to look around");
     return true;
 }
 
@@ -88,7 +97,9 @@ void DesktopFrontEnd::Close() {
 }
 
 void DesktopFrontEnd::OnSoundStarted(AudioSource&) {
-    if (m_MarkPending || !m_Audio.IsOpen()) return;
+    // A sound started before the first frame (a scene's ambience) has no
+    // frame to be measured from.
+    if (m_MarkPending || !m_Audio.IsOpen() || m_FrameStart == FramePacer::Clock::time_point()) return;
     // A sound started in this game frame begins at the first sample the
     // frame rendered into the ring.
     m_Audio.Mark(m_FrameAudioStart);
@@ -146,7 +157,14 @@ bool DesktopFrontEnd::Poll(std::string& reason) {
             HandleWindowEvent(event.window);
         } else if (event.type == SDL_AUDIODEVICEREMOVED) {
             HandleSoundDeviceRemoved(event.adevice);
+        } else if (IsResumingClick(event)) {
+            // The first click after a pause both goes on and takes the mouse,
+            // whichever came first, the click or the focus; it presses nothing.
+            controls.SetPaused(PlayControls::PauseReason::Key, false);
+            controls.SetPaused(PlayControls::PauseReason::Focus, false);
+            m_CaptureOnResume = true;
         } else {
+            FollowDevice(event);
             m_Controls->Handle(event, controls.IsPaused());
         }
         // Let go of everything the moment play pauses, so nothing stays held.
@@ -158,16 +176,103 @@ bool DesktopFrontEnd::Poll(std::string& reason) {
         } else if (!controls.IsPaused() && m_WasPaused) {
             m_WasPaused = false;
             m_Pacer.Restart();
-            if (m_RecaptureOnResume) m_Controls->CaptureMouse(true);
+            if (m_RecaptureOnResume || m_CaptureOnResume) m_Controls->CaptureMouse(true);
             m_RecaptureOnResume = false;
         }
+        m_CaptureOnResume = false;
     }
-    if (m_Controls->TakeFullscreenRequest()) m_Window.ToggleFullscreen();
+    FollowMenu();
+    if (const std::optional<int> key = controls.TakePreferenceKey())
+        m_Preference.Show(*key == *Keyboard::KeyIndex(PlayControls::c_InvertKey)
+                              ? PreferenceCaption::What::InvertedLook
+                              : PreferenceCaption::What::Sensitivity,
+                          SystemLanguage::IsJapanese(), PreferenceCaption::Clock::now());
+    if (controls.TakeRecentreRequest()) m_Controls->Recentre();
+    const bool fullscreen = controls.TakeFullscreenRequest();
+    if (m_Controls->TakeFullscreenRequest() || fullscreen) m_Window.ToggleFullscreen();
     CheckLatencyMark();
-    if (!controls.IsPaused()) m_Aim.Apply(m_Controls->Look());
+    if (!controls.IsPaused()) ApplyAim();
+    m_MouseTaken = m_MouseTaken || m_Controls->IsMouseCaptured();
     return true;
 }
 
+void DesktopFrontEnd::FollowDevice(const SDL_Event& event) {
+    // A stick resting near its middle is not the player turning to the pad.
+    constexpr Sint16 c_StickUse = 12000;
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEWHEEL:
+            InputDevices::Set(InputDevice::Desktop);
+            break;
+        case SDL_MOUSEMOTION:
+            if (m_Controls->IsMouseCaptured()) InputDevices::Set(InputDevice::Desktop);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            InputDevices::Set(InputDevice::Gamepad);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (event.caxis.value > c_StickUse || event.caxis.value < -c_StickUse)
+                InputDevices::Set(InputDevice::Gamepad);
+            break;
+        default:
+            break;
+    }
+}
+
+bool DesktopFrontEnd::IsResumingClick(const SDL_Event& event) const {
+    const PlayControls& controls = m_Context->controls;
+    return event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT &&
+           event.button.windowID == m_Window.WindowId() && controls.IsPaused() &&
+           !controls.IsPausedFor(PlayControls::PauseReason::Minimised);
+}
+
+void DesktopFrontEnd::FollowMenu() {
+    const bool open = m_Context->controls.IsMenuOpen();
+    if (open == m_MenuWasOpen) return;
+    m_MenuWasOpen = open;
+    if (open) {
+        // Nothing stays held under the menu, and the mouse is free to leave
+        // or to point at the menu.
+        m_Controls->ReleaseAll();
+        m_Controls->SetPointing(true);
+    } else {
+        m_Controls->SetPointing(false);
+        // Back in the game: the mouse turns the head again. (The menu closes
+        // only in a frame or by its key, so the window has the focus.)
+        m_Controls->CaptureMouse(true);
+    }
+}
+
+std::optional<GazeLook::Angles> DesktopFrontEnd::PointerAngles() const {
+    const std::optional<DesktopControls::Pixel>& pixel = m_Controls->Pointer();
+    const Scene* scene = m_Context->engine.ActiveScene();
+    const Camera* camera = scene ? Camera::Main(*scene) : nullptr;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_Window.Window(), &width, &height);
+    if (!pixel || !camera || width <= 0 || height <= 0) return std::nullopt;
+    // Through the middle of the pixel, on the camera's view of the window.
+    const float x = 2.0f * (static_cast<float>(pixel->x) + 0.5f) / static_cast<float>(width) - 1.0f;
+    const float y = 1.0f - 2.0f * (static_cast<float>(pixel->y) + 0.5f) / static_cast<float>(height);
+    const float tanHalf = std::tan(glm::radians(camera->FieldOfView()) * 0.5f);
+    const Vector3 direction(x * tanHalf * static_cast<float>(width) / static_cast<float>(height), y * tanHalf,
+                            1.0f);
+    return GazeLook::Angles{glm::degrees(std::atan2(direction.x, direction.z)),
+                            -glm::degrees(std::atan2(direction.y, std::hypot(direction.x, direction.z))), 0};
+}
+
+void DesktopFrontEnd::ApplyPointer() {
+    const std::optional<GazeLook::Angles> angles = PointerAngles();
+    if (angles != m_AppliedPointer) {
+        GazeLook::Get().HoldPointer(angles);
+        m_AppliedPointer = angles;
+    }
+}
+
+void DesktopFrontEnd::ApplyAim() {
+    m_Aim.Apply(m_Controls->Look());
+    ApplyPointer();
+}
 
 void DesktopFrontEnd::UpdateScreenSize() {
     int width = 0, height = 0;
@@ -181,12 +286,19 @@ double DesktopFrontEnd::FrameTime(const double*) {
     m_FrameStart = m_Pacer.FrameStart();
     m_FrameAudioStart = m_Audio.FramesWritten();
     m_Controls->Update(seconds);
-    m_Aim.Apply(m_Controls->Look());
+    ApplyAim();
     return seconds;
 }
 
 void DesktopFrontEnd::Present() {
     m_Audio.EndFrame();
+    if (m_Context->video) m_Context->video->DrawMainCamera(m_Render, m_Context->engine.ActiveScene());
+    if (const ScreenCaption* notice = m_Preference.At(PreferenceCaption::Clock::now())) {
+        m_Render.DrawCaption(*notice, m_Screen);
+    } else if (!m_MouseTaken && !m_Context->controls.IsMenuOpen()) {
+        // Until the player has clicked into the window for the first time.
+        m_Render.DrawCaption(m_LookHint, m_Screen);
+    }
     m_Window.Swap();
     m_Work.Add(Seconds(FramePacer::Clock::now() - m_FrameStart));
     if (!m_FirstFrameSeconds) {
@@ -215,8 +327,8 @@ void DesktopFrontEnd::ShowPaused() {
     }
     const PauseCaption::GoOn goOn = !m_Context->controls.IsPausedFor(PlayControls::PauseReason::Key)
                                         ? PauseCaption::GoOn::Click
-                                    : m_Controls->Pads().Count() > 0 ? PauseCaption::GoOn::KeyOrStart
-                                                                     : PauseCaption::GoOn::Key;
+                                    : m_Controls->Pads().Count() > 0 ? PauseCaption::GoOn::KeyStartOrClick
+                                                                     : PauseCaption::GoOn::KeyOrClick;
     m_Render.DrawCaption(m_Caption.For(goOn, SystemLanguage::IsJapanese()), m_Screen);
     m_Window.Swap();
     m_Pacer.Idle();

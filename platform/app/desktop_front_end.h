@@ -6,7 +6,9 @@
 // minimising to the pause, the close button to the end of the run); the
 // frame's time is measured; the engine steps; the frame is drawn and shown.
 // The mixer renders into the sound device's ring in the frame's Audio phase.
-// While paused the window keeps showing the last view under "PAUSED".
+// While paused the window keeps showing the last view under "PAUSED". Until
+// the player first clicks into the window (which takes the mouse) it says
+// "Click to look around"; F8, F9 and F10 show their new value for a moment.
 //
 // It measures as it goes, for --stats: the time from the start of the
 // process to the first frame shown, the intervals between frames, the work
@@ -27,6 +29,7 @@
 #include "platform/desktop/desktop_window.h"
 #include "platform/desktop/frame_pacer.h"
 #include "platform/desktop/pause_caption.h"
+#include "platform/desktop/preference_caption.h"
 #include "platform/desktop/sdl_audio_device.h"
 #include "platform/desktop/sdl_graphics_context.h"
 #include "platform/desktop/timing_histogram.h"
@@ -66,7 +69,16 @@ public:
 private:
     void OnSoundStarted(AudioSource& source);
     void HandleWindowEvent(const SDL_WindowEvent& event);
+    bool IsResumingClick(const SDL_Event& event) const;
+    // The kind of input in use follows the last of mouse, keys or pad.
+    void FollowDevice(const SDL_Event& event);
+    // Lets go of everything when the menu opens, takes the mouse when it closes.
+    void FollowMenu();
+    // The free mouse's pointer over the menu, as the gaze's turn from the view's middle.
+    std::optional<GazeLook::Angles> PointerAngles() const;
+    void ApplyPointer();
     void HandleSoundDeviceRemoved(const SDL_AudioDeviceEvent& event);
+    void ApplyAim();
     void CheckLatencyMark();
     void UpdateScreenSize();
 
@@ -81,12 +93,19 @@ private:
     std::optional<DesktopControls> m_Controls;
     FramePacer m_Pacer;
     PauseCaption m_Caption;
+    PreferenceCaption m_Preference;
+    // "Click to look around", until the mouse is first taken.
+    ScreenCaption m_LookHint;
+    bool m_MouseTaken = false;
     bool m_Subscribed = false;
 
     // The aim last handed to the gaze, to hold it only when it changes.
     ScreenAim m_Aim;
+    std::optional<GazeLook::Angles> m_AppliedPointer;
     bool m_WasPaused = false;
     bool m_RecaptureOnResume = false;
+    bool m_CaptureOnResume = false;  // a click went on: take the mouse
+    bool m_MenuWasOpen = false;
 
     // Measurements.
     std::optional<double> m_FirstFrameSeconds;
@@ -94,7 +113,6 @@ private:
     FramePacer::Clock::time_point m_FrameStart{};
     bool m_MarkPending = false;
     FramePacer::Clock::time_point m_MarkFrameStart{};
-    bool m_SoundThisFrame = false;
     TimingHistogram m_Latency;
     std::uint64_t m_LatencyDropped = 0;
     TimingHistogram m_Work;  // from a frame's start to its swap

@@ -12,7 +12,7 @@
 //       Poll                             events in, input pushed; false ends the run
 //       (script commands)
 //       paused?  ShowPaused, again       when the front end can wait for the player
-//       FrameTime, engine Step, Present
+//       FrameTime, engine Step, Present   (Present also draws a --video picture)
 //     Close
 //
 // The loop runs here until the run ends, except where the browser calls it:
@@ -31,6 +31,7 @@ class AudioSystem;
 class Engine;
 class InputQueue;
 class PlayControls;
+class VideoOutput;
 
 // The window and the sound of a front end that has them (desktop, headset).
 struct WindowOptions {
@@ -50,6 +51,9 @@ public:
         PlayControls& controls;
         // When the process started, for the time to the first frame.
         std::chrono::steady_clock::time_point started;
+        // With --video: Present draws each wanted picture into it (the main
+        // camera's view; in a headset, the eyes').
+        VideoOutput* video = nullptr;
     };
 
     virtual ~FrontEnd() = default;

@@ -20,21 +20,21 @@ void OpenFrontEndSound(std::string_view frontEnd, bool mute, SdlAudioDevice& dev
         const bool opened = device.Open(problem);
         if (!problem.empty())
             Log::Warning(fmt::format("{}: no sound device ({}): playing without sound", frontEnd, problem));
-        if (opened) output.SetSink(&device);
+        if (opened) output.AddSink(device);
     }
     audio.SetOutput(&output);
 }
 
 void CloseFrontEndSound(SdlAudioDevice& device, AudioOutput& output, AudioSystem* audio) {
     if (audio && audio->Output() == &output) audio->SetOutput(nullptr);
-    output.SetSink(nullptr);
+    output.RemoveSink(device);
     device.Close();
 }
 
 void OnSoundDeviceRemoved(std::string_view frontEnd, const SDL_AudioDeviceEvent& event,
                           SdlAudioDevice& device, AudioOutput& output) {
     if (event.iscapture || event.which != device.DeviceId()) return;
-    output.SetSink(nullptr);
+    output.RemoveSink(device);
     device.Close();
     std::string problem;
     const bool opened = device.Open(problem);
@@ -42,7 +42,7 @@ void OnSoundDeviceRemoved(std::string_view frontEnd, const SDL_AudioDeviceEvent&
         problem.empty()
             ? fmt::format("{}: the sound device went away; playing on {}", frontEnd, device.DriverName())
             : fmt::format("{}: the sound device went away ({}): playing without sound", frontEnd, problem));
-    if (opened) output.SetSink(&device);
+    if (opened) output.AddSink(device);
 }
 
 }  // namespace platform

@@ -27,7 +27,6 @@ Transform* RayTransform(const TrackingSpace& rig) {
             if (rig.LeftHand()) return rig.LeftHand();
             break;
         case ActiveController::Touchpad:
-        case ActiveController::Viewer:
             break;
     }
     return rig.Head();
@@ -46,7 +45,7 @@ void Aim(Transform& ray, const Vector3& direction) {
     const Quaternion parent = ray.Parent() ? ray.Parent()->Rotation() : math::Identity();
     const Quaternion local = glm::normalize(glm::inverse(parent) * world);
     const ActiveController controller = TrackedDevices::Controller();
-    if (!TrackedDevices::IsHand(controller)) {
+    if (controller == ActiveController::Touchpad) {
         TrackedDevices::SetHeadOrientation(local);
     } else {
         TrackedDevices::SetHandPose(controller, TrackedDevices::HandPosition(controller), local);
@@ -108,6 +107,18 @@ bool ReadAngles(std::string_view command, ScriptCommandRegistry::Args args, Gaze
     return true;
 }
 
+class PointerCommand : public ScriptCommand {
+public:
+    explicit PointerCommand(std::optional<GazeLook::Angles> angles) : m_Angles(angles) {}
+    Status Step(ScriptContext&) override {
+        GazeLook::Get().HoldPointer(m_Angles);
+        return Status::Done;
+    }
+
+private:
+    std::optional<GazeLook::Angles> m_Angles;  // none: no pointer
+};
+
 class RemoteCommand : public ScriptCommand {
 public:
     explicit RemoteCommand(ActiveController controller) : m_Controller(controller) {}
@@ -135,12 +146,14 @@ void GazeLook::LookAt(PathPattern pattern) {
     m_Pattern = std::move(pattern);
     m_Head.reset();
     m_Hands = {};
+    m_Pointer.reset();
 }
 
 void GazeLook::Release() {
     m_Pattern.reset();
     m_Head.reset();
     m_Hands = {};
+    m_Pointer.reset();
 }
 
 void GazeLook::HoldHead(const Angles& angles) {
@@ -149,13 +162,15 @@ void GazeLook::HoldHead(const Angles& angles) {
 }
 
 void GazeLook::HoldHand(ActiveController hand, const Angles& angles) {
-    if (!TrackedDevices::IsHand(hand)) return;
+    if (hand == ActiveController::Touchpad) return;
     m_Pattern.reset();
     m_Hands[hand == ActiveController::LeftHand ? 1 : 0] = angles;
 }
 
 void GazeLook::ApplyHolds() const {
     if (m_Head) TrackedDevices::SetHeadOrientation(Orientation(*m_Head));
+    TrackedDevices::SetPointerTurn(m_Pointer ? std::optional<Quaternion>(Orientation(*m_Pointer))
+                                             : std::nullopt);
     for (const ActiveController hand : {ActiveController::RightHand, ActiveController::LeftHand}) {
         if (const auto& held = HeldHand(hand))
             TrackedDevices::SetHandPose(hand, TrackedDevices::HandPosition(hand), Orientation(*held));
@@ -209,9 +224,8 @@ void GazeLook::RegisterCommands(ScriptCommandRegistry& registry) {
                 if (args[0] == "none") return std::make_unique<RemoteCommand>(ActiveController::Touchpad);
                 if (args[0] == "right") return std::make_unique<RemoteCommand>(ActiveController::RightHand);
                 if (args[0] == "left") return std::make_unique<RemoteCommand>(ActiveController::LeftHand);
-                if (args[0] == "viewer") return std::make_unique<RemoteCommand>(ActiveController::Viewer);
             }
-            error = "remote needs one of none, right, left, viewer";
+            error = "remote needs one of none, right, left";
             return nullptr;
         });
     registry.Register(
@@ -219,6 +233,17 @@ void GazeLook::RegisterCommands(ScriptCommandRegistry& registry) {
             Angles angles;
             if (!ReadAngles("head", args, angles, error)) return nullptr;
             return std::make_unique<HoldCommand>(std::nullopt, angles);
+        });
+    registry.Register(
+        "pointer",
+        [](ScriptCommandRegistry::Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {
+            if (args.size() == 1 && args[0] == "none") return std::make_unique<PointerCommand>(std::nullopt);
+            Angles angles;
+            if (!ReadAngles("pointer", args, angles, error)) {
+                error += ", or none";
+                return nullptr;
+            }
+            return std::make_unique<PointerCommand>(angles);
         });
     registry.Register(
         "hand", [](ScriptCommandRegistry::Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {

@@ -9,11 +9,15 @@
 //
 // `head YAW PITCH [ROLL]` and `hand right|left YAW PITCH [ROLL]` instead hold
 // the head or a remote's hand at fixed angles in the tracking space, every
-// frame, until a `look` ends them (and they end a look). Angles are degrees in
+// frame, until a `look` ends them (and they end a look). `pointer YAW PITCH`
+// turns the gaze ray that starts at the head by these angles from the view's
+// middle, as a pointer on the screen does, until `pointer none` or a `look`;
+// the view stays where it is. Angles are degrees in
 // the engine's Euler convention: yaw turns right, pitch looks down, roll
-// tilts. A desktop front end holds the head where the mouse has turned it, so
-// a recording of its run writes exactly these angles and its replay turns
-// the head through the same arithmetic.
+// tilts. A desktop front end holds the head where the mouse has turned it
+// (and, over the menu, the pointer where the free mouse points), so a
+// recording of its run writes exactly these angles and its replay turns the
+// head through the same arithmetic.
 #pragma once
 
 #include <array>
@@ -58,11 +62,14 @@ public:
     const std::optional<Angles>& HeldHand(ActiveController hand) const {
         return m_Hands[hand == ActiveController::LeftHand ? 1 : 0];
     }
+    // The pointer's turn from the view's middle; nothing: none. A look ends it.
+    void HoldPointer(const std::optional<Angles>& angles) { m_Pointer = angles; }
+    const std::optional<Angles>& HeldPointer() const { return m_Pointer; }
 
     FramePhase Phase() const override { return FramePhase::Input; }
     void RunFrame(Scene& scene) override;
 
-    // The `look`, `remote`, `head` and `hand` script commands.
+    // The `look`, `remote`, `head`, `hand` and `pointer` script commands.
     static void RegisterCommands(ScriptCommandRegistry& registry);
 
 private:
@@ -71,6 +78,7 @@ private:
     std::optional<PathPattern> m_Pattern;
     std::optional<Angles> m_Head;
     std::array<std::optional<Angles>, 2> m_Hands;  // right, left
+    std::optional<Angles> m_Pointer;
 };
 
 // Hands a flat screen's look (the desktop's, the page's) to the gaze before

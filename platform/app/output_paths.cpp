@@ -57,6 +57,13 @@ bool Same(const Location& a, const Location& b) {
     return a.folder && b.folder && *a.folder == *b.folder && a.name == b.name;
 }
 
+// Whether `output` is or would be created under a name of `family`'s folder
+// that begins with `family`'s name.
+bool InFamily(const Location& output, const Location& family) {
+    return output.folder && family.folder && *output.folder == *family.folder &&
+           output.name.native().starts_with(family.name.native());
+}
+
 bool IsStream(const fs::path& path) {
     return path == "-";
 }
@@ -75,9 +82,21 @@ std::string OutputPaths::Check(std::span<const Named> outputs, std::span<const N
     for (const Named& output : outputs) {
         const Location here = IsStream(output.path) ? Location{} : LocationOf(output.path);
         outputLocations.push_back(here);
-        if (IsStream(output.path)) continue;
+        if (IsStream(output.path)) {
+            for (std::size_t o = 0; o + 1 < outputLocations.size(); ++o)
+                if (IsStream(outputs[o].path))
+                    return fmt::format("{} - is standard output, which {} writes already", output.what,
+                                       outputs[o].what);
+            continue;
+        }
         for (std::size_t k = 0; k < kept.size(); ++k) {
-            if (IsStream(kept[k].path) || !Same(here, keptLocations[k])) continue;
+            if (IsStream(kept[k].path)) continue;
+            const bool same =
+                kept[k].family ? InFamily(here, keptLocations[k]) : Same(here, keptLocations[k]);
+            if (!same) continue;
+            if (kept[k].family)
+                return fmt::format("{} {} is one of {} ({}*); it must not be written", output.what,
+                                   output.path.string(), kept[k].what, kept[k].path.string());
             return fmt::format("{} {} is {} ({}); it would be overwritten", output.what, output.path.string(),
                                kept[k].what, kept[k].path.string());
         }

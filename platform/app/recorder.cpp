@@ -1,14 +1,14 @@
 #include "platform/app/recorder.h"
 
+#include "platform/device/input_device.h"
+
 #include <fmt/format.h>
 
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <iterator>
 
-#include "platform/app/script.h"
-#include "platform/app/trace.h"
-#include "platform/core/log.h"
+#include "platform/app/recording_header.h"
 #include "platform/device/keyboard.h"
 
 namespace platform {
@@ -20,8 +20,6 @@ std::string_view RemoteName(ActiveController controller) {
             return "right";
         case ActiveController::LeftHand:
             return "left";
-        case ActiveController::Viewer:
-            return "viewer";
         case ActiveController::Touchpad:
             break;
     }
@@ -55,40 +53,11 @@ Recorder::Recorder() {
     m_LookPattern.reserve(256);
 }
 
-Recorder::~Recorder() {
-    Close();
-}
+Recorder::~Recorder() = default;
 
-bool Recorder::Open(const std::string& path, std::string& error) {
-    Close();
-    m_File = std::fopen(path.c_str(), "w");
-    if (!m_File) {
-        error = fmt::format("cannot write the recording {}: {}", path, std::strerror(errno));
-        return false;
-    }
-    m_Path = path;
-    return true;
-}
-
-void Recorder::WriteHeader(std::string_view version, std::uint64_t seed, SystemLanguage::Language language,
-                           const std::map<std::string, int, std::less<>>& settings) {
-    if (!m_File) return;
-    const std::string_view lang = language == SystemLanguage::Language::Japanese ? "ja" : "en";
-    fmt::format_to(std::back_inserter(m_Buffer), "{} {}: seed {}, language {}\n",
-                   Script::c_RecordingSignature, version, seed, lang);
-    fmt::format_to(
-        std::back_inserter(m_Buffer),
-        "# replay: elevator-siege --headless --seed {} --lang {} --script FILE, with a data folder\n"
-        "# whose settings.json holds the stored settings this run started from:\n# {{",
-        seed, lang);
-    bool first = true;
-    for (const auto& [key, value] : settings) {
-        if (!first) m_Buffer += ", ";
-        first = false;
-        Trace::AppendJsonString(m_Buffer, key);
-        fmt::format_to(std::back_inserter(m_Buffer), ": {}", value);
-    }
-    m_Buffer += "}\n";
+void Recorder::WriteHeader(const RecordingHeader& start) {
+    if (!IsOpen()) return;
+    m_Buffer += start.Text();
     Flush();
 }
 
@@ -111,10 +80,11 @@ void Recorder::WriteAim() {
                 m_Buffer += '"';
             }
             m_Buffer += '\n';
-            // Looking ends every hold.
+            // Looking ends every hold, and the pointer.
             m_Head.reset();
             m_Hands[0].reset();
             m_Hands[1].reset();
+            m_Pointer.reset();
         }
         return;
     }
@@ -131,10 +101,18 @@ void Recorder::WriteAim() {
             AppendAngles(m_Buffer, hand == ActiveController::LeftHand ? "hand left" : "hand right", *held);
         }
     }
+    if (look.HeldPointer() != m_Pointer) {
+        m_Pointer = look.HeldPointer();
+        if (m_Pointer) {
+            AppendAngles(m_Buffer, "pointer", *m_Pointer);
+        } else {
+            m_Buffer += "pointer none\n";
+        }
+    }
 }
 
 void Recorder::BeginFrame(double deltaSeconds, const InputQueue& input) {
-    if (!m_File) return;
+    if (!IsOpen()) return;
     if (m_DeltaSeconds != deltaSeconds) {
         m_DeltaSeconds = deltaSeconds;
         fmt::format_to(std::back_inserter(m_Buffer), "dt {}\n", deltaSeconds);
@@ -142,6 +120,10 @@ void Recorder::BeginFrame(double deltaSeconds, const InputQueue& input) {
     if (TrackedDevices::Controller() != m_Controller) {
         m_Controller = TrackedDevices::Controller();
         fmt::format_to(std::back_inserter(m_Buffer), "remote {}\n", RemoteName(m_Controller));
+    }
+    if (InputDevices::Current() != m_Device) {
+        m_Device = InputDevices::Current();
+        fmt::format_to(std::back_inserter(m_Buffer), "device {}\n", InputDevices::Name(m_Device));
     }
     WriteAim();
     for (const InputQueue::Entry& entry : input.Pending()) {
@@ -168,7 +150,7 @@ void Recorder::BeginFrame(double deltaSeconds, const InputQueue& input) {
 }
 
 void Recorder::Key(int keyIndex) {
-    if (!m_File) return;
+    if (!IsOpen()) return;
     const std::string_view name = Keyboard::KeyName(keyIndex);
     if (name.empty()) return;
     fmt::format_to(std::back_inserter(m_Buffer), "key {}\n", name);
@@ -176,20 +158,12 @@ void Recorder::Key(int keyIndex) {
 }
 
 void Recorder::Flush() {
-    const bool written = std::fwrite(m_Buffer.data(), 1, m_Buffer.size(), m_File) == m_Buffer.size() &&
-                         std::fflush(m_File) == 0;
+    std::FILE* file = m_Output->File();
+    errno = 0;
+    const bool written =
+        std::fwrite(m_Buffer.data(), 1, m_Buffer.size(), file) == m_Buffer.size() && std::fflush(file) == 0;
     m_Buffer.clear();
-    if (written) return;
-    Log::Error(
-        fmt::format("the recording {} stopped after {} frames: {}", m_Path, m_Frames, std::strerror(errno)));
-    std::fclose(m_File);
-    m_File = nullptr;
-}
-
-void Recorder::Close() {
-    if (!m_File) return;
-    std::fclose(m_File);
-    m_File = nullptr;
+    if (!written) m_Output->Fail(errno, fmt::format("; the recording stops after {} frames", m_Frames));
 }
 
 }  // namespace platform

@@ -7,7 +7,6 @@
 // argument is found before the first frame.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,14 +15,16 @@
 namespace platform {
 
 class PlayControls;
+class TraceFilter;
 
 struct ScriptContext {
     explicit ScriptContext(InputQueue& queue) : input(queue) {}
 
     InputQueue& input;
-    // Absolute number of the first trace event a `waitfor` may still match:
-    // the one after the event the previous waitfor matched.
-    std::uint64_t cursor = 0;
+    // For a command that awaits a trace event (Awaits), set before each step:
+    // whether its event has been traced, after the one that the previous
+    // such command found (or since the start of the run).
+    bool awaitedFound = false;
     // Set by a command that fails: what went wrong, without file and line.
     std::string failure;
     // The frame time `dt` asked for; nothing until it does.
@@ -40,6 +41,10 @@ public:
 
     virtual void Begin(ScriptContext& /*context*/) {}
     virtual Status Step(ScriptContext& context) = 0;
+    // The trace event the command waits for, if it does (`waitfor`): the
+    // runner looks for it from the moment the command before it of this kind
+    // found its own, so that no event is missed between commands.
+    virtual const TraceFilter* Awaits() const { return nullptr; }
 
     int Line() const { return m_Line; }
     void SetLine(int line) { m_Line = line; }

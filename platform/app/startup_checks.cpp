@@ -1,6 +1,7 @@
 #include "platform/app/startup_checks.h"
 
 #include <exception>
+#include <new>
 #include <utility>
 
 namespace platform {
@@ -34,6 +35,8 @@ std::vector<std::string> StartupChecks::RunAll() {
         std::string error;
         try {
             error = entry.check ? entry.check() : std::string();
+        } catch (const std::bad_alloc&) {
+            throw;  // not the data's fault: the run ends as out of memory
         } catch (const std::exception& e) {
             error = e.what();
             if (error.empty()) error = "failed";

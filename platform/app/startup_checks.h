@@ -25,7 +25,8 @@ public:
     static void Add(std::string name, Check check);
 
     // Runs every check and returns one "name: error" line per failed check.
-    // A check that throws counts as failed with the exception's message.
+    // A check that throws counts as failed with the exception's message (running
+    // out of memory is no failed check: it goes on to the caller).
     static std::vector<std::string> RunAll();
 
     static bool Has(const std::string& name);

@@ -9,7 +9,8 @@
 // The event is finished when the builder goes away (at the end of the
 // statement). Lines go to the trace output (a file or standard output),
 // buffered and flushed once per frame by the runner; while a scenario script
-// runs, events are also kept in memory so that `waitfor` can look for them.
+// runs, events are also kept in memory so that `waitfor` can look for them,
+// until the script's runner has looked at them (it drops them every frame).
 // When neither is on, Emit costs a branch and every field call returns at
 // once; with an output only, a line is built in a reused buffer and nothing is
 // allocated once the buffer has grown to the longest line. A write that fails

@@ -10,8 +10,9 @@ using Catalogue = std::map<std::string, std::vector<std::string>, std::less<>>;
 
 Catalogue& Events() {
     static Catalogue events = {
-        {"scene", {"name"}},        {"log", {"level", "text"}}, {"save", {"key", "value"}}, {"flush", {}},
-        {"text", {"path", "text"}}, {"pause", {"paused"}},      {"quit", {"reason"}},
+        {"scene", {"name"}},  {"log", {"level", "text"}}, {"save", {"key", "value"}},
+        {"flush", {}},        {"text", {"path", "text"}}, {"pause", {"paused"}},
+        {"quit", {"reason"}}, {"menu", {"open"}},
     };
     return events;
 }

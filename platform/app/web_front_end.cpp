@@ -17,6 +17,7 @@
 #include "platform/desktop/look_preferences.h"
 #include "platform/device/byte_file.h"
 #include "platform/device/haptics.h"
+#include "platform/device/input_device.h"
 #include "platform/device/input_queue.h"
 #include "platform/device/keyboard.h"
 #include "platform/device/system_language.h"
@@ -69,7 +70,7 @@ WebFrontEnd::WebFrontEnd(const Options& options)
 WebFrontEnd::~WebFrontEnd() {
     if (g_FrontEnd == this) g_FrontEnd = nullptr;
     if (m_Subscribed) {
-        ByteFile::Written.Unsubscribe<&WebFrontEnd::OnFileWritten>(this);
+        ByteFile::FileWritten.Unsubscribe<&WebFrontEnd::OnFileWritten>(this);
         StoredSettings::Get().RemoveObserver(this);
     }
     Haptics::SetDevice(nullptr);
@@ -93,7 +94,7 @@ bool WebFrontEnd::Open(const Context& context, std::string& error) {
     if (m_Options.fixed || m_Options.mute) {
         if (!m_Options.fixed) Log::Warning("Browser: --mute: playing without sound");
     } else if (m_Audio.Open()) {
-        m_Output.SetSink(&m_Audio);
+        m_Output.AddSink(m_Audio);
     } else {
         Log::Warning("Browser: the page has no Web Audio: playing without sound");
     }
@@ -104,7 +105,7 @@ bool WebFrontEnd::Open(const Context& context, std::string& error) {
         [this] { m_Context->controls.PressKey(*Keyboard::KeyIndex(PlayControls::c_PauseKey)); });
     Haptics::SetDevice(m_Pulses.get());
     StoredSettings::Get().AddObserver(this);
-    ByteFile::Written.Subscribe<&WebFrontEnd::OnFileWritten>(this);
+    ByteFile::FileWritten.Subscribe<&WebFrontEnd::OnFileWritten>(this);
     m_Subscribed = true;
     if (!m_Options.fixed)
         emscripten_set_visibilitychange_callback(this, false, [](int, const EmscriptenVisibilityChangeEvent* event,
@@ -114,6 +115,8 @@ bool WebFrontEnd::Open(const Context& context, std::string& error) {
                                                                           event->hidden != 0);
             return false;
         });
+    // The page starts at the mouse and the keys; a pad or a session takes over as it is used.
+    if (!m_Options.fixed) InputDevices::Set(InputDevice::Desktop);
     g_FrontEnd = this;
     return true;
 }
@@ -121,7 +124,7 @@ bool WebFrontEnd::Open(const Context& context, std::string& error) {
 void WebFrontEnd::Close() {
     if (m_Controls) m_Controls->ReleaseAll();
     if (m_Context && m_Context->audio.Output() == &m_Output) m_Context->audio.SetOutput(nullptr);
-    m_Output.SetSink(nullptr);
+    if (m_Output.HasSink(m_Audio)) m_Output.RemoveSink(m_Audio);
     Haptics::SetDevice(nullptr);
 }
 
@@ -150,6 +153,7 @@ bool WebFrontEnd::Poll(std::string&) {
             controls.SetPaused(PlayControls::PauseReason::Focus, true);
             // Flat again: the head aims, as before the session.
             TrackedDevices::SetController(ActiveController::Touchpad);
+            InputDevices::Set(InputDevice::Desktop);
         }
     }
     m_WasInXr = xr.active;
@@ -185,7 +189,7 @@ void WebFrontEnd::ApplyXr() {
     }
     // A session without hands is a phone in a viewer: its one button, aimed
     // with the head, and the gaze forms of the swipes.
-    if (!xr.AnyHand()) TrackedDevices::SetController(ActiveController::Viewer);
+    InputDevices::Set(xr.AnyHand() ? InputDevice::Controllers : InputDevice::Viewer);
     bool held = xr.gazeSelectHeld;
     for (std::size_t i = 0; i < xr.hands.size(); ++i) {
         const WebXrState::Hand& hand = xr.hands[i];

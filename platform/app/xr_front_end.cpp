@@ -10,16 +10,19 @@
 #include "platform/app/front_end_sound.h"
 #include "platform/app/play_controls.h"
 #include "platform/app/startup_checks.h"
+#include "platform/app/video_output.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/desktop/desktop_controls.h"
 #include "platform/device/haptics.h"
+#include "platform/device/input_device.h"
 #include "platform/device/input_queue.h"
 #include "platform/device/system_language.h"
 #include "platform/device/tracked_devices.h"
 #include "platform/render/camera.h"
+#include "platform/render/frame_capture.h"
 #include "platform/render/headless_context.h"
 #include "platform/render/render_target.h"
 #include "platform/render/screen_caption.h"
@@ -115,6 +118,7 @@ bool XrFrontEnd::Open(const Context& context, std::string& error) {
     StartupChecks::Add("fonts", [] { return FontSet::CheckInstalled(); });
     if (m_Options.window) OpenFrontEndSound("Headset", m_Options.mute, m_Audio, m_Output, context.audio);
     Haptics::SetDevice(m_Controllers.get());
+    InputDevices::Set(InputDevice::Controllers);
 
     if (!m_Session->WaitForFocus(c_FocusSeconds))
         Log::Warning("Headset: the session has no focus yet (is the headset on?): play waits for it");
@@ -167,6 +171,10 @@ bool XrFrontEnd::Poll(std::string& reason) {
         reason = "headset";
         return false;
     }
+    // What the menu asked for: where the player stands and looks becomes the
+    // elevator's middle, facing the front door; the mirror window fills the screen.
+    if (m_Context->controls.TakeRecentreRequest()) m_Session->Recentre();
+    if (m_Context->controls.TakeFullscreenRequest() && m_Window.IsOpen()) m_Window.ToggleFullscreen();
     m_Context->controls.SetPaused(PlayControls::PauseReason::Headset, !m_Session->IsFocused());
     const bool paused = m_Context->controls.IsPaused();
     if (paused != m_WasPaused) OnPauseChanged(paused);
@@ -237,7 +245,7 @@ void XrFrontEnd::ApplyTracking() {
         if (const InputQueue::Swipe swipe = m_Controllers->State(hand).swipe;
             swipe != InputQueue::Swipe::None)
             m_Context->input.PushSwipe(swipe);
-    if (m_Controllers->MenuPressed()) m_Session->Recentre();
+    if (m_Controllers->MenuPressed()) m_Context->controls.PressKey(m_MenuKey);
 }
 
 void XrFrontEnd::DrawEye(int eye, const ViewPose& pose, const ViewFov& fov, RenderTarget& target) {
@@ -246,6 +254,7 @@ void XrFrontEnd::DrawEye(int eye, const ViewPose& pose, const ViewFov& fov, Rend
     if (!drawn) ClearTarget(target);
     m_EyeDrawCalls[eye] = drawn ? m_Render.LastPass().drawCalls : 0;
     if (m_Context->controls.IsPaused()) m_Render.DrawCaption(PausedCaption(), target);
+    if (m_Context->video) m_Context->video->DrawEye(eye, target);
     if (eye == 0 && MirrorShows()) MirrorToWindow(target);
 }
 
@@ -267,15 +276,10 @@ void XrFrontEnd::MirrorToWindow(const RenderTarget& target) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     // The whole eye, as large as the window allows at its own shape.
-    const double scale =
-        std::min(static_cast<double>(width) / target.Width(), static_cast<double>(height) / target.Height());
-    const int w = static_cast<int>(target.Width() * scale);
-    const int h = static_cast<int>(target.Height() * scale);
-    const int x = (width - w) / 2;
-    const int y = (height - h) / 2;
+    const FrameCapture::Rect shown = FrameCapture::Fit(target.Width(), target.Height(), {0, 0, width, height});
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target.Framebuffer());
-    glBlitFramebuffer(0, 0, target.Width(), target.Height(), x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+    glBlitFramebuffer(0, 0, target.Width(), target.Height(), shown.x, shown.y, shown.x + shown.width,
+                      shown.y + shown.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m_MirrorDrawn = true;
 }
@@ -289,6 +293,7 @@ void XrFrontEnd::DrawFrame() {
     m_Session->EndFrame(this, m_FrameCamera ? m_FrameCamera->NearClipPlane() : 0.03f,
                         m_FrameCamera ? m_FrameCamera->FarClipPlane() : 60.0f);
     m_FrameCamera = nullptr;
+    if (m_Context->video) m_Context->video->EyesDrawn();
 }
 
 bool XrFrontEnd::MirrorShows() const {

@@ -32,7 +32,8 @@
 //   tracked devices directly; a replay of a recording puts the remotes at
 //   rest.
 // - The window does not wait for its own vsync: the headset paces the loop.
-// - The menu button recentres: the head's place and turn become the rig's.
+// - The menu button opens and closes the game's menu, as Esc does at the
+//   desktop; the menu's recentre makes the head's place and turn the rig's.
 #pragma once
 
 #include <array>
@@ -42,12 +43,14 @@
 
 #include "platform/app/front_end.h"
 #include "platform/app/gaze_look.h"
+#include "platform/app/play_controls.h"
 #include "platform/audio/audio_output.h"
 #include "platform/desktop/desktop_window.h"
 #include "platform/desktop/pause_caption.h"
 #include "platform/desktop/sdl_audio_device.h"
 #include "platform/desktop/sdl_graphics_context.h"
 #include "platform/desktop/timing_histogram.h"
+#include "platform/device/keyboard.h"
 #include "platform/render/render_system.h"
 #include "platform/render/screen_target.h"
 #include "platform/xr/headset_session.h"
@@ -133,6 +136,7 @@ private:
     std::optional<GazeLook::Angles> m_AppliedHead;
     std::array<std::optional<GazeLook::Angles>, 2> m_AppliedHands;  // right, left
     int m_EyeDrawCalls[2] = {0, 0};
+    const int m_MenuKey = *Keyboard::KeyIndex(PlayControls::c_MenuKey);
     TimingHistogram m_FrameTimes;
     // Kept for the measurements once the session is gone.
     HeadsetSession::Stats m_SessionStats;

@@ -8,19 +8,22 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/audio_stream.h"
 #include "platform/audio/spatializer.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 
 namespace platform {
 
-AudioOutput::AudioOutput(int sampleRate) : m_SampleRate(sampleRate) {
+AudioOutput::AudioOutput(int sampleRate) : m_SampleRate(sampleRate), m_Limiter(sampleRate) {
     if (m_SampleRate <= 0) {
         Log::Warning(fmt::format("Audio output: sample rate {} is not positive, using {}", sampleRate,
                                  AudioClip::c_DefaultSampleRate));
         m_SampleRate = AudioClip::c_DefaultSampleRate;
+        m_Limiter = Limiter(m_SampleRate);
     }
     m_Scratch.resize(2 * c_BlockFrames);
+    m_StreamBuffer.resize(2 * c_BlockFrames);
 }
 
 void AudioOutput::Render(float* stereoInterleaved, int frames) {
@@ -32,6 +35,18 @@ void AudioOutput::Render(float* stereoInterleaved, int frames) {
     }
 }
 
+void AudioOutput::AddSink(Sink& sink) {
+    if (!HasSink(sink)) m_Sinks.push_back(&sink);
+}
+
+void AudioOutput::RemoveSink(Sink& sink) {
+    std::erase(m_Sinks, &sink);
+}
+
+bool AudioOutput::HasSink(const Sink& sink) const {
+    return std::find(m_Sinks.begin(), m_Sinks.end(), &sink) != m_Sinks.end();
+}
+
 void AudioOutput::RenderSeconds(double seconds) {
     if (!(seconds > 0.0)) return;
     m_FrameCarry += seconds * m_SampleRate;
@@ -40,7 +55,9 @@ void AudioOutput::RenderSeconds(double seconds) {
     while (frames > 0) {
         const int n = std::min(frames, c_BlockFrames);
         RenderBlock(m_Scratch.data(), n);
-        if (m_Sink) m_Sink->Write(std::span<const float>(m_Scratch.data(), static_cast<std::size_t>(2 * n)));
+        const std::span<const float> block(m_Scratch.data(), static_cast<std::size_t>(2 * n));
+        for (Sink* sink : m_Sinks)
+            sink->Write(block);
         frames -= n;
     }
 }
@@ -60,6 +77,8 @@ void AudioOutput::RenderBlock(float* out, int frames) {
     // does not change under this loop.
     for (AudioSource* source : AudioSource::Live())
         MixSource(*source, out, frames);
+    for (AudioStream* stream : AudioStream::Live())
+        MixStream(*stream, out, frames);
 
     for (AudioMixer* mixer : AudioMixer::All()) {
         const auto& groups = mixer->Groups();
@@ -80,16 +99,17 @@ void AudioOutput::RenderBlock(float* out, int frames) {
             }
         }
     }
+    m_Limiter.Process(out, frames);
 }
 
 void AudioOutput::MixSource(AudioSource& source, float* out, int frames) {
-    if (!source.IsPlaying() || !source.Clip()) return;
-
     float* dest = out;
     if (source.m_Group.WasSet()) {
         AudioMixerGroup* group = source.m_Group.Get();
         dest = group ? group->m_Bus.data() : nullptr;  // a group that has gone: silent
     }
+    source.MixTail(dest, frames);
+    if (!source.IsPlaying() || !source.Clip()) return;
 
     Spatializer::Gains gains;
     if (source.SpatialBlend() > 0.0f) {
@@ -105,6 +125,26 @@ void AudioOutput::MixSource(AudioSource& source, float* out, int frames) {
     }
     const float volume = source.Volume();
     source.MixInto(dest, frames, m_SampleRate, gains.left * volume, gains.right * volume);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void AudioOutput::MixStream(AudioStream& stream, float* out, int frames) {
+    float* dest = out;
+    if (stream.HasOutputGroup()) {
+        AudioMixerGroup* group = stream.OutputGroup();
+        if (!group) {  // a group that has gone: silent, but the stream keeps its time
+            stream.Advance(static_cast<double>(frames) / m_SampleRate);
+            return;
+        }
+        dest = group->m_Bus.data();
+    }
+    float* buffer = m_StreamBuffer.data();
+    stream.Render(buffer, frames, m_SampleRate);
+    for (int i = 0; i < 2 * frames; ++i)
+        dest[i] += buffer[i];
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/live_list.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 
@@ -47,6 +48,7 @@ void AudioSource::Play() {
         Log::Warning(fmt::format("AudioSource on {}: no clip to play", GetObject().Path()));
         return;
     }
+    KeepTail();
     m_Position = 0.0;
     m_AppliedLeft = m_AppliedRight = -1.0f;
     m_Playing = m_Clip->SampleCount() > 0;
@@ -54,8 +56,51 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
+    KeepTail();
     m_Playing = false;
     m_Position = 0.0;
+}
+
+void AudioSource::KeepTail() {
+    // Only what has been heard, and has more to it, fades.
+    if (!m_Playing || !m_Clip || m_AppliedLeft < 0.0f ||
+        m_Position + c_EndToleranceSamples >= static_cast<double>(m_Clip->SampleCount()))
+        return;
+    m_Tail.clip = m_Clip;
+    m_Tail.position = m_Position;
+    m_Tail.step = m_TailStep;
+    m_Tail.left = m_AppliedLeft;
+    m_Tail.right = m_AppliedRight;
+    m_Tail.loop = m_Loop;
+    m_Tail.remaining = c_TailFrames;
+}
+
+void AudioSource::MixTail(float* dest, int frames) {
+    if (m_Tail.remaining <= 0) return;
+    if (!dest || !m_Tail.clip) {
+        m_Tail = Tail();
+        return;
+    }
+    const std::span<const float> samples = m_Tail.clip->Samples();
+    const auto count = static_cast<double>(samples.size());
+    const int n = std::min(frames, m_Tail.remaining);
+    for (int i = 0; i < n; ++i) {
+        if (m_Tail.position >= count - c_EndToleranceSamples) {
+            if (!m_Tail.loop) break;
+            m_Tail.position = std::fmod(m_Tail.position, count);
+        }
+        const auto index = static_cast<std::size_t>(m_Tail.position);
+        const auto frac = static_cast<float>(m_Tail.position - static_cast<double>(index));
+        const float a = samples[index];
+        const float b = index + 1 < samples.size() ? samples[index + 1] : (m_Tail.loop ? samples[0] : 0.0f);
+        const float fade = static_cast<float>(m_Tail.remaining - i) / static_cast<float>(c_TailFrames);
+        const float x = (a + (b - a) * frac) * fade;
+        dest[2 * i] += x * m_Tail.left;
+        dest[2 * i + 1] += x * m_Tail.right;
+        m_Tail.position += m_Tail.step;
+    }
+    m_Tail.remaining -= n;
+    if (m_Tail.remaining <= 0) m_Tail = Tail();
 }
 
 float AudioSource::PlaybackTime() const {
@@ -80,10 +125,7 @@ void AudioSource::SetDistanceRange(float minDistance, float maxDistance) {
 }
 
 void AudioSource::OnEnable() {
-    if (m_LiveIndex < 0) {
-        m_LiveIndex = static_cast<int>(LiveList().size());
-        LiveList().push_back(this);
-    }
+    JoinLiveList(LiveList(), this, &AudioSource::m_LiveIndex);
     if (m_PlayOnStart && m_Clip) Play();
 }
 
@@ -98,16 +140,11 @@ void AudioSource::OnDestroy() {
 }
 
 void AudioSource::Unregister() {
-    if (m_LiveIndex < 0) return;
-    auto& list = LiveList();
-    const auto index = static_cast<std::size_t>(m_LiveIndex);
-    list[index] = list.back();
-    list[index]->m_LiveIndex = m_LiveIndex;
-    list.pop_back();
-    m_LiveIndex = -1;
+    LeaveLiveList(LiveList(), this, &AudioSource::m_LiveIndex);
 }
 
 void AudioSource::Advance(double seconds) {
+    m_Tail.remaining = 0;  // nothing is heard, so nothing fades
     if (!m_Playing || !m_Clip) return;
     const auto count = static_cast<double>(m_Clip->SampleCount());
     m_Position += seconds * m_Pitch * m_Clip->SampleRate();
@@ -130,6 +167,7 @@ void AudioSource::MixInto(float* dest, int frames, int outputRate, float leftGai
     const std::size_t count = samples.size();
     const double end = static_cast<double>(count) - c_EndToleranceSamples;
     const double step = static_cast<double>(m_Pitch) * m_Clip->SampleRate() / outputRate;
+    m_TailStep = step;
 
     // Gains ramp across the block so that volume and position changes do not click.
     const float startLeft = m_AppliedLeft < 0.0f ? leftGain : m_AppliedLeft;
@@ -143,6 +181,7 @@ void AudioSource::MixInto(float* dest, int frames, int outputRate, float leftGai
     for (int i = 0; i < frames; ++i) {
         if (pos >= end) {
             if (!m_Loop) {
+                m_Position = pos;  // at its end: nothing is left to fade
                 Stop();
                 return;
             }

@@ -2,9 +2,12 @@
 //
 // Play() starts the clip from the beginning and cuts off whatever the source
 // was playing; a clip that is not looping stops by itself after its length
-// divided by the pitch. Playback advances with game time in the Audio phase
-// (or with the samples an AudioOutput renders), headless runs included, so
-// IsPlaying() follows the clip whether or not anything is heard.
+// divided by the pitch. What is cut off (by Play, Stop or a new clip) is not
+// cut dead where it is heard: it fades out over c_TailFrames (5 ms) under
+// what follows, so a weapon's next shot or an enemy's next cry does not
+// click. Without an output nothing is heard, and nothing fades. Playback advances with game time in the Audio
+// phase (or with the samples an AudioOutput renders), headless runs included, so IsPlaying() follows the clip
+// whether or not anything is heard.
 //
 // Pitch is the playback rate (1 normal, 2 twice as fast and an octave up; 0
 // holds the position). Volume is a linear gain in [0, 1]. The spatial blend
@@ -32,6 +35,8 @@ namespace platform {
 
 class AudioSource : public Component {
 public:
+    static constexpr int c_TailFrames = 240;
+
     AudioSource() { SetReceivesUpdate(false); }
     ~AudioSource() override;
 
@@ -81,6 +86,9 @@ private:
     // Mixes `frames` stereo frames into `dest` (null: advance silently),
     // ramping from the last gains to these.
     void MixInto(float* dest, int frames, int outputRate, float leftGain, float rightGain);
+    // Mixes what is left of a cut-off clip's fade into `dest` (null: drops it).
+    void MixTail(float* dest, int frames);
+    void KeepTail();
     void Unregister();
 
     AudioClipPtr m_Clip;
@@ -94,9 +102,21 @@ private:
     float m_MinDistance = 1.0f;
     float m_MaxDistance = 500.0f;
     double m_Position = 0.0;      // in clip samples
+    double m_TailStep = 1.0;      // clip samples an output frame, as last mixed
     float m_AppliedLeft = -1.0f;  // negative: nothing mixed since Play, no ramp
     float m_AppliedRight = -1.0f;
     int m_LiveIndex = -1;
+
+    // The clip last cut off while it was heard, fading out.
+    struct Tail {
+        AudioClipPtr clip;
+        double position = 0.0;
+        double step = 0.0;  // clip samples an output frame
+        float left = 0.0f, right = 0.0f;
+        bool loop = false;
+        int remaining = 0;
+    };
+    Tail m_Tail;
 };
 
 }  // namespace platform

@@ -2,12 +2,15 @@
 
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/audio_stream.h"
 #include "platform/core/time.h"
 
 namespace platform {
 
 void AudioSystem::RunFrame(Scene& /*scene*/) {
-    Advance(Time::DeltaTime());
+    // Sound follows the frame's own time: it plays on (and the device stays
+    // fed) while game time stands still.
+    Advance(Time::FrameSeconds());
 }
 
 void AudioSystem::Advance(float deltaSeconds) {
@@ -20,6 +23,8 @@ void AudioSystem::Advance(float deltaSeconds) {
     }
     for (AudioSource* source : AudioSource::Live())
         source->Advance(deltaSeconds);
+    for (AudioStream* stream : AudioStream::Live())
+        stream->Advance(deltaSeconds);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The audio frame system (Audio phase): once per frame it advances every
-// mixer's snapshot transition and every playing source by the frame time.
+// mixer's snapshot transition and every playing source and stream (the
+// sequencer) by the frame time.
 //
 // With an AudioOutput it renders the frame's worth of sound through it (and so
 // moves the sources by exactly the frames rendered); without one, as in

@@ -75,6 +75,9 @@ protected:
     // Engine-side components that need no per-frame call switch it off in
     // their constructor; it keeps the per-frame walk short.
     void SetReceivesUpdate(bool receives) { m_ReceivesUpdate = receives; }
+    // Components that work outside the game's time (a screenshot key) keep
+    // their per-frame call while game time stands still.
+    void SetUpdatesWhileStopped(bool updates) { m_UpdatesWhileStopped = updates; }
 
 private:
     friend class SceneObject;
@@ -101,6 +104,7 @@ private:
     bool m_IsLive = false;  // OnEnable called and OnDisable not since
     bool m_Destroyed = false;
     bool m_ReceivesUpdate = true;
+    bool m_UpdatesWhileStopped = false;
 };
 
 // Lets engine systems (physics, animation) deliver their calls to components.

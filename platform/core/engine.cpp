@@ -88,16 +88,21 @@ void Engine::RunPhase(FramePhase phase) {
 }
 
 void Engine::Step(double deltaSeconds) {
-    Time::BeginFrame(deltaSeconds);
+    const bool stopped = m_TimeStopped;
+    Time::BeginFrame(deltaSeconds, stopped);
     m_InFrame = true;
     if (m_Active) {
         Scene& scene = *m_Active;
         RunPhase(FramePhase::Input);
-        RunPhase(FramePhase::Physics);
-        scene.RunStarts();
-        scene.RunUpdates();
-        scene.RunRoutines();
-        RunPhase(FramePhase::Animation);
+        if (!stopped) {
+            RunPhase(FramePhase::Physics);
+            scene.RunStarts();
+            scene.RunUpdates();
+            scene.RunRoutines();
+            RunPhase(FramePhase::Animation);
+        } else {
+            scene.RunUpdates(true);
+        }
         RunPhase(FramePhase::Audio);
         RunPhase(FramePhase::Presentation);
         RunPhase(FramePhase::Observer);

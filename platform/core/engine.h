@@ -17,6 +17,13 @@
 //      and the new one is built and becomes active
 //
 // Scene switches therefore never happen under a running routine or call.
+//
+// While game time stands still (SetTimeStopped: the menu is open) a frame
+// runs only steps 1, 2 and 8 to 12, and step 5 for the components that ask
+// for it (Component::SetUpdatesWhileStopped: the screenshot key): input
+// (the gaze and the touchpad reach the menu), sound, the screen and the
+// observers. Nothing of the game moves: no physics, no per-frame calls or
+// routines, no animation, and the clock's game time does not advance (Time).
 #pragma once
 
 #include <functional>
@@ -87,6 +94,10 @@ public:
     // Runs one frame of `deltaSeconds`.
     void Step(double deltaSeconds);
 
+    // From the next frame on, game time stands still (or goes on again).
+    void SetTimeStopped(bool stopped) { m_TimeStopped = stopped; }
+    bool IsTimeStopped() const { return m_TimeStopped; }
+
     // A scene became active (after it was built and its components created).
     Event<Scene&> SceneActivated;
 
@@ -103,6 +114,7 @@ private:
     std::shared_ptr<SceneLoadOperation> m_AsyncOperation;
     std::uint64_t m_AsyncRequestFrame = 0;
     bool m_InFrame = false;
+    bool m_TimeStopped = false;
 };
 
 }  // namespace platform

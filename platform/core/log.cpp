@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -9,6 +11,7 @@ namespace {
 
 struct LogState {
     std::vector<LogSink*> sinks;
+    std::set<std::string, std::less<>> warnedOnce;
     bool echo = true;
     LogLevel stderrLevel = LogLevel::Info;
 };
@@ -41,6 +44,11 @@ void Log::Write(LogLevel level, std::string_view text) {
     // A sink may remove itself while being told; walk by index.
     for (std::size_t i = 0; i < state.sinks.size(); ++i)
         state.sinks[i]->OnLog(level, text);
+}
+
+void Log::WarningOnce(std::string_view text) {
+    if (!State().warnedOnce.emplace(text).second) return;
+    Warning(text);
 }
 
 void Log::AddSink(LogSink* sink) {

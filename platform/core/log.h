@@ -26,6 +26,9 @@ public:
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
     static void Write(LogLevel level, std::string_view text);
+    // A warning about something that lasts (a stored value every run reads
+    // and corrects again): given the first time only, in this process.
+    static void WarningOnce(std::string_view text);
 
     static void AddSink(LogSink* sink);
     static void RemoveSink(LogSink* sink);

@@ -368,11 +368,12 @@ void Scene::RunStarts() {
     m_StartQueue.clear();
 }
 
-void Scene::RunUpdates() {
+void Scene::RunUpdates(bool stopped) {
     const std::size_t count = m_UpdateList.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component& c = *m_UpdateList[i];
-        if (c.m_IsLive && c.m_Started && !c.m_Destroyed) c.OnUpdate();
+        if (c.m_IsLive && c.m_Started && !c.m_Destroyed && (!stopped || c.m_UpdatesWhileStopped))
+            c.OnUpdate();
     }
 }
 

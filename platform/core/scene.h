@@ -81,7 +81,9 @@ public:
 
     // Frame steps, called by the Engine in its documented order.
     void RunStarts();
-    void RunUpdates();
+    // Every live component's OnUpdate; with `stopped`, only those that keep
+    // it while game time stands still.
+    void RunUpdates(bool stopped = false);
     void RunRoutines() { m_Routines.RunFrame(); }
     void FlushDestroyed();
     // Ends every routine, disables and destroys every component, frees all.

@@ -1,6 +1,11 @@
 // The frame clock: frame time, frame count and game time, sampled once per
 // frame by the engine so that every call and routine in a frame sees the same
 // values. Before the first frame the count and the time are 0.
+//
+// Game time can stand still while frames go on (the menu is open): such a
+// frame counts, its own seconds are still known (FrameSeconds, for what
+// follows the real clock: sound, the screen), but its DeltaTime is 0 and Now
+// does not move, so nothing that waits on game time comes closer.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +14,23 @@ namespace platform {
 
 class Time {
 public:
-    // Seconds of the current frame.
+    // Seconds of game time in the current frame: 0 while game time stands still.
     static float DeltaTime();
+    // Seconds the current frame stands for, whether game time moved or not.
+    static float FrameSeconds();
+    // Whether game time stands still in the current frame.
+    static bool IsStopped();
     // Frames begun since the process started; the first frame is 1.
     static std::uint64_t FrameCount();
     // Seconds of game time since the process started, at the current frame.
     static double Now();
+    // Seconds of every frame since the process started, game time or not:
+    // Now plus the time the game stood still (scripts wait by it, so that a
+    // wait with the menu open ends too).
+    static double RunTime();
 
-    // Engine side: advance to the next frame.
-    static void BeginFrame(double deltaSeconds);
+    // Engine side: advance to the next frame, with or without game time.
+    static void BeginFrame(double deltaSeconds, bool stopped = false);
     static void Reset();
 
     // Tolerance used when game time is compared against a due time, so that a

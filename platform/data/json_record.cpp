@@ -148,6 +148,13 @@ std::pair<std::size_t, std::size_t> LineColumn(std::string_view text, std::size_
 }
 
 nlohmann::json ParseDocument(std::string_view resource, std::string_view text) {
+    // The parser takes a NUL byte for the end of the text and would read
+    // what comes before it as the whole document.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        const auto [line, column] = LineColumn(text, nul);
+        throw DataError(fmt::format("{}: line {}, column {}: a NUL byte, which JSON text cannot hold",
+                                    resource, line, column));
+    }
     try {
         return nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& e) {

@@ -72,7 +72,8 @@ void ReadField(const nlohmann::json& object, const char* key, T& out, const std:
     ReadValue(*it, out, path.empty() ? std::string(key) : path + "." + key);
 }
 
-// Parses JSON text; invalid JSON throws DataError "<resource>: line L, column C: <reason>".
+// Parses JSON text; invalid JSON (a NUL byte included) throws DataError
+// "<resource>: line L, column C: <reason>".
 nlohmann::json ParseDocument(std::string_view resource, std::string_view text);
 
 // Line and column (both from 1) of a byte offset in text.

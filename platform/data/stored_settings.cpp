@@ -14,12 +14,15 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "platform/core/log.h"
 #include "platform/core/quoted_text.h"
 #include "platform/data/data_error.h"
 #include "platform/data/json_record.h"
+#include "platform/device/byte_file.h"
+#include "platform/device/file_kind.h"
 
 namespace platform {
 namespace {
@@ -30,6 +33,7 @@ constexpr const char* c_FileName = "settings.json";
 constexpr const char* c_BackupSuffix = ".bak";
 constexpr const char* c_TempSuffix = ".tmp";
 constexpr const char* c_BackupTempSuffix = ".bak.tmp";
+constexpr const char* c_AsideSuffix = ".corrupt-";
 
 std::string ErrnoText(int error) {
     return std::system_category().message(error);
@@ -49,7 +53,8 @@ struct ReadResult {
     std::string reason;       // why a bad file is bad
     bool notRegular = false;  // a FIFO, a device, a folder: never read
     std::map<std::string, int, std::less<>> values;
-    std::vector<std::string> ignored;  // members that are not 32-bit integers
+    std::vector<std::string> ignored;   // members that are not 32-bit integers
+    std::vector<std::string> repeated;  // names given more than once
 };
 
 // A settings path that names something other than a regular file.
@@ -57,14 +62,6 @@ class NotRegularFile : public DataError {
 public:
     using DataError::DataError;
 };
-
-std::string_view KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "something else";
-}
 
 // Reads the whole file; nothing when it does not exist, DataError on I/O
 // errors. The file is opened without waiting (a FIFO with no writer would
@@ -83,7 +80,7 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        throw NotRegularFile(fmt::format("{}, not a regular file", KindOf(info.st_mode)));
+        throw NotRegularFile(fmt::format("{}, not a regular file", FileKindName(info.st_mode)));
     }
     std::string text;
     char buffer[4096];
@@ -110,6 +107,7 @@ ReadResult ReadSettingsFile(const fs::path& file) {
         StoredSettings::FileContents contents = StoredSettings::ParseFile(file.filename().string(), *text);
         result.values = std::move(contents.values);
         result.ignored = std::move(contents.ignored);
+        result.repeated = std::move(contents.repeated);
         result.status = ReadStatus::Good;
     } catch (const NotRegularFile& e) {
         result.status = ReadStatus::Bad;
@@ -157,22 +155,6 @@ std::string FileText(const std::map<std::string, int, std::less<>>& values) {
     return text;
 }
 
-// Renames without replacing an existing file, atomically where the system can
-// (renameat2). The browser's file system has no such call, but only the page
-// uses its files, one call at a time, so a look first is enough there.
-int RenameNoReplace(const fs::path& from, const fs::path& to) {
-#ifdef RENAME_NOREPLACE
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-#else
-    struct stat info {};
-    if (::lstat(to.c_str(), &info) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return ::rename(from.c_str(), to.c_str());
-#endif
-}
-
 // Moves a bad file to an unused name next to it ("settings.json.corrupt-20240131-235959",
 // then "-1", "-2", ... on a clash). The move never replaces an existing file.
 std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
@@ -180,28 +162,13 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (::localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = fmt::format("{}.corrupt-{}", file.string(), stamp);
+    const std::string base = fmt::format("{}{}{}", file.string(), c_AsideSuffix, stamp);
     for (int n = 0; n < 1000; ++n) {
         const fs::path target = n == 0 ? fs::path(base) : fs::path(fmt::format("{}-{}", base, n));
-        if (RenameNoReplace(file, target) == 0)
-            return target;
-        if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS) {
-            error = ErrnoText(errno);
-            return std::nullopt;
-        }
-        // The file system cannot rename without replacing: a hard link fails on an
-        // existing name as well, and the old name is dropped only once the new one holds.
-        if (::link(file.c_str(), target.c_str()) == 0) {
-            if (::unlink(file.c_str()) != 0) {
-                error = ErrnoText(errno);
-                ::unlink(target.c_str());
-                return std::nullopt;
-            }
-            return target;
-        }
-        if (errno == EEXIST) continue;
-        error = ErrnoText(errno);
+        const int renameError = ByteFile::RenameWithoutReplacing(file, target);
+        if (renameError == 0) return target;
+        if (renameError == EEXIST) continue;
+        error = ErrnoText(renameError);
         return std::nullopt;
     }
     error = "no unused name left";
@@ -277,12 +244,52 @@ bool RefreshBackup(const fs::path& file, const fs::path& backup, std::string& er
     return true;
 }
 
+// Reads JSON text that is known to be good for the names of its top-level
+// members that appear more than once, each named once, in order.
+class RepeatedMemberFinder : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return ++m_Depth, true; }
+    bool end_object() override { return --m_Depth, true; }
+    bool start_array(std::size_t) override { return ++m_Depth, true; }
+    bool end_array() override { return --m_Depth, true; }
+    bool key(string_t& name) override {
+        if (m_Depth == 1 && !m_Seen.insert(name).second && m_Named.insert(name).second)
+            m_Repeated.push_back(name);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+    std::vector<std::string> Take() { return std::move(m_Repeated); }
+
+private:
+    int m_Depth = 0;
+    std::set<std::string, std::less<>> m_Seen;
+    std::set<std::string, std::less<>> m_Named;
+    std::vector<std::string> m_Repeated;
+};
+
+std::vector<std::string> RepeatedMembers(std::string_view text) {
+    RepeatedMemberFinder finder;
+    nlohmann::json::sax_parse(text.begin(), text.end(), &finder);
+    return finder.Take();
+}
+
 }  // namespace
 
 StoredSettings::FileContents StoredSettings::ParseFile(std::string_view fileName, std::string_view text) {
     const nlohmann::json document = json::ParseDocument(fileName, text);
     if (!document.is_object()) throw DataError(fmt::format("{}: not a JSON object", fileName));
     FileContents contents;
+    contents.repeated = RepeatedMembers(text);
     for (const auto& [key, value] : document.items()) {
         const bool fits =
             value.is_number_integer() &&
@@ -385,11 +392,23 @@ bool StoredSettings::LoadFile(const std::filesystem::path& file, const std::file
         Log::Warning(fmt::format("Stored settings: {}: member {} is not a 32-bit integer; ignored",
                                  file.string(), QuotedText(key)));
     if (result.status == ReadStatus::Good) m_Values = std::move(result.values);
-    if (result.status == ReadStatus::Good && result.ignored.empty()) return false;
+    if (result.status == ReadStatus::Good && result.ignored.empty() && result.repeated.empty()) return false;
 
     // A bad file, or one that lost members, is kept whole under another name.
     const bool bad = result.status == ReadStatus::Bad;
     const std::string fallback = bad ? FallbackText(backup) : std::string();
+    std::string lost;
+    if (!result.ignored.empty()) lost = "had members that were ignored";
+    if (!result.repeated.empty()) {
+        constexpr std::size_t c_Named = 5;
+        std::string names;
+        for (std::size_t i = 0; i < result.repeated.size() && i < c_Named; ++i)
+            names += (i == 0 ? "" : ", ") + QuotedText(result.repeated[i]);
+        if (result.repeated.size() > c_Named)
+            names += fmt::format(" and {} more", result.repeated.size() - c_Named);
+        lost += fmt::format("{}names {} more than once (the last value of each counts)",
+                            lost.empty() ? "" : " and ", names);
+    }
     std::string error;
     if (const auto aside = MoveAside(file, error)) {
         SyncFolder(m_Folder);
@@ -397,8 +416,8 @@ bool StoredSettings::LoadFile(const std::filesystem::path& file, const std::file
             Log::Warning(fmt::format("Stored settings: {} cannot be read ({}); moved aside to {}{}",
                                      file.string(), result.reason, aside->string(), fallback));
         else
-            Log::Warning(fmt::format("Stored settings: {} had members that were ignored; kept as {}",
-                                     file.string(), aside->string()));
+            Log::Warning(
+                fmt::format("Stored settings: {} {}; kept as {}", file.string(), lost, aside->string()));
     } else if (result.notRegular) {
         // A flush would put a file where the FIFO or device is: a start that
         // cannot keep it out of the way is refused.
@@ -430,6 +449,24 @@ std::filesystem::path StoredSettings::FileIn(const std::filesystem::path& folder
 
 std::filesystem::path StoredSettings::BackupIn(const std::filesystem::path& folder) {
     return WithSuffix(FileIn(folder), c_BackupSuffix);
+}
+
+std::vector<StoredSettings::OwnFile> StoredSettings::OwnFilesIn(const std::filesystem::path& folder) {
+    const fs::path file = FileIn(folder);
+    std::vector<OwnFile> files = {
+        {"the stored settings", file},
+        {"the backup of the stored settings", WithSuffix(file, c_BackupSuffix)},
+        {"the temporary file of the stored settings", WithSuffix(file, c_TempSuffix)},
+        {"the temporary file of the backup", WithSuffix(file, c_BackupTempSuffix)},
+        {"the stored settings' files moved aside", WithSuffix(file, c_AsideSuffix), true},
+    };
+    // Those moved aside already, by what they are: a hard link elsewhere is one too.
+    const std::string aside = WithSuffix(FileIn(""), c_AsideSuffix).string();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().native().starts_with(aside))
+            files.push_back({"a copy of the stored settings moved aside", it->path()});
+    return files;
 }
 
 void StoredSettings::AddObserver(SettingsObserver* observer) {

@@ -13,7 +13,9 @@
 // renamed aside in the same folder, never deleted or overwritten; one warning
 // names it and the backup the store starts from (or says it starts from
 // defaults). A FIFO or a device is never waited on or read. A member that is
-// not a 32-bit integer is ignored with a warning. When a bad file cannot even
+// not a 32-bit integer is ignored with a warning; of a name given twice the
+// last member counts, with one warning; either way the file as it was is
+// kept under another name, since the next flush leaves those out. When a bad file cannot even
 // be moved aside, the store keeps working in memory but never flushes over
 // it, and says so; when that file is not even a regular file, Open() returns
 // an error and the caller should not start.
@@ -60,6 +62,17 @@ public:
     // The settings file and its backup in `folder`, opened or not.
     static std::filesystem::path FileIn(const std::filesystem::path& folder);
     static std::filesystem::path BackupIn(const std::filesystem::path& folder);
+
+    // Every file the store writes, renames or moves aside in `folder`, so
+    // that nothing else writes over one: the settings file, its backup, their
+    // temporary files, the bad files moved aside that are there now and, as a
+    // family of names, those still to come ("settings.json.corrupt-").
+    struct OwnFile {
+        std::string what;  // for messages: "the stored settings"
+        std::filesystem::path path;
+        bool family = false;  // every name in the folder that begins with the path's name
+    };
+    static std::vector<OwnFile> OwnFilesIn(const std::filesystem::path& folder);
     // False when a bad file could not be moved aside; flushes are then refused.
     bool CanWrite() const { return m_CanWrite; }
 
@@ -68,11 +81,13 @@ public:
 
     const std::map<std::string, int, std::less<>>& Values() const { return m_Values; }
 
-    // What the text of a settings file holds: its 32-bit integer members, and
-    // the names of the members that are not such integers.
+    // What the text of a settings file holds: its 32-bit integer members, the
+    // names of the members that are not such integers, and the names that
+    // appear more than once (the last member of a name counts).
     struct FileContents {
         std::map<std::string, int, std::less<>> values;
         std::vector<std::string> ignored;
+        std::vector<std::string> repeated;
     };
     // Reads the text of a settings file without touching the disk. Throws
     // DataError naming `fileName` and the position when the text is not JSON

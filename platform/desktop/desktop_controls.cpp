@@ -81,6 +81,17 @@ void DesktopControls::ReleaseAll() {
     CaptureMouse(false);
 }
 
+void DesktopControls::SetPointing(bool on) {
+    if (on == m_Pointing) return;
+    m_Pointing = on;
+    m_Pointer.reset();
+    m_Look.Hold(c_MouseSource, false);
+    // Where the mouse already stands over the window is where it points.
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    if (on && !m_Captured && SDL_GetMouseFocus()) m_Pointer = Pixel{x, y};
+}
+
 bool DesktopControls::TakeFullscreenRequest() {
     return std::exchange(m_Fullscreen, false);
 }
@@ -93,6 +104,7 @@ void DesktopControls::HandleKey(const SDL_KeyboardEvent& key, bool paused) {
     }
     if (key.keysym.sym == SDLK_ESCAPE) {
         CaptureMouse(false);
+        if (const std::optional<int> index = KeyIndex(key.keysym.sym)) m_OnKey(*index);
         return;
     }
     if (!paused) {
@@ -130,7 +142,7 @@ void DesktopControls::HandleKey(const SDL_KeyboardEvent& key, bool paused) {
                 TrackedDevices::SetController(ActiveController::LeftHand);
                 return;
             case SDLK_r:
-                m_Look.Recentre();
+                Recentre();
                 return;
             default:
                 break;
@@ -149,10 +161,15 @@ void DesktopControls::Handle(const SDL_Event& event, bool paused) {
             if (m_Captured && !paused)
                 m_Look.Turn(static_cast<float>(event.motion.xrel) * c_DegreesPerCount * m_Look.Scale(),
                             static_cast<float>(event.motion.yrel) * c_DegreesPerCount * m_Look.Scale());
+            if (m_Pointing && !m_Captured) m_Pointer = Pixel{event.motion.x, event.motion.y};
             return;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (event.button.button != SDL_BUTTON_LEFT || paused) return;
+            if (m_Pointing && !m_Captured) {
+                m_Look.Hold(c_MouseSource, event.type == SDL_MOUSEBUTTONDOWN);
+                return;
+            }
             if (!m_Captured) {
                 // The click that takes the mouse is not a press.
                 if (event.type == SDL_MOUSEBUTTONDOWN) CaptureMouse(true);
@@ -193,7 +210,7 @@ void DesktopControls::OnGamepadPause() {
 }
 
 void DesktopControls::OnGamepadRecentre() {
-    m_Look.Recentre();
+    Recentre();
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 //   arrow left / right
 //   1 / 2 / 3                 remote: none, right hand, left hand
 //   R                         recentre: the current yaw becomes forward
+//   Esc                       frees the mouse, and is handed on (the menu)
 //   F11                       full screen
 //   any other key             offered to the run's controls, then the game's
 //                             keyboard (C takes a screenshot, P pauses)
@@ -23,6 +24,10 @@
 //
 // The look itself (the head's turn, the touchpad's sources, the remote's
 // hand) is the flat screen's, shared with the page: see ScreenLook.
+//
+// Over the menu (SetPointing) the free mouse is a pointer: where it stands
+// in the window is where the gaze ray goes, and the left button presses
+// what it points at instead of taking the mouse.
 #pragma once
 
 #include <SDL.h>
@@ -69,6 +74,18 @@ public:
     // True once after F11.
     bool TakeFullscreenRequest();
 
+    // The free mouse as a pointer (the menu is open), or not.
+    void SetPointing(bool on);
+    struct Pixel {
+        int x = 0, y = 0;
+        bool operator==(const Pixel&) const = default;
+    };
+    // Where the pointer stands in the window's coordinates; nothing when it
+    // is not pointing or has not been over the window.
+    const std::optional<Pixel>& Pointer() const { return m_Pointer; }
+    // The current yaw becomes forward (R, the gamepad's Back, the menu).
+    void Recentre() { m_Look.Recentre(); }
+
     // The keyboard index of a key, as the game names keys; nothing for a key
     // it has no name for.
     static std::optional<int> KeyIndex(SDL_Keycode key);
@@ -87,6 +104,8 @@ private:
     ScreenLook m_Look;
     bool m_Captured = false;
     bool m_Fullscreen = false;
+    bool m_Pointing = false;
+    std::optional<Pixel> m_Pointer;
     int m_PauseKey;
 };
 

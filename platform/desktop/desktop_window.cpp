@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "platform/core/log.h"
+#include "platform/desktop/x_error_trap.h"
 #include "platform/render/graphics_context.h"
 
 namespace platform {
@@ -38,21 +39,33 @@ bool DesktopWindow::Open(int width, int height, bool fullscreen, std::string& er
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
+    m_WindowedWidth = width;
+    m_WindowedHeight = height;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m_Window =
-        SDL_CreateWindow(c_Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-    if (!m_Window) {
-        error = fmt::format("cannot open a window with OpenGL: {}; run with --headless", SDL_GetError());
-        Close();
-        return false;
-    }
-    m_Context = SDL_GL_CreateContext(m_Window);
-    if (!m_Context) {
-        error = fmt::format("the display gives no OpenGL 3.3 core context: {}; run with --headless",
-                            SDL_GetError());
-        Close();
-        return false;
+    {
+        // SDL tries GLX contexts of its own on the way, some with Xlib's
+        // handler in place, which would end the process on a refusal.
+        const XErrorTrap trap;
+        m_Window =
+            SDL_CreateWindow(c_Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+        if (m_Window) m_Context = SDL_GL_CreateContext(m_Window);
+        const std::string refused =
+            trap.FirstError().empty() ? std::string() : "; the X server refused: " + trap.FirstError();
+        if (!m_Window) {
+            error = fmt::format("cannot open a window with OpenGL: {}{}; run with --headless", SDL_GetError(),
+                                refused);
+            Close();
+            return false;
+        }
+        if (!m_Context) {
+            error =
+                fmt::format("the display gives no usable OpenGL 3.3 core context: {}{}; run with --headless",
+                            SDL_GetError(), refused);
+            Close();
+            return false;
+        }
+        if (!refused.empty()) Log::Info("Desktop: on the way to the OpenGL context" + refused);
     }
     GraphicsContext::KeepDriversLoaded();
     // Keys are controls here, not text: no input method in between.
@@ -111,8 +124,19 @@ bool DesktopWindow::IsFullscreen() const {
 
 void DesktopWindow::ToggleFullscreen() {
     if (!m_Window) return;
-    if (SDL_SetWindowFullscreen(m_Window, IsFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    const bool leaving = IsFullscreen();
+    if (!leaving) {
+        SDL_GetWindowSize(m_Window, &m_WindowedWidth, &m_WindowedHeight);
+        SDL_GetWindowPosition(m_Window, &m_WindowedX, &m_WindowedY);
+    }
+    if (SDL_SetWindowFullscreen(m_Window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         Log::Warning(fmt::format("Desktop: cannot switch full screen: {}", SDL_GetError()));
+        return;
+    }
+    if (leaving) {
+        SDL_SetWindowSize(m_Window, m_WindowedWidth, m_WindowedHeight);
+        SDL_SetWindowPosition(m_Window, m_WindowedX, m_WindowedY);
+    }
 }
 
 void DesktopWindow::Swap() {
@@ -120,8 +144,9 @@ void DesktopWindow::Swap() {
 }
 
 bool DesktopWindow::AsksToClose(const SDL_Event& event) const {
-    return event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
-                                      event.window.windowID == WindowId());
+    return event.type == SDL_QUIT ||
+           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+            event.window.windowID == WindowId());
 }
 
 }  // namespace platform

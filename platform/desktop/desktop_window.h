@@ -7,6 +7,9 @@
 //   handling ends the run cleanly.
 // - A full-screen window is not minimised when it loses the focus; the game
 //   pauses instead.
+// - Leaving full screen puts the window back at the size and place it had
+//   (or was opened with): without a window manager nobody else does, and the
+//   window would stay as large as the screen.
 // - Without a display, or without OpenGL 3.3, Open fails with a message that
 //   says what was missing.
 #pragma once
@@ -56,6 +59,9 @@ public:
 private:
     SDL_Window* m_Window = nullptr;
     SDL_GLContext m_Context = nullptr;
+    // The window's size and place out of full screen.
+    int m_WindowedWidth = 0, m_WindowedHeight = 0;
+    int m_WindowedX = SDL_WINDOWPOS_CENTERED, m_WindowedY = SDL_WINDOWPOS_CENTERED;
     bool m_InitedVideo = false;
     bool m_Vsync = false;
     std::string m_Description;

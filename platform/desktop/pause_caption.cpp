@@ -17,11 +17,13 @@ struct Hint {
     std::string_view japanese;
 };
 // By PauseCaption::GoOn.
-constexpr std::array<Hint, 4> c_Hints{{
+constexpr std::array<Hint, 6> c_Hints{{
     {"Press P to go on", "P キーで再開"},
     {"Press P or Start to go on", "P キーかスタートボタンで再開"},
     {"Click the window to go on", "ウィンドウをクリックすると再開"},
     {"Put the headset on to go on", "ヘッドセットを装着すると再開"},
+    {"Click or press P to go on", "クリックか P キーで再開"},
+    {"Click, or press P or Start, to go on", "クリック、P キーかスタートボタンで再開"},
 }};
 
 }  // namespace

@@ -3,9 +3,10 @@
 // draws it (RenderSystem::DrawCaption) over the last view of the game.
 //
 // How to go on depends on what paused play: the pause key (P, or Start on a
-// gamepad) takes the same key again; a window that lost the focus goes on
-// when it has it back, so a click into it is all it takes; a headset taken
-// off goes on when it is put on again.
+// gamepad) takes the same key again, and at the desktop a click into the
+// window too; a window that lost the focus goes on when it has it back, so a
+// click into it is all it takes; a headset taken off goes on when it is put
+// on again.
 #pragma once
 
 #include "platform/render/screen_caption.h"
@@ -14,7 +15,7 @@ namespace platform {
 
 class PauseCaption {
 public:
-    enum class GoOn { Key, KeyOrStart, Click, Headset };
+    enum class GoOn { Key, KeyOrStart, Click, Headset, KeyOrClick, KeyStartOrClick };
 
     PauseCaption();
 

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-SdlAudioDevice::SdlAudioDevice() : m_Ring(c_RingFrames) {}
+SdlAudioDevice::SdlAudioDevice() : m_Ring(c_RingFrames), m_Player(m_Ring, c_DeviceFrames) {}
 
 SdlAudioDevice::~SdlAudioDevice() {
     Close();
@@ -29,8 +29,7 @@ bool SdlAudioDevice::OpenDevice(std::string& problem) {
         return false;
     }
     m_BlockFrames = obtained.samples > 0 ? obtained.samples : c_DeviceFrames;
-    m_MaxQueued = 2 * static_cast<std::size_t>(m_BlockFrames) +
-                  static_cast<std::size_t>(c_ShortestFrameSeconds * c_SampleRate);
+    SetBounds(static_cast<std::size_t>(c_ShortestFrameSeconds * c_SampleRate));
     m_WrittenAtFrameEnd = m_Ring.FramesWritten();
     const char* driver = SDL_GetCurrentAudioDriver();
     m_Driver = driver ? driver : "unknown";
@@ -95,10 +94,17 @@ void SdlAudioDevice::EndFrame() {
     // The longest recent frame, forgotten slowly (in about a second at 60
     // frames a second), so one quick frame after slow ones cuts nothing.
     m_FramePeak = std::max(frame, m_FramePeak * c_PeakDecay);
-    const auto peak = std::max(static_cast<std::size_t>(m_FramePeak),
-                               static_cast<std::size_t>(c_ShortestFrameSeconds * c_SampleRate));
-    m_FrameFrames.store(peak, std::memory_order_relaxed);
-    m_MaxQueued.store(peak + 2 * static_cast<std::size_t>(m_BlockFrames), std::memory_order_relaxed);
+    SetBounds(std::max(static_cast<std::size_t>(m_FramePeak),
+                       static_cast<std::size_t>(c_ShortestFrameSeconds * c_SampleRate)));
+}
+
+// A frame's sound and a block more, beside the player's fade-out reserve:
+// the next frame's then comes while this plays. The player cuts whole
+// blocks once a block more than that has piled up.
+void SdlAudioDevice::SetBounds(std::size_t frameFrames) {
+    const std::size_t held =
+        frameFrames + AudioRingPlayer::c_FadeFrames + static_cast<std::size_t>(m_BlockFrames);
+    m_Player.SetBounds(held, held);
 }
 
 void SdlAudioDevice::Mark(std::uint64_t frameIndex) {
@@ -123,40 +129,27 @@ void SdlAudioDevice::Callback(void* self, Uint8* stream, int bytes) {
 
 // Runs on SDL's device thread.
 void SdlAudioDevice::Fill(float* out, std::size_t frames) {
-    const std::size_t held = m_Ring.AvailableFrames();
-    const std::size_t most = m_MaxQueued.load(std::memory_order_relaxed);
-    std::uint64_t first = m_Ring.FramesRead();
-    if (held > most) {
-        const std::size_t dropped = m_Ring.Skip(held - most);
-        m_Dropped.fetch_add(dropped, std::memory_order_relaxed);
-        const std::uint64_t mark = m_MarkFrame.load(std::memory_order_acquire);
-        if (mark != c_NoMark && mark >= first && mark < first + dropped) {
+    const AudioRingPlayer::Played played = m_Player.Fill(out, frames);
+    const std::uint64_t mark = m_MarkFrame.load(std::memory_order_acquire);
+    if (mark == c_NoMark || mark < played.first) return;
+    // Where the marked frame lies in this block, if it was heard at all.
+    std::uint64_t offset = mark - played.first;
+    if (played.skipped > 0 && offset >= played.cutAt) {
+        if (offset < played.cutAt + played.skipped) {
             m_MarkFrame.store(c_NoMark, std::memory_order_relaxed);
             m_MarkCopiedNs.store(-1, std::memory_order_release);
+            return;
         }
-        first += dropped;
+        offset -= played.skipped;
     }
-    // A frame's sound and a block more: the next frame's then comes while this plays.
-    const std::size_t cushion = std::min(
-        m_FrameFrames.load(std::memory_order_relaxed) + static_cast<std::size_t>(m_BlockFrames), most);
-    if (m_Refilling && m_Ring.AvailableFrames() < cushion) {
-        std::memset(out, 0, frames * AudioRing::c_Channels * sizeof(float));
-        m_Refill.fetch_add(frames, std::memory_order_relaxed);
-        return;
-    }
-    const std::size_t real = m_Ring.Read(out, frames);
-    m_Refilling = real < frames;
-    const std::uint64_t mark = m_MarkFrame.load(std::memory_order_acquire);
-    if (mark != c_NoMark && mark >= first && mark < first + real) {
-        // The block starts playing now; the marked frame lies this far into it.
-        const auto offset = std::chrono::nanoseconds(
-            static_cast<std::int64_t>(static_cast<double>(mark - first) * 1e9 / c_SampleRate));
-        const auto at = Clock::now() + offset;
-        m_MarkFrame.store(c_NoMark, std::memory_order_relaxed);
-        m_MarkCopiedNs.store(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count(),
-            std::memory_order_release);
-    }
+    if (offset >= played.real) return;
+    // The block starts playing now; the marked frame lies this far into it.
+    const auto at =
+        Clock::now() +
+        std::chrono::nanoseconds(static_cast<std::int64_t>(static_cast<double>(offset) * 1e9 / c_SampleRate));
+    m_MarkFrame.store(c_NoMark, std::memory_order_relaxed);
+    m_MarkCopiedNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count(),
+                         std::memory_order_release);
 }
 
 }  // namespace platform

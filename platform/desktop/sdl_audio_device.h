@@ -13,15 +13,16 @@
 //   buffers in between), so every callback asks for the same amount; a
 //   whole number of milliseconds also keeps SDL's dummy driver, which sleeps
 //   whole milliseconds, at the real rate.
-// - After the ring has run dry the callback plays silence until it holds the
-//   longest recent game frame and a block of sound again, so that the next
-//   frame's sound arrives while this plays: a slow frame rate gives one gap
-//   and a little more latency, not a gap in every frame. Since every frame
-//   then adds as much sound as the time it took, the ring stays near that.
-// - It holds at most a block more than that: when more has piled up (the
-//   device stalled, or plays slower than its rate) the callback drops the
-//   oldest frames, so the latency never grows for the rest of the run. At 60
-//   frames a second that is 37 ms of sound.
+// - The callback plays the ring through an AudioRingPlayer, which never
+//   clicks: a ring that runs dry fades out over 4 ms and, once it holds the
+//   longest recent game frame, a block and the 4 ms again, fades back in; so
+//   a slow frame rate gives one gap and a little more latency, not a gap in
+//   every frame. Since every frame then adds as much sound as the time it
+//   took, the ring stays near that.
+// - When a block more than that has piled up (the device stalled, or plays
+//   slower than its rate) the callback cuts whole blocks of the oldest sound
+//   between two 4 ms fades, so the latency never grows for the rest of the
+//   run. At 60 frames a second the ring holds at most 41 ms of sound.
 // - No device: SDL's dummy driver, which takes the sound at the real rate and
 //   plays nothing, so the rest of the game cannot tell. Open() reports why
 //   the real one failed; the caller warns once.
@@ -40,6 +41,7 @@
 
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_ring.h"
+#include "platform/audio/audio_ring_player.h"
 
 namespace platform {
 
@@ -81,10 +83,8 @@ public:
     // Frames the ring could not take (it was full) and that were lost.
     std::uint64_t FramesRefused() const { return m_Refused; }
     // Frames of silence played because the ring had run dry.
-    std::uint64_t FramesMissing() const {
-        return m_Ring.FramesMissing() + m_Refill.load(std::memory_order_relaxed);
-    }
-    std::uint64_t FramesDropped() const { return m_Dropped.load(std::memory_order_relaxed); }
+    std::uint64_t FramesMissing() const { return m_Player.FramesSilent(); }
+    std::uint64_t FramesDropped() const { return m_Player.FramesDropped(); }
 
     // Latency probe: the callback notes when it copies the stream's frame
     // `frameIndex` out (one probe at a time; a new Mark replaces the old).
@@ -98,21 +98,18 @@ private:
     static void Callback(void* self, Uint8* stream, int bytes);
     void Fill(float* out, std::size_t frames);
     bool OpenDevice(std::string& problem);
+    void SetBounds(std::size_t frameFrames);
 
     AudioRing m_Ring;
+    AudioRingPlayer m_Player;
     SDL_AudioDeviceID m_Device = 0;
     bool m_InitedSubsystem = false;
     std::string m_Driver;
     int m_BlockFrames = c_DeviceFrames;
-    std::atomic<std::size_t> m_MaxQueued{0};
     static constexpr double c_PeakDecay = 0.95;
-    double m_FramePeak = 0;                     // the producer's own
-    std::atomic<std::size_t> m_FrameFrames{0};  // sound of the longest recent game frame
+    double m_FramePeak = 0;  // the producer's own
     std::uint64_t m_WrittenAtFrameEnd = 0;
-    bool m_Refilling = true;  // the callback's own
-    std::atomic<std::uint64_t> m_Refill{0};
     std::uint64_t m_Refused = 0;
-    std::atomic<std::uint64_t> m_Dropped{0};
 
     static constexpr std::uint64_t c_NoMark = ~std::uint64_t{0};
     std::atomic<std::uint64_t> m_MarkFrame{c_NoMark};

@@ -28,7 +28,7 @@ void ScreenLook::Hold(unsigned source, bool held) {
 
 std::optional<ScreenLook::Angles> ScreenLook::Hand() const {
     const ActiveController controller = TrackedDevices::Controller();
-    if (!TrackedDevices::IsHand(controller)) return std::nullopt;
+    if (controller == ActiveController::Touchpad) return std::nullopt;
     const float yaw = glm::radians(m_Head.yaw), pitch = glm::radians(m_Head.pitch);
     const Vector3 forward(std::cos(pitch) * std::sin(yaw), -std::sin(pitch), std::cos(pitch) * std::cos(yaw));
     const Vector3 aim = glm::normalize(forward * c_ConvergeMetres - TrackedDevices::HandPosition(controller));

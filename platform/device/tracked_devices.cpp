@@ -11,6 +11,7 @@ struct Tracking {
     Quaternion rightOrientation{1, 0, 0, 0};
     Vector3 leftPosition = TrackedDevices::RestingHandPosition(ActiveController::LeftHand);
     Quaternion leftOrientation{1, 0, 0, 0};
+    std::optional<Quaternion> pointer;
 };
 
 Tracking& State() {
@@ -30,6 +31,13 @@ const Quaternion& TrackedDevices::HeadOrientation() {
 }
 void TrackedDevices::SetHeadOrientation(const Quaternion& orientation) {
     State().head = glm::normalize(orientation);
+}
+
+const std::optional<Quaternion>& TrackedDevices::PointerTurn() {
+    return State().pointer;
+}
+void TrackedDevices::SetPointerTurn(const std::optional<Quaternion>& turn) {
+    State().pointer = turn;
 }
 
 const Vector3& TrackedDevices::HeadPosition() {

@@ -42,24 +42,66 @@ Transform& GazeRaycaster::RayOrigin() const {
             if (m_LeftHand) return *m_LeftHand;
             break;
         case ActiveController::Touchpad:
-        case ActiveController::Viewer:
             break;
     }
     return m_Camera ? *m_Camera : GetTransform();
 }
 
+namespace {
+
+bool IsAtOrBelow(const SceneObject* object, const SceneObject* root) {
+    for (const Transform* t = object ? &object->GetTransform() : nullptr; t; t = t->Parent())
+        if (&t->GetObject() == root) return true;
+    return false;
+}
+
+// More colliders than an exclusive ray ever passes through on its way to a
+// panel in front of the eye.
+constexpr int c_MaxPassedColliders = 32;
+
+}  // namespace
+
+Vector3 GazeRaycaster::RayDirection() const {
+    const Transform& origin = RayOrigin();
+    const std::optional<Quaternion>& pointer = TrackedDevices::PointerTurn();
+    if (!pointer || &origin != m_Camera) return origin.Forward();
+    return glm::normalize(origin.Rotation() * (*pointer * Vector3(0, 0, 1)));
+}
+
+bool GazeRaycaster::CastRay(const Vector3& start, const Vector3& direction) {
+    const SceneObject* exclusive = m_Exclusive.Get();
+    if (!exclusive) return Physics::Raycast(start, direction, m_RayLength, m_LastHit);
+    // Through everything else, collider after collider: a ray that starts
+    // just inside the one it entered does not hit that one again.
+    Vector3 from = start;
+    float left = m_RayLength;
+    for (int i = 0; i < c_MaxPassedColliders; ++i) {
+        if (!Physics::Raycast(from, direction, left, m_LastHit)) return false;
+        if (IsAtOrBelow(m_LastHit.object, exclusive)) {
+            m_LastHit.distance = m_RayLength - left + m_LastHit.distance;
+            return true;
+        }
+        constexpr float c_Step = 1e-4f;
+        left -= m_LastHit.distance + c_Step;
+        if (left <= 0.0f) return false;
+        from = m_LastHit.point + direction * c_Step;
+    }
+    return false;
+}
+
 void GazeRaycaster::Cast() {
     const Transform& origin = RayOrigin();
-    m_HasHit = Physics::Raycast(origin.Position(), origin.Forward(), m_RayLength, m_LastHit);
+    const Vector3 direction = RayDirection();
+    m_HasHit = CastRay(origin.Position(), direction);
     SceneObject* target = nullptr;
     if (m_HasHit && m_LastHit.object && m_LastHit.object->GetComponent<GazeTarget>())
         target = m_LastHit.object;
     SetTarget(target);
     if (m_Reticle) {
         if (m_HasHit) {
-            m_Reticle->SetPosition(origin, m_LastHit.point);
+            m_Reticle->SetPositionAt(direction, m_LastHit.point);
         } else {
-            m_Reticle->SetPosition(origin);
+            m_Reticle->SetPositionAlong(origin.Position(), direction);
         }
     }
 }

@@ -28,9 +28,11 @@ public:
     SceneObject* ReticleTransform() const { return m_Mark; }
     Image* GetImage() const { return m_Image; }
 
-    // Raycaster side.
+    // Raycaster side: along the origin's forward, or along `direction` from `from`.
     void SetPosition(const Transform& rayOrigin);
     void SetPosition(const Transform& rayOrigin, const Vector3& hitPoint);
+    void SetPositionAlong(const Vector3& from, const Vector3& direction);
+    void SetPositionAt(const Vector3& direction, const Vector3& hitPoint);
 
 private:
     SceneObject* m_Mark = nullptr;

@@ -182,6 +182,28 @@ void CanvasPainter::PaintReticle(const SceneGatherer::Reticle& item, const View&
     const unsigned picture = m_Sprites.Get(image->GetSprite());
     Rect(world, {}, -size.x * 0.5f, -size.y * 0.5f, size.x * 0.5f, size.y * 0.5f, 0, 0, 1, 1,
          image->GetColor(), picture ? c_ModePicture : c_ModeColor, picture);
+    // The mark's own marks (a hit's, say): its children's pictures, at their
+    // places in the mark's units and the same size in view.
+    for (const Transform* child : transform.Children()) {
+        const SceneObject& extra = child->GetObject();
+        if (extra.IsDestroyed() || !extra.ActiveSelf()) continue;
+        const Image* extraImage = nullptr;
+        Vector2 extraSize = c_DefaultReticleSize;
+        for (const auto& c : extra.Components()) {
+            if (c->IsDestroyed()) continue;
+            const SceneGatherer::Kind kind = m_Scene->Classify(*c);
+            if (kind == SceneGatherer::Kind::Rect)
+                extraSize = static_cast<const RectTransform&>(*c).SizeDelta();
+            if (kind == SceneGatherer::Kind::Image && c->Enabled() && !extraImage)
+                extraImage = static_cast<const Image*>(c.get());
+        }
+        if (!extraImage || extraImage->GetColor().a <= 0.0f) continue;
+        const Vector3 at = child->LocalPosition();
+        const unsigned extraPicture = m_Sprites.Get(extraImage->GetSprite());
+        Rect(world, {}, at.x - extraSize.x * 0.5f, at.y - extraSize.y * 0.5f, at.x + extraSize.x * 0.5f,
+             at.y + extraSize.y * 0.5f, 0, 0, 1, 1, extraImage->GetColor(),
+             extraPicture ? c_ModePicture : c_ModeColor, extraPicture);
+    }
 
     const SelectionRing* ring = item.ring;
     if (!ring || !ring->IsVisible() || !ring->IsActiveAndEnabled() || ring->Fill() <= 0.0f) return;

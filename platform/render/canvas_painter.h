@@ -11,8 +11,9 @@
 // Screen overlays cover the whole view of the world first, so that panels
 // and texts stay legible through a tint. The reticle's mark keeps the same
 // size in view wherever the ray hits (one rectangle unit is a milliradian)
-// and is drawn over everything in the world, the selection ring around it
-// when shown. Camera fades then cover everything.
+// and is drawn over everything in the world, with the pictures of the mark's
+// children (a hit's mark, say) at their places in the same units, and the
+// selection ring around it when shown. Camera fades then cover everything.
 #pragma once
 
 #include <cstdint>

@@ -575,18 +575,18 @@ void RenderSystem::OnSceneUnloading(Scene&) {
 }
 
 void RenderSystem::RunFrame(Scene& scene) {
-    if (!m_Screen || !m_Impl->ready || !m_Screen->IsReady()) return;
+    if (m_Screen && m_Screen->IsReady()) RenderMainCamera(scene, *m_Screen);
+}
+
+bool RenderSystem::RenderMainCamera(Scene& scene, RenderTarget& target) {
+    if (!m_Impl->ready || !target.IsReady()) return false;
     Camera* camera = m_Impl->mainCamera.Get();
     if (!camera || m_Impl->mainCameraScene != &scene || !camera->IsActiveAndEnabled()) {
         camera = Camera::Main(scene);
         m_Impl->mainCamera = camera;
         m_Impl->mainCameraScene = &scene;
     }
-    if (!camera) return;
-    const Transform& t = camera->GetTransform();
-    const float aspect = static_cast<float>(m_Screen->Width()) / static_cast<float>(m_Screen->Height());
-    Render(*camera, {t.Position(), t.Rotation()}, ViewFov::Symmetric(camera->FieldOfView(), aspect),
-           *m_Screen);
+    return camera && RenderFromPose(*camera, target);
 }
 
 bool RenderSystem::Render(const Camera& camera) {
@@ -596,10 +596,14 @@ bool RenderSystem::Render(const Camera& camera) {
         m_LastPass = {};
         return false;
     }
+    return RenderFromPose(camera, *target);
+}
+
+bool RenderSystem::RenderFromPose(const Camera& camera, RenderTarget& target) {
     const Transform& t = camera.GetTransform();
-    const float aspect = static_cast<float>(target->Width()) / static_cast<float>(target->Height());
+    const float aspect = static_cast<float>(target.Width()) / static_cast<float>(target.Height());
     return Render(camera, {t.Position(), t.Rotation()}, ViewFov::Symmetric(camera.FieldOfView(), aspect),
-                  *target);
+                  target);
 }
 
 bool RenderSystem::Render(const Camera& camera, const ViewPose& pose, const ViewFov& fov,

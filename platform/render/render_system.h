@@ -72,6 +72,10 @@ public:
     void RunFrame(Scene& scene) override;
     void OnSceneUnloading(Scene& scene) override;
 
+    // One pass of the scene's main camera from its own pose into `target`,
+    // whatever the camera's own target (the screen each frame, a video's
+    // picture); false when there is no camera or nothing can be drawn.
+    bool RenderMainCamera(Scene& scene, RenderTarget& target);
     // One pass of `camera` from its own pose into its target (the screen when
     // it has none).
     bool Render(const Camera& camera);
@@ -95,6 +99,9 @@ public:
     void Finish() const;
 
 private:
+    // A pass from the camera's own pose, its field of view at the target's shape.
+    bool RenderFromPose(const Camera& camera, RenderTarget& target);
+
     class Impl;
     std::unique_ptr<Impl> m_Impl;
     ScreenTarget* m_Screen = nullptr;

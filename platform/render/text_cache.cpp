@@ -41,7 +41,7 @@ TextCache::Layout TextCache::Get(const Text& text, Vector2 size, float pixelsPer
         entry.alignment = text.GetAlignment();
         entry.fontSize = fontSize;
         entry.size = size;
-        entry.runs = text.Runs();
+        text.GetRuns(entry.runs);
     }
     if (changed || entry.pixelSize != pixelSize || entry.epoch != m_Atlas.Epoch()) {
         entry.pixelSize = pixelSize;

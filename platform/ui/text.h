@@ -40,6 +40,9 @@ public:
     };
     // The string split at <b> and </b> (only when rich text is on).
     std::vector<Run> Runs() const;
+    // The same into `runs`, whose elements are reused: a text that changes
+    // to one of no more runs and no longer pieces allocates nothing.
+    void GetRuns(std::vector<Run>& runs) const;
     std::string PlainText() const;
 
 private:

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/math.h"
+#include "platform/device/input_device.h"
 #include "platform/device/keyboard.h"
 #include "platform/device/tracked_devices.h"
 #include "platform/web/web_page.h"
@@ -83,6 +84,7 @@ EM_BOOL WebControls::OnKey(int, const EmscriptenKeyboardEvent* event, void* self
 
 void WebControls::HandleKey(const EmscriptenKeyboardEvent& event) {
     if (event.repeat) return;
+    InputDevices::Set(InputDevice::Desktop);
     const std::string_view code = event.code;
     const std::string_view key = event.key;
     if (key == "Escape") {
@@ -106,6 +108,7 @@ EM_BOOL WebControls::OnMouse(int type, const EmscriptenMouseEvent* event, void* 
     auto& controls = *static_cast<WebControls*>(self);
     const bool locked = web_page::IsPointerLocked();
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+        if (locked) InputDevices::Set(InputDevice::Desktop);
         if (locked && !controls.m_Paused)
             controls.m_Look.Turn(static_cast<float>(event->movementX) * c_DegreesPerPixel * controls.m_Look.Scale(),
                                  static_cast<float>(event->movementY) * c_DegreesPerPixel * controls.m_Look.Scale());
@@ -113,6 +116,7 @@ EM_BOOL WebControls::OnMouse(int type, const EmscriptenMouseEvent* event, void* 
     }
     // The click that takes the mouse (the page asks for the lock) is no press.
     if (event->button != 0 || controls.m_Paused || !locked) return false;
+    InputDevices::Set(InputDevice::Desktop);
     controls.m_Look.Hold(c_MouseSource, type == EMSCRIPTEN_EVENT_MOUSEDOWN);
     return true;
 }
@@ -120,6 +124,7 @@ EM_BOOL WebControls::OnMouse(int type, const EmscriptenMouseEvent* event, void* 
 EM_BOOL WebControls::OnWheel(int, const EmscriptenWheelEvent* event, void* self) {
     auto& controls = *static_cast<WebControls*>(self);
     if (controls.m_Paused) return true;
+    InputDevices::Set(InputDevice::Desktop);
     if (event->deltaY < 0) controls.m_Input.PushSwipe(InputQueue::Swipe::Up);
     if (event->deltaY > 0) controls.m_Input.PushSwipe(InputQueue::Swipe::Down);
     return true;
@@ -143,6 +148,11 @@ void WebControls::Update(double seconds) {
         std::array<bool, 17>& before = m_Buttons[static_cast<std::size_t>(i)];
         const auto down = [&](int button) { return button < pad.numButtons && pad.digitalButton[button]; };
         const auto pressed = [&](int button) { return down(button) && !before[static_cast<std::size_t>(button)]; };
+        // A button pressed, or a stick pushed well away from its middle: the player took the pad.
+        for (int b = 0; b < static_cast<int>(before.size()); ++b)
+            if (pressed(b)) InputDevices::Set(InputDevice::Gamepad);
+        for (int a = 0; a < std::min(pad.numAxes, 4); ++a)
+            if (std::abs(pad.axis[a]) > c_StickUse) InputDevices::Set(InputDevice::Gamepad);
         if (pressed(c_PadStart)) m_OnPauseButton();
         if (!m_Paused) {
             held = held || down(c_PadA) || (pad.numButtons > c_PadRightTrigger && pad.analogButton[c_PadRightTrigger] > 0.5);

@@ -12,7 +12,8 @@
 // Letters that steer are read by their place on the keyboard (the event's
 // code), so they sit under the same fingers on any layout; the keys handed on
 // are read by what they say. The look itself is the flat screen's, shared
-// with the desktop: see ScreenLook.
+// with the desktop: see ScreenLook. The mouse and keys, or a pad, become the
+// input device in use (for the texts that name controls) as they are used.
 #pragma once
 
 #include <emscripten/html5.h>
@@ -31,6 +32,7 @@ class WebControls {
 public:
     static constexpr float c_DegreesPerPixel = 0.15f;
     static constexpr float c_StickDeadZone = 0.2f;
+    static constexpr double c_StickUse = 0.37;  // the desktop's, as a fraction of the stick's reach
     static constexpr float c_StickDegreesPerSecond = 150.0f;
 
     // `onKey` gets every key not mapped here, by its keyboard index;

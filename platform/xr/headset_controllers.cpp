@@ -66,7 +66,7 @@ bool HeadsetControllers::Create(const HeadsetRuntime& runtime, XrSession session
         {&m_Select, XR_ACTION_TYPE_BOOLEAN_INPUT, "select", "Select and fire"},
         {&m_Swipe, XR_ACTION_TYPE_VECTOR2F_INPUT, "swipe", "Swipe: reload, change weapon"},
         {&m_Grip, XR_ACTION_TYPE_POSE_INPUT, "grip", "Remote"},
-        {&m_Menu, XR_ACTION_TYPE_BOOLEAN_INPUT, "menu", "Recentre the view"},
+        {&m_Menu, XR_ACTION_TYPE_BOOLEAN_INPUT, "menu", "Open the menu"},
         {&m_Haptic, XR_ACTION_TYPE_VIBRATION_OUTPUT, "haptic", "Vibration"},
     };
     for (const ActionKind& kind : actions) {

@@ -3,7 +3,7 @@
 //   select   (boolean)  the touchpad: held while either hand holds it
 //   swipe    (2D)       a flick is one swipe (SwipeDetector), per hand
 //   grip     (pose)     each hand's remote: where it is and where it points
-//   menu     (boolean)  recentres the view
+//   menu     (boolean)  opens and closes the game's menu
 //   haptic   (output)   a pulse for each shot and each strike taken
 //
 // bound on the profiles of suggested_bindings.h, for both hands.

@@ -6,10 +6,17 @@
 #define XR_USE_GRAPHICS_API_OPENGL
 #include <openxr/openxr_platform.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/log.h"
+#include "platform/device/file_kind.h"
 #include "platform/xr/xr_graphics_binding.h"
 #include "platform/xr/xr_result.h"
 #include "platform/xr/xr_struct.h"
@@ -18,6 +25,18 @@ namespace platform {
 namespace {
 
 constexpr XrViewConfigurationType c_Stereo = XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO;
+constexpr long long c_MaxManifestBytes = 1 << 20;
+
+// The architecture's name in the loader's manifest file names.
+#if defined(__x86_64__) && !defined(__ILP32__)
+constexpr std::string_view c_Architecture = "x86_64";
+#elif defined(__aarch64__)
+constexpr std::string_view c_Architecture = "aarch64";
+#elif defined(__i386__)
+constexpr std::string_view c_Architecture = "i686";
+#else
+constexpr std::string_view c_Architecture = "";
+#endif
 
 std::string VersionText(XrVersion version) {
     return fmt::format("{}.{}.{}", XR_VERSION_MAJOR(version), XR_VERSION_MINOR(version),
@@ -32,7 +51,59 @@ std::string NoRuntime(XrResult result) {
         XrCallFailure("xrEnumerateInstanceExtensionProperties", result));
 }
 
+// Where the loader looks for the active runtime's manifest, in its order:
+// XR_RUNTIME_JSON alone when it is set; else in each configuration folder
+// (the user's, the system's XDG ones, /etc) the manifest for this
+// architecture, then the plain one. With the variable, `named` is set.
+std::vector<std::filesystem::path> ManifestPlaces(bool& named) {
+    named = false;
+    if (const char* path = std::getenv("XR_RUNTIME_JSON"); path && *path) {
+        named = true;
+        return {path};
+    }
+    std::vector<std::filesystem::path> folders;
+    if (const char* home = std::getenv("XDG_CONFIG_HOME"); home && *home)
+        folders.emplace_back(home);
+    else if (const char* user = std::getenv("HOME"); user && *user)
+        folders.push_back(std::filesystem::path(user) / ".config");
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    std::string_view list = dirs && *dirs ? dirs : "/etc/xdg";
+    while (!list.empty()) {
+        const std::size_t colon = list.find(':');
+        if (const std::string_view one = list.substr(0, colon); !one.empty()) folders.emplace_back(one);
+        list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+    }
+    folders.emplace_back("/etc");
+    std::vector<std::filesystem::path> places;
+    for (const std::filesystem::path& folder : folders) {
+        const std::filesystem::path base = folder / "openxr" / "1";
+        if (!c_Architecture.empty())
+            places.push_back(base / fmt::format("active_runtime.{}.json", c_Architecture));
+        places.push_back(base / "active_runtime.json");
+    }
+    return places;
+}
+
 }  // namespace
+
+std::string HeadsetRuntime::CheckManifest() {
+    bool named = false;
+    for (const std::filesystem::path& place : ManifestPlaces(named)) {
+        struct stat info {};
+        if (::stat(place.c_str(), &info) != 0) continue;  // not there: the loader looks on, or says so
+        const std::string what =
+            named ? fmt::format("the runtime manifest {} (XR_RUNTIME_JSON)", place.string())
+                  : fmt::format("the active runtime's manifest {}", place.string());
+        if (!S_ISREG(info.st_mode))
+            return fmt::format("--xr: {} is {}, not a manifest file", what, FileKindName(info.st_mode));
+        if (info.st_size > c_MaxManifestBytes)
+            return fmt::format(
+                "--xr: {} holds {} bytes; a runtime manifest is a small JSON file (at most {})", what,
+                info.st_size, c_MaxManifestBytes);
+        return {};
+    }
+    return {};
+}
 
 HeadsetRuntime::~HeadsetRuntime() {
     if (m_Messenger != XR_NULL_HANDLE) {
@@ -44,6 +115,9 @@ HeadsetRuntime::~HeadsetRuntime() {
 }
 
 bool HeadsetRuntime::Probe(std::string& error) {
+    // The loader reads the manifest whole, whatever it is: /dev/zero until
+    // memory runs out, a FIFO until someone writes to it.
+    if (error = CheckManifest(); !error.empty()) return false;
     std::uint32_t count = 0;
     XrResult result = xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr);
     if (XR_SUCCEEDED(result)) {

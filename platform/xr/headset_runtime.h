@@ -1,9 +1,13 @@
 // The OpenXR runtime as the game meets it: the instance "Elevator Siege", the
 // head-mounted system and its stereo views.
 //
-// Start-up, in order: Probe asks the loader which instance extensions the
-// active runtime offers (no runtime answers with an error that says how to
-// start one); the front end then makes its OpenGL context; Create makes the
+// Start-up, in order: Probe checks the active runtime's manifest (the one
+// XR_RUNTIME_JSON names, else the first in the loader's configuration
+// folders) before the loader reads it: it must be a regular file of a
+// manifest's size, not a FIFO the start would wait on nor a device the
+// loader would read without end. It then asks the loader which instance
+// extensions the active runtime offers (no runtime answers with an error
+// that says how to start one); the front end then makes its OpenGL context; Create makes the
 // instance with the extensions that context's binding needs, finds the
 // head-mounted system, its stereo view configuration with each view's
 // recommended size, the blend mode, and checks the runtime's OpenGL
@@ -45,6 +49,8 @@ public:
     // The active runtime's instance extensions; false with `error` saying
     // that no runtime is active and how to start one.
     bool Probe(std::string& error);
+    // The manifest check of Probe: an error naming the manifest, or empty.
+    static std::string CheckManifest();
     bool Offers(std::string_view extension) const;
 
     // After Probe, with the context that `binding` describes current.

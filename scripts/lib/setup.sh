@@ -19,10 +19,20 @@ ES_PACKAGES=(
   libsdl2-dev
   # The instruction-count budget check of the battle frame (callgrind).
   valgrind
+  # --video: FFmpeg's libraries with VP9 (libvpx), H.264 (libx264) and Opus
+  # encoders built in.
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
 
 # Only the tests need these (scripts/test asks for them, scripts/play does not).
 ES_TEST_PACKAGES=(
+  # GNU time: the scenario checks measure a run's peak resident size.
+  time
+  # The video checks: ffprobe and ffmpeg read back what --video wrote, and a
+  # headless Chromium plays it.
+  ffmpeg chromium
+  # The mix's loudness and true peak as EBU R 128 measures them (tests/game/sound).
+  libebur128-dev
 )
 
 # The browser build (scripts/web) needs these too: emscripten and what it runs

@@ -33,9 +33,9 @@
 // and lay the stale ones out again once; should the epoch move again then,
 // the frame's texts need more than the whole atlas: draw them as they are
 // and let the next frame catch up). Text::Runs() itself allocates: keep the
-// runs with the quads. If one text alone needs more glyphs than the largest
-// atlas holds, the glyphs that found no room are left out and counted in
-// droppedGlyphs. A font size that is not a positive number lays out nothing.
+// runs with the quads (Text::GetRuns refills them in place). If one text alone needs more glyphs than the
+// largest atlas holds, the glyphs that found no room are left out and counted in droppedGlyphs. A font size
+// that is not a positive number lays out nothing.
 #pragma once
 
 #include <cstdint>

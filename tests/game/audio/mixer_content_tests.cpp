@@ -1,6 +1,7 @@
 // The game mixer as heard: a fresh mixer is in Normal, Battle brings enemies
-// and weapons forward, and Pinch muffles the mix with a low-pass and quietens
-// the environment.
+// and weapons forward, Pinch muffles the mix with a low-pass and quietens
+// the environment, and the player's stored volumes are heard a frame after
+// they change.
 #include "game/scenes/mixer_content.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/volume_preferences.h"
 #include "platform/core/engine.h"
+#include "platform/data/stored_settings.h"
 
 using namespace platform;
 using Group = MixerContent::Group;
@@ -64,9 +67,10 @@ protected:
 
 TEST_F(MixerContentTest, GroupsHangBelowMasterAndAFreshMixerIsInNormal) {
     const Group groups[] = {Group::BGM, Group::SE, Group::Enemy, Group::Weapon, Group::Environment};
+    EXPECT_EQ(content->Effects().Parent(), &content->Mixer().Master());
     for (int i = 0; i < MixerContent::c_GroupCount; ++i) {
         AudioMixerGroup& g = content->GetGroup(groups[i]);
-        EXPECT_EQ(g.Parent(), &content->Mixer().Master());
+        EXPECT_EQ(g.Parent(), groups[i] == Group::BGM ? &content->Mixer().Master() : &content->Effects());
         EXPECT_EQ(content->Mixer().FindGroup(MixerContent::GroupName(groups[i])), &g);
         EXPECT_FLOAT_EQ(g.VolumeDb(), MixerContent::NormalLevels().groups[i].volumeDb);
     }
@@ -95,6 +99,40 @@ TEST_F(MixerContentTest, SnapshotsSoundAsTheyShould) {
     const float envBattle = Heard(Group::Environment, low, content->Battle());
     const float envPinch = Heard(Group::Environment, low, content->Pinch());
     EXPECT_LT(Db(envPinch / envBattle), -6.0f) << "the environment falls back in a pinch";
+}
+
+TEST_F(MixerContentTest, ThePlayersVolumesAreHeardTheFrameAfterTheyChange) {
+    using Channel = VolumePreferences::Channel;
+    struct Case {
+        Channel channel;
+        int percent;
+        Group group;
+        float expectedDb;  // against the same tone at 100 %
+    };
+    const Case cases[] = {
+        {Channel::Music, 50, Group::BGM, -12.04f},     // (50 %)^2
+        {Channel::Music, 50, Group::Weapon, 0.0f},     // effects untouched
+        {Channel::Effects, 30, Group::Enemy, -20.9f},  // every effect group
+        {Channel::Effects, 30, Group::SE, -20.9f},
+        {Channel::Effects, 30, Group::BGM, 0.0f},
+        {Channel::Master, 70, Group::BGM, -6.2f},
+        {Channel::Master, 70, Group::Environment, -6.2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << VolumePreferences::Key(c.channel) << " " << c.percent << " "
+                                        << MixerContent::GroupName(c.group));
+        StoredSettings::Get().ResetInMemory();
+        engine.Step(1.0 / 60.0);
+        const float full = Heard(c.group, 440.0f, content->Normal());
+        VolumePreferences::Set(c.channel, c.percent);
+        engine.Step(1.0 / 60.0);
+        EXPECT_NEAR(Db(Heard(c.group, 440.0f, content->Normal()) / full), c.expectedDb, 0.3f);
+    }
+    // Zero is silence.
+    VolumePreferences::Set(Channel::Master, 0);
+    engine.Step(1.0 / 60.0);
+    EXPECT_EQ(Heard(Group::Weapon, 440.0f, content->Normal()), 0.0f);
+    StoredSettings::Get().ResetInMemory();
 }
 
 }  // namespace

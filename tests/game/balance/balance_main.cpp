@@ -351,17 +351,19 @@ void PrintTables(const Options& o, const std::vector<WeaponRow>& weapons,
         "Sustained damage per second on the body (the head takes twice as much), measured on the weapon "
         "objects\n");
     fmt::print("{:<15} {:>5} {:>4} {:>8} {:>6} |{:>7} {:>7} {:>6} {:>6} |{:>7} {:>7} {:>6} {:>6}\n", "weapon",
-               "grade", "mag", "interval", "range", "60 Hz:", "reload", "dps", "x med", "72 Hz:", "reload",
+               "grade", "mag", "interval", "reach", "60 Hz:", "reload", "dps", "x med", "72 Hz:", "reload",
                "dps", "x med");
     for (const WeaponRow& row : weapons) {
         const WeaponRate& a = row.byHz.at(60);
         const WeaponRate& b = row.byHz.at(72);
         const std::string mag = row.line->range > 0 ? "-" : fmt::format("{}", row.line->magazine_count);
+        // How far its hits land: a close-combat weapon's range, a gun's reach.
+        const float reach = row.line->range > 0 ? row.line->range : row.line->reach;
         fmt::print(
             "{:<15} {:>5} {:>4} {:>8.3f} {:>6} |{:>4} fr {:>6.2f}s {:>6.0f} {:>6.2f} |{:>4} fr {:>6.2f}s "
             "{:>6.0f} {:>6.2f}\n",
             row.grade == 1 ? WeaponName(row.weaponID) : "", row.grade, mag, row.line->shoot_interval,
-            row.line->range > 0 ? fmt::format("{:.2f}", row.line->range) : "any", a.intervalFrames,
+            reach > 0 ? fmt::format("{:.2f}", reach) : "any", a.intervalFrames,
             a.reloadSeconds, a.bodyDps, row.shareOfMedian.at(60), b.intervalFrames, b.reloadSeconds,
             b.bodyDps, row.shareOfMedian.at(72));
     }
@@ -468,6 +470,7 @@ nlohmann::json Json(const Options& o, const std::vector<WeaponRow>& weapons,
                      {"shoot_interval", row.line->shoot_interval},
                      {"damage_power", row.line->damage_power},
                      {"range", row.line->range},
+                     {"reach", row.line->reach},
                      {"rates", rates}});
     }
     out["weapons"] = w;

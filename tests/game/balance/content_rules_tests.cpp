@@ -171,7 +171,7 @@ protected:
 
 // The measurement is the weapon's own rhythm: the interval rounds up to the
 // first frame past it, a magazine weapon pauses for its reload clip at the
-// reload speed, a short-range one never pauses.
+// reload speed, a close-combat one never pauses.
 TEST_F(WeaponRulesTest, TheMeasuredRateIsTheWeaponsOwnRhythm) {
     WeaponGradeData rifle;  // the assault rifle's object: a 1.6 s reload clip
     rifle.weapon_id = IdOf("Assault Rifle");
@@ -240,8 +240,9 @@ TEST_F(WeaponRulesTest, EveryGradeStepRaisesSustainedDamage) {
             }
 }
 
-// The shotgun hits hardest but only up close, the chainsaw reaches no
-// further than an enemy that touches the player, the magnum is slow and heavy.
+// The shotgun hits hardest but only up close, and loads from a magazine as a
+// gun does; the chainsaw reaches no further than an enemy that touches the
+// player; the magnum is slow and heavy.
 TEST_F(WeaponRulesTest, EachWeaponKeepsItsRole) {
     const int shotgun = IdOf("Shotgun"), chainsaw = IdOf("Chainsaw"), magnum = IdOf("Magnum");
     ASSERT_TRUE(shotgun && chainsaw && magnum) << "a weapon of the roles is missing from the catalogue";
@@ -254,8 +255,10 @@ TEST_F(WeaponRulesTest, EachWeaponKeepsItsRole) {
         // Measured from the weapon in the hand to the enemy's feet: an enemy
         // touching the player stands about 1.7 m from the weapon; enemies
         // appear 6 m or more from the elevator's middle.
-        EXPECT_GE(sg.range, 4.0f);
-        EXPECT_LE(sg.range, 6.0f);
+        EXPECT_EQ(sg.range, 0.0f);
+        EXPECT_GT(sg.magazine_count, 1);
+        EXPECT_GE(sg.reach, 4.0f);
+        EXPECT_LE(sg.reach, 6.0f);
         EXPECT_GT(cs.range, 0.0f);
         EXPECT_LE(cs.range, 2.2f);
         for (int id = 1; id <= s_Content.weaponCount; ++id) {

@@ -23,8 +23,13 @@ namespace {
 
 constexpr double c_Degrees = 180.0 / 3.14159265358979323846;
 
+// How far the weapon's hits land: a close-combat weapon's range, a gun's reach.
+float Reach(const WeaponController& weapon) {
+    return std::min(weapon.Range(), weapon.Reach());
+}
+
 bool IsShortRange(const WeaponController& weapon) {
-    return std::isfinite(weapon.Range());
+    return std::isfinite(Reach(weapon));
 }
 
 bool IsEndless(const WeaponController& weapon) {
@@ -237,11 +242,11 @@ void HumanPlayer::Weapons(MainGameManager& driver, const Known* target, double n
     bool swap = false;
     if (m_Swaps && other && other != active) {
         if (!IsShortRange(*active) && IsShortRange(*other)) {
-            swap = target && reach < other->Range();
+            swap = target && reach < Reach(*other);
         } else if (IsShortRange(*active) && !IsShortRange(*other)) {
-            swap = !target || reach > active->Range() + 0.5;
+            swap = !target || reach > Reach(*active) + 0.5;
         } else if (IsShortRange(*active) && IsShortRange(*other)) {
-            swap = target && reach >= active->Range() && reach < other->Range();
+            swap = target && reach >= Reach(*active) && reach < Reach(*other);
         }
     }
     if (!swap) {
@@ -309,6 +314,6 @@ void HumanPlayer::RunFrame(platform::Scene&) {
     bool inReach = true;
     if (const WeaponController* weapon = driver->ActiveWeaponController(); weapon && IsShortRange(*weapon))
         inReach = glm::distance(target->enemy->GetTransform().Position(), weapon->GetTransform().Position()) <
-                  weapon->Range();
+                  Reach(*weapon);
     Hold(onTarget && inReach);
 }

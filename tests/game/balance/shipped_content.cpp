@@ -55,10 +55,13 @@ Loadout ShippedContent::Equip(std::string name, std::vector<int> grades,
             if (r.weaponID == id && r.grade == gradeOf(id)) return r.bodyDps;
         return 0.0;
     };
+    const auto reachesAnyDistance = [&](int id) {
+        const WeaponGradeData& line = Grade(id, gradeOf(id));
+        return line.range == 0 && line.reach == 0;
+    };
     int main = 0, sub = 0;
     for (int id = 1; id <= weaponCount; ++id)
-        if (gradeOf(id) > 0 && Grade(id, gradeOf(id)).range == 0 && (main == 0 || dps(id) > dps(main)))
-            main = id;
+        if (gradeOf(id) > 0 && reachesAnyDistance(id) && (main == 0 || dps(id) > dps(main))) main = id;
     for (int id = 1; id <= weaponCount; ++id)
         if (gradeOf(id) > 0 && id != main && (sub == 0 || dps(id) > dps(sub))) sub = id;
     return {std::move(name), std::move(grades), main, sub};

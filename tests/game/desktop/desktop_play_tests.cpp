@@ -19,9 +19,11 @@
 #include "game/flow/main_game_manager.h"
 #include "game/weapons/weapon_controller.h"
 #include "platform/app/gaze_look.h"
+#include "platform/audio/volume_preferences.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/device/tracked_devices.h"
+#include "platform/render/camera.h"
 #include "tests/game/desktop/desktop_run.h"
 
 using platform::ActiveController;
@@ -383,3 +385,229 @@ TEST(DesktopPlayTest, InputReachesTheGameAndTheRecordingReplaysHeadless) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a point of the world shows in the window: through the main camera,
+// on the window's own coordinates.
+std::optional<std::pair<int, int>> WindowPixelOf(const platform::Scene& scene,
+                                                 const platform::Vector3& point) {
+    const platform::Camera* camera = platform::Camera::Main(scene);
+    int width = 0, height = 0;
+    DesktopRun::WindowSize(width, height);
+    if (!camera || width <= 0 || height <= 0) return std::nullopt;
+    const platform::Transform& eye = camera->GetTransform();
+    const platform::Vector3 local = glm::inverse(eye.Rotation()) * (point - eye.Position());
+    if (local.z <= 0) return std::nullopt;
+    const float tanHalf = std::tan(glm::radians(camera->FieldOfView()) * 0.5f);
+    const float x = local.x / local.z / (tanHalf * static_cast<float>(width) / static_cast<float>(height));
+    const float y = local.y / local.z / tanHalf;
+    return std::make_pair(static_cast<int>((x + 1) * 0.5f * static_cast<float>(width)),
+                          static_cast<int>((1 - y) * 0.5f * static_cast<float>(height)));
+}
+
+// Near-white pixels in a band of rows, from `top` to `bottom` as shares of the height.
+int WhiteInRows(const std::vector<unsigned char>& rgb, int width, int height, float top, float bottom) {
+    int count = 0;
+    for (int y = static_cast<int>(top * height); y < static_cast<int>(bottom * height); ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p =
+                &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3];
+            count += p[0] > 220 && p[1] > 220 && p[2] > 220;
+        }
+    return count;
+}
+
+// A driver of steps, each waiting for its condition, then acting.
+struct Steps {
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    std::vector<Step> steps;
+    std::size_t next = 0;
+    std::uint64_t now = 0, since = 0;
+    std::function<bool()> After(std::uint64_t frames) {
+        return [this, frames] { return now >= since + frames; };
+    }
+    void Run(std::uint64_t frame) {
+        now = frame;
+        if (next >= steps.size() || !steps[next].ready()) return;
+        steps[next].act();
+        ++next;
+        since = frame;
+    }
+};
+
+}  // namespace
+
+// The menu at the desktop: Esc opens it and frees the mouse, which then
+// points at what it presses; its full screen fills the screen; resume goes
+// back to the game with the mouse taken again; F11 leaves full screen at
+// the window's own size, with no window manager to restore it.
+TEST(DesktopPlayTest, TheMenuIsWorkedByThePointerAndFullScreenComesBack) {
+    DesktopRun run("menu");
+    run.WriteSettings(c_TutorialsDone);
+    Steps s;
+    const platform::Scene* current = nullptr;
+    const auto pointAt = [&](const char* path) {
+        const platform::SceneObject* button = current ? current->Find(path) : nullptr;
+        ASSERT_NE(button, nullptr) << path;
+        const auto pixel = WindowPixelOf(*current, button->GetTransform().Position());
+        ASSERT_TRUE(pixel) << path << " is not in view";
+        DesktopRun::PointAt(pixel->first, pixel->second);
+    };
+    const auto menuShown = [&] {
+        const platform::SceneObject* panel = current ? current->Find("Menu/MenuPanel") : nullptr;
+        return panel && panel->ActiveSelf();
+    };
+    int fullWidth = 0, fullHeight = 0, backWidth = 0, backHeight = 0;
+    bool freedByMenu = false, takenAfter = false;
+    int master = -1;
+    s.steps = {
+        {[&] {
+             const auto* driver = current->FindObjectOfType<MainGameManager>();
+             return driver && driver->State() == MainGameManager::GameState::SelectLevel;
+         },
+         [] { DesktopRun::Click(); }},
+        {s.After(3), [] { DesktopRun::Key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }},
+        {menuShown,
+         [&] {
+             freedByMenu = !SDL_GetRelativeMouseMode();
+             pointAt("Menu/MenuPanel/Master/Minus");
+         }},
+        {s.After(2), [] { DesktopRun::MouseButton(true); }},
+        {s.After(2), [] { DesktopRun::MouseButton(false); }},
+        {s.After(2),
+         [&] {
+             master = platform::VolumePreferences::Percent(platform::VolumePreferences::Channel::Master);
+             pointAt("Menu/MenuPanel/FullScreen");
+         }},
+        {s.After(2), [] { DesktopRun::Click(); }},
+        {s.After(15),
+         [&] {
+             DesktopRun::WindowSize(fullWidth, fullHeight);
+             pointAt("Menu/MenuPanel/Resume");
+         }},
+        {s.After(2), [] { DesktopRun::Click(); }},
+        {[&] { return !menuShown(); }, [] {}},
+        {s.After(2),
+         [&] {
+             takenAfter = SDL_GetRelativeMouseMode();
+             DesktopRun::Key(SDL_SCANCODE_F11, SDLK_F11);
+         }},
+        {s.After(15),
+         [&] {
+             DesktopRun::WindowSize(backWidth, backHeight);
+             DesktopRun::CloseByWindowManager();
+         }},
+    };
+    run.onFrame = [&](platform::Scene& scene, std::uint64_t frame) {
+        current = &scene;
+        s.Run(frame);
+    };
+    ASSERT_EQ(run.Run({"--window", "960x540", "--seed", "3", "--lang", "en"}), 0) << ReadFile(run.trace);
+    EXPECT_EQ(s.next, s.steps.size()) << "the driver stopped at step " << s.next;
+    EXPECT_TRUE(freedByMenu) << "the menu did not free the mouse";
+    EXPECT_EQ(master, 90) << "the pointer did not press the master volume's minus";
+    EXPECT_EQ(fullWidth, 1920);
+    EXPECT_EQ(fullHeight, 1080);
+    EXPECT_TRUE(takenAfter) << "back in the game the mouse was not taken";
+    EXPECT_EQ(backWidth, 960) << "leaving full screen did not give the window its size back";
+    EXPECT_EQ(backHeight, 540);
+    EXPECT_NE(ReadFile(run.data / "settings.json").find("\"VolumeMaster\": 90"), std::string::npos)
+        << "closing the menu did not flush its value";
+
+    // The recording, the pointer's aim included, replays headless to the
+    // same trace.
+    const std::filesystem::path replayTrace = run.dir / "replay.jsonl";
+    const std::filesystem::path replayData = run.dir / "replay-data";
+    std::filesystem::create_directories(replayData);
+    std::ofstream(replayData / "settings.json") << c_TutorialsDone;
+    const std::string command =
+        fmt::format("'{}' --headless --seed 3 --lang en --data-dir '{}' --script '{}' --trace '{}'",
+                    ES_GAME_EXECUTABLE, replayData.string(), run.recording.string(), replayTrace.string());
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(GameLines(run.trace), GameLines(replayTrace));
+}
+
+// Until the mouse is first taken the window says to click to look around.
+// After a pause the first click goes on and takes the mouse, also when it
+// comes before the focus does, and presses nothing; F10 shows the new look
+// speed for a moment.
+TEST(DesktopPlayTest, TheFirstClickAfterAPauseGoesOnAndAPreferenceShowsItsValue) {
+    DesktopRun run("resume");
+    run.WriteSettings(c_TutorialsDone);
+    run.WriteScript("waitfor state state=SelectLevel\nlook **/FloorButton01\nframes 100000\n");
+    Steps s;
+    const platform::Scene* current = nullptr;
+    std::thread pauser;
+    std::atomic<bool> resumed{false};
+    bool takenByClick = false;
+    int whiteBefore = -1, whileShown = -1, afterwards = -1;
+    std::chrono::steady_clock::time_point shownAt{};
+    const auto white = [](const char* name) {
+        std::vector<unsigned char> rgb;
+        int width = 0, height = 0;
+        if (!DesktopRun::CaptureWindow(rgb, width, height)) return -1;
+        DesktopRun::KeepPicture(name, rgb, width, height);
+        return WhiteInRows(rgb, width, height, 0.76f, 0.9f);
+    };
+    int hintBefore = -1, hintAfter = -1;
+    s.steps = {
+        {[&] {
+             const auto* driver = current->FindObjectOfType<MainGameManager>();
+             return driver && driver->State() == MainGameManager::GameState::SelectLevel;
+         },
+         [&] {
+             hintBefore = white("look_hint");
+             DesktopRun::Click();
+         }},
+        {s.After(5),
+         [&] {
+             hintAfter = white("look_hint_gone");
+             // While paused no frame runs, so another thread goes on: the
+             // click comes before the focus.
+             pauser = std::thread([&] {
+                 DesktopRun::WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                 DesktopRun::Click();
+                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                 DesktopRun::WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+                 resumed = true;
+             });
+         }},
+        {[&] { return resumed.load(); }, [] {}},
+        {s.After(3),
+         [&] {
+             takenByClick = SDL_GetRelativeMouseMode();
+             whiteBefore = white("preference_before");
+             DesktopRun::Key(SDL_SCANCODE_F10, SDLK_F10);
+             shownAt = std::chrono::steady_clock::now();
+         }},
+        {s.After(3), [&] { whileShown = white("preference_shown"); }},
+        {[&] { return std::chrono::steady_clock::now() > shownAt + std::chrono::milliseconds(2000); },
+         [&] {
+             afterwards = white("preference_after");
+             DesktopRun::CloseByWindowManager();
+         }},
+    };
+    run.onFrame = [&](platform::Scene& scene, std::uint64_t frame) {
+        current = &scene;
+        s.Run(frame);
+    };
+    const int code =
+        run.Run({"--window", "960x540", "--seed", "3", "--lang", "en", "--script", run.script.string()});
+    if (pauser.joinable()) pauser.join();
+    ASSERT_EQ(code, 0) << ReadFile(run.trace);
+    EXPECT_EQ(s.next, s.steps.size()) << "the driver stopped at step " << s.next;
+    EXPECT_GT(hintBefore, hintAfter + 100) << "no \"Click to look around\" before the mouse was taken";
+    EXPECT_TRUE(takenByClick) << "the click that went on did not take the mouse";
+    const std::vector<nlohmann::json> events = run.Events();
+    EXPECT_EQ(CountEvents(events, "pause"), 2);
+    for (const auto& e : events)
+        EXPECT_FALSE(e["ev"] == "state" && e["state"] == "Playing") << "the click that went on chose a floor";
+    EXPECT_NE(ReadFile(run.data / "settings.json").find("\"MouseSensitivity\": 110"), std::string::npos);
+    EXPECT_GT(whileShown, whiteBefore + 100) << "F10 showed nothing";
+    EXPECT_LT(afterwards, whiteBefore + 100) << "the look speed stayed on screen";
+}

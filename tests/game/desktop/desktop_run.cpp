@@ -116,6 +116,18 @@ void DesktopRun::Motion(int dx, int dy) {
     SDL_PushEvent(&e);
 }
 
+void DesktopRun::PointAt(int x, int y) {
+    // The X server's own pointer moves, so that nothing X says about it
+    // later (the warp when the mouse is let go, a window resized under it)
+    // takes it back to where it was.
+    if (SDL_Window* window = g_Window) SDL_WarpMouseInWindow(window, x, y);
+}
+
+void DesktopRun::WindowSize(int& width, int& height) {
+    width = height = 0;
+    if (SDL_Window* window = g_Window) SDL_GetWindowSize(window, &width, &height);
+}
+
 void DesktopRun::Wheel(int y) {
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;

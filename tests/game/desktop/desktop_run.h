@@ -40,9 +40,13 @@ public:
     static void Click();
     static void MouseButton(bool down);
     static void Motion(int dx, int dy);
+    // The free mouse moved to (x, y) in the window (the X pointer warped there).
+    static void PointAt(int x, int y);
     static void Wheel(int y);
     static void Key(SDL_Scancode scancode, SDL_Keycode key);
     static void WindowEvent(SDL_WindowEventID event);
+    // The window's size as SDL and as X have it.
+    static void WindowSize(int& width, int& height);
     // The window manager's close button: WM_DELETE_WINDOW through X.
     static bool CloseByWindowManager();
     // The window's pixels as X has them, RGB, row by row from the top.

@@ -11,9 +11,11 @@
 #include <sstream>
 
 #include "flow_fixture.h"
+#include "game/floors/body_collider_controller.h"
 #include "game/floors/level_manager.h"
 #include "game/player/player_controller.h"
 #include "game/save/save_data.h"
+#include "game/scenes/weapon_catalogue.h"
 #include "game/ui/resulut_ui_controller.h"
 #include "game/weapons/weapon_controller.h"
 #include "platform/core/random.h"
@@ -30,6 +32,24 @@ constexpr std::string_view c_HoldingFloor =
 // One walker far out in front, spawned at once.
 constexpr std::string_view c_OneEnemyFloor =
     R"({"type": 3, "index": 0, "pos_x": 0, "pos_y": 0, "pos_z": 30, "action_time": 0, "done": false})";
+
+// The front door open and one walker far out in front, on a floor that never ends.
+constexpr std::string_view c_OpenDoorOneEnemyFloor =
+    R"({"type": 1, "index": 0, "pos_x": 0, "pos_y": 0, "pos_z": 0, "action_time": 0, "done": false},)"
+    R"({"type": 3, "index": 0, "pos_x": 0, "pos_y": 0, "pos_z": 30, "action_time": 0, "done": false},)"
+    R"({"type": 2, "index": 0, "pos_x": 0, "pos_y": 0, "pos_z": 0, "action_time": 1e12, "done": false})";
+
+// Holds an object where the test puts it, whatever moves it in between.
+class Pin : public platform::Component {
+public:
+    platform::Transform* target = nullptr;
+    platform::Vector3 at{0, 0, 0};
+
+protected:
+    void OnUpdate() override {
+        if (target) target->SetPosition(at);
+    }
+};
 
 // Holds the player's hit points at a value as the battle loop reads them: it
 // updates after the player's own healing step.
@@ -90,6 +110,88 @@ TEST_F(FlowBattleTest, SwipesReloadAndSwapOnlyWithADirection) {
     EXPECT_EQ(driver.MainWeaponID(), 1);
     // A swap is not stored.
     EXPECT_EQ(Stored(SaveData::MainWeaponIDKey), -1);
+}
+
+// The shotgun is a gun with a short reach: it fires from its magazine with a
+// flash, misses what stands past its reach, and reloads shell by shell, one
+// shell every half second however often the player asks.
+TEST_F(FlowBattleTest, TheShotgunFlashesMissesPastItsReachAndReloadsShellByShell) {
+    constexpr int c_Shotgun = 3;
+    ASSERT_TRUE(WeaponCatalogue::IsShotgun(c_Shotgun));
+    Store("Weapon3Grade", 1);
+    Store(SaveData::MainWeaponIDKey, c_Shotgun);
+    Store(SaveData::SubWeaponIDKey, 1);
+    EnterBattle(1, c_OpenDoorOneEnemyFloor);
+    WeaponController* shotgun = Driver().ActiveWeaponController();
+    ASSERT_EQ(Driver().MainWeaponID(), c_Shotgun);
+    const int magazine = shotgun->MagazineShootCount();
+    ASSERT_GT(magazine, 2);
+    ASSERT_LT(magazine, 100) << "the shotgun has no magazine";
+    ASSERT_TRUE(std::isfinite(shotgun->Reach()));
+    ASSERT_TRUE(std::isinf(shotgun->Range()));
+
+    auto* level = ActiveScene().FindObjectOfType<LevelManager>();
+    ASSERT_TRUE(RunUntil([&] { return level->MadeEnemies().size() == 1; }, 10.0));
+    platform::SceneObject& enemy = *level->MadeEnemies().front();
+    BodyColliderController* body = nullptr;
+    std::vector<BodyColliderController*> parts;
+    enemy.GetComponentsInChildren(parts);
+    for (BodyColliderController* part : parts)
+        if (part->CurrentBodyParts() == BodyColliderController::BodyParts::Body) body = part;
+    ASSERT_NE(body, nullptr);
+    auto& pin = ActiveScene().CreateObject("Pin").AddComponent<Pin>();
+    pin.target = &enemy.GetTransform();
+    Look(body->GetObject().Path());
+
+    struct Case {
+        const char* name;
+        float pastReach;  // metres from the weapon beyond its reach
+        bool hits;
+    };
+    for (const Case& c : {Case{"past its reach", 1.0f, false}, Case{"within its reach", -1.5f, true}}) {
+        SCOPED_TRACE(c.name);
+        // Straight out in front of the weapon, that far from it.
+        const platform::Vector3 gun = shotgun->GetTransform().Position();
+        const float distance = shotgun->Reach() + c.pastReach;
+        pin.at = {gun.x, 0, gun.z + std::sqrt(distance * distance - gun.y * gun.y)};
+        Step(10);
+        Forget();
+        input.PushDown();
+        ASSERT_TRUE(RunUntil([&] { return !Events("shot").empty(); }, 2.0));
+        input.PushUp();
+        // The flash shows on the muzzle.
+        bool flash = false;
+        for (const platform::Transform* child : shotgun->MuzzlePosition()->GetTransform().Children())
+            flash = flash || child->GetObject().ActiveInHierarchy();
+        EXPECT_TRUE(flash);
+        Step(2);
+        EXPECT_EQ(Events("shot").size(), 1u);
+        EXPECT_EQ(Events("hit").size(), c.hits ? 1u : 0u);
+    }
+
+    // Empty the magazine, then ask for a reload, and again while it loads.
+    LookAtNothing();
+    input.PushDown();
+    ASSERT_TRUE(RunUntil([&] { return shotgun->RemainShootCount() == 0; }, 10.0));
+    input.PushUp();
+    Step();
+    Forget();
+    PushSwipe(Swipe::Up);
+    StepSeconds(0.75);
+    PushSwipe(Swipe::Up);
+    StepSeconds(0.5 * magazine);
+    const auto reloads = Events("reload");
+    ASSERT_EQ(static_cast<int>(reloads.size()), magazine);
+    for (int i = 0; i < magazine; ++i) {
+        EXPECT_EQ(reloads[static_cast<std::size_t>(i)].Find("remain")->text, std::to_string(i + 1));
+        if (i > 0) {
+            EXPECT_NEAR(static_cast<double>(reloads[static_cast<std::size_t>(i)].frame -
+                                            reloads[static_cast<std::size_t>(i) - 1].frame),
+                        0.5 / c_Dt, 1.0)
+                << "shell " << i + 1;
+        }
+    }
+    EXPECT_EQ(shotgun->RemainShootCount(), magazine);
 }
 
 TEST_F(FlowBattleTest, MixFollowsTheRemainingRateAroundItsThreshold) {

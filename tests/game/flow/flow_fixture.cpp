@@ -22,6 +22,7 @@
 #include "platform/core/time.h"
 #include "platform/data/stored_settings.h"
 #include "platform/data/text_resources.h"
+#include "platform/device/input_device.h"
 #include "platform/device/tracked_devices.h"
 #include "platform/gaze/gaze_input.h"
 #include "platform/ui/renderer.h"
@@ -50,6 +51,7 @@ void FlowTest::SetUp() {
     platform::Trace::SetRecording(true);
     platform::GazeInput::Attach(input);
     platform::TrackedDevices::Reset();
+    platform::InputDevices::Set(platform::InputDevice::Touchpad);
     platform::GazeLook& look = platform::GazeLook::Get();
     look.Release();
     engine.AddSystem(look);
@@ -64,6 +66,7 @@ void FlowTest::SetUp() {
 }
 
 void FlowTest::TearDown() {
+    platform::InputDevices::Set(platform::InputDevice::Touchpad);
     platform::GazeLook::Get().Release();
     engine.RemoveSystem(platform::GazeLook::Get());
     trace.reset();

@@ -45,7 +45,7 @@ TEST_F(PlayerTest, HitPointsHealWhileAliveAndTheOverlayShowsWhatIsMissing) {
         {"never above the maximum", 1, 2, 100, false, 1, 0},
         {"half: a quarter opaque", 50, 0, 50, false, 0.5f, 0.25f},
         {"exactly 0 is dead and does not heal", 100, 1, 0, true, 0, 0.5f},
-        {"below 0 stays there", 110, 3, -10, true, 0, 0.5f},
+        {"a blow past 0 stops at 0", 110, 3, 0, true, 0, 0.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,18 +63,32 @@ TEST_F(PlayerTest, HitPointsHealWhileAliveAndTheOverlayShowsWhatIsMissing) {
     }
 }
 
-TEST_F(PlayerTest, StrikesAreUnboundedAndTheOverlayKeepsItsOwnColour) {
+TEST_F(PlayerTest, ADeadPlayerTakesNoMoreStrikesAndTheOverlayKeepsItsOwnColour) {
     player->SetDamageColor({0.2f, 0.4f, 0.9f, 0.1f});  // alpha is not used
     player->Init();
-    player->Damage(80);
-    player->Damage(30);
-    player->Damage(30);
-    EXPECT_FLOAT_EQ(player->PlayerHp(), -40.0f);
+    int damaged = 0, struck = 0;
+    struct Counter {
+        int* damaged;
+        int* struck;
+        void OnDamaged(PlayerController&, float) { ++*damaged; }
+        void OnStruck(PlayerController&, const platform::Vector3&) { ++*struck; }
+    } counter{&damaged, &struck};
+    player->Damaged.Subscribe<&Counter::OnDamaged>(&counter);
+    player->StruckFrom.Subscribe<&Counter::OnStruck>(&counter);
+    player->Damage(80, {1, 0, 2});
+    player->Damage(30, {1, 0, 2});  // the fatal blow
+    player->Damage(30, {1, 0, 2});
+    player->Damage(-50);  // nothing brings a dead player back either
+    EXPECT_FLOAT_EQ(player->PlayerHp(), 0.0f);
+    EXPECT_EQ(damaged, 2);
+    EXPECT_EQ(struck, 2);
     engine.Step(1.0 / 60.0);
     EXPECT_EQ(overlay->GetColor(), platform::Color(0.2f, 0.4f, 0.9f, PlayerController::c_DeadFadeAlpha));
     player->Init();
     EXPECT_FALSE(player->IsDead());
     EXPECT_FLOAT_EQ(player->PlayerHp(), player->PlayerMaxHp());
+    player->Damaged.Unsubscribe<&Counter::OnDamaged>(&counter);
+    player->StruckFrom.Unsubscribe<&Counter::OnStruck>(&counter);
 }
 
 }  // namespace

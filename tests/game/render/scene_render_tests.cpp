@@ -1,6 +1,7 @@
 // The real main scene drawn off screen (320x180) as the player's head sees
 // it: the reticle, a looked-at floor button, the damage overlay, the end-of-
-// run fade, the monitor's text and a Japanese tutorial.
+// run fade, the monitor's text and a Japanese tutorial; and square on, the
+// monitor's ticker and gazed buttons.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include "game/lobby/elevator_switch_controller.h"
 #include "game/player/player_controller.h"
 #include "game/save/save_data.h"
+#include "game/ui/ui_auto_scroll_text.h"
 #include "platform/core/scene.h"
 #include "platform/data/stored_settings.h"
 #include "platform/device/system_language.h"
@@ -17,6 +19,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/view.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/text.h"
@@ -84,6 +87,27 @@ protected:
         return {static_cast<int>(std::min(a.x, b.x) + inset), static_cast<int>(std::min(a.y, b.y) + inset),
                 static_cast<int>(std::max(a.x, b.x) - inset) + 1,
                 static_cast<int>(std::max(a.y, b.y) - inset) + 1};
+    }
+    // An eye `distance` metres before the middle of a canvas element's face,
+    // looking square on at it, c_SquareOnFov degrees high; and the pixels one
+    // unit of the element's rectangle takes in that view.
+    static constexpr float c_SquareOnFov = 40.0f;
+    struct SquareOn {
+        Vector3 eye;
+        platform::Quaternion rotation;
+        float pixelsPerUnit;
+    };
+    static SquareOn SquareOnView(const platform::Transform& element, float distance) {
+        const float metresPerUnit =
+            glm::distance(element.TransformPoint({1, 0, 0}), element.TransformPoint({0, 0, 0}));
+        return {element.Position() - element.Forward() * distance, element.Rotation(),
+                metresPerUnit * c_Height / (2 * distance * std::tan(glm::radians(c_SquareOnFov) * 0.5f))};
+    }
+    Picture Draw(const SquareOn& view) {
+        EXPECT_TRUE(renderer->Render(MainCamera(), {view.eye, view.rotation},
+                                     platform::ViewFov::Symmetric(c_SquareOnFov, float(c_Width) / c_Height),
+                                     target));
+        return Picture::Read(target);
     }
     // Pixels of the object's rectangle whose colour differs from
     // `background` by more than `tolerance`.
@@ -201,6 +225,136 @@ TEST_F(SceneRenderTest, TheMonitorsTextAndAJapaneseTutorialPutInkInTheirRectangl
     EXPECT_GT(orange, 20) << "no orange text on the monitor";
 }
 
+// The car's monitor ticker, seen square on from half a metre: "Select the
+// floor" stands on one line as wide as the ticker makes it, and moves right
+// as it scrolls. The text's ink is what changes when the text is switched off.
+TEST_F(SceneRenderTest, TheMonitorsTickerKeepsItsMessageOnOneLineAndScrollsIt) {
+    Start();
+    ASSERT_TRUE(RunUntilState(State::SelectLevel));
+    platform::SceneObject* scroll = FindObject("**/MonitorScroll");
+    ASSERT_NE(scroll, nullptr);
+    auto* text = scroll->GetComponent<platform::Text>();
+    auto* ticker = scroll->GetComponent<UIAutoScrollText>();
+    ASSERT_NE(ticker, nullptr);
+    ASSERT_EQ(text->GetText(), "Select the floor");
+    ASSERT_TRUE(text->Enabled());
+    HideReticle();
+
+    // The canvas stays where it is while the ticker moves across it.
+    const SquareOn view = SquareOnView(*scroll->GetTransform().Parent(), 0.5f);
+    const float pixelsPerUnit = view.pixelsPerUnit;
+    const float em = static_cast<float>(text->FontSize()) * pixelsPerUnit;
+
+    struct Ink {
+        int left = c_Width, top = c_Height, right = -1, bottom = -1;
+    };
+    const auto ink = [&](const std::string& name) {
+        const Picture with = Draw(view);
+        text->SetEnabled(false);
+        const Picture without = Draw(view);
+        text->SetEnabled(true);
+        with.Dump(name);
+        Ink box;
+        for (int y = 0; y < c_Height; ++y)
+            for (int x = 0; x < c_Width; ++x) {
+                const Rgb a = with.At(x, y), b = without.At(x, y);
+                if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 60) continue;
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                       std::max(box.bottom, y)};
+            }
+        return box;
+    };
+
+    // From its first position: the whole message on one line (its letters
+    // stand about three quarters of an em; a second line would add a line's
+    // height), inside the ticker's width.
+    ticker->SetTextLength();
+    const Ink first = ink("monitor_ticker_start");
+    ASSERT_GE(first.right, 0) << "no text on the monitor";
+    EXPECT_LT(first.bottom - first.top + 1, 1.2f * em) << "the message takes more than one line";
+    EXPECT_LE(static_cast<float>(first.right - first.left + 1), ticker->Width() * pixelsPerUnit);
+
+    // 0.4 s later it has moved 100 units to the right, still on one line.
+    StepSeconds(0.4);
+    const Ink later = ink("monitor_ticker_later");
+    ASSERT_GE(later.right, 0);
+    EXPECT_NEAR(static_cast<float>(later.left - first.left), 100 * pixelsPerUnit, 2.0f);
+    EXPECT_LT(later.bottom - later.top + 1, 1.2f * em);
+}
+
+namespace {
+
+// The hue of a colour in degrees (0 red, 60 yellow, 120 green); -1 for a grey.
+float Hue(float r, float g, float b) {
+    const float hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    if (hi - lo <= 0) return -1;
+    float h = hi == r ? (g - b) / (hi - lo) : hi == g ? 2 + (b - r) / (hi - lo) : 4 + (r - g) / (hi - lo);
+    h *= 60;
+    return h < 0 ? h + 360 : h;
+}
+
+}  // namespace
+
+// A gaze button looked at shows the tint its scene gives it (yellow), not the
+// tint darkened into olive by a coloured picture: the weapon window's buttons
+// and the panels' buttons alike. Measured on the button's face with its label
+// switched off.
+TEST_F(SceneRenderTest, AGazedButtonShowsItsTintsHue) {
+    struct Case {
+        const char* button;
+        bool titleTutorial;  // a first start, else the weapon window in the lobby
+    };
+    for (const Case c : {Case{"**/WeaponWindow/**/Close", false}, Case{"**/TitleTutorial/**/Next", true}}) {
+        SCOPED_TRACE(c.button);
+        platform::StoredSettings::Get().ResetInMemory();
+        Store(SaveData::TitleTutorialStatusKey, c.titleTutorial ? 0 : 1);
+        Store(SaveData::LobyTutorialStatusKey, 1);
+        Store(SaveData::BattleTutorialStatusKey, 1);
+        Start();
+        if (c.titleTutorial) {
+            ASSERT_TRUE(RunUntil([&] {
+                const platform::SceneObject* next = FindObject(c.button);
+                return next && next->ActiveInHierarchy();
+            }));
+            StepSeconds(1.5);  // the panel has faded in
+        } else {
+            ASSERT_TRUE(EnterLobby());
+            StepSeconds(3.0);
+            Press("**/WeaponDisplay03/**");
+            StepSeconds(2.0);
+        }
+        platform::SceneObject* button = FindObject(c.button);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->ActiveInHierarchy());
+        Look(c.button);
+        Step(3);
+        HideReticle();
+        const platform::Color tint = button->GetComponent<platform::Image>()->GetColor();
+        ASSERT_NE(tint, platform::Color::White()) << "the gaze did not tint the button";
+        platform::Text* label = button->GetComponentInChildren<platform::Text>();
+        ASSERT_NE(label, nullptr);
+        label->SetEnabled(false);
+        const SquareOn view = SquareOnView(button->GetTransform(), 0.3f);
+        const Picture picture = Draw(view);
+        label->SetEnabled(true);
+        picture.Dump(c.titleTutorial ? "gazed_button_tutorial" : "gazed_button_window");
+
+        // The face, a little inside its edges, about the middle of the view.
+        const Vector2 size =
+            button->GetComponent<platform::RectTransform>()->SizeDelta() * view.pixelsPerUnit;
+        ASSERT_GT(size.y, 20.0f);
+        ASSERT_LT(size.x, c_Width);
+        const int halfWidth = static_cast<int>(size.x * 0.4f), halfHeight = static_cast<int>(size.y * 0.4f);
+        const Rgb face = picture.Mean(c_Width / 2 - halfWidth, c_Height / 2 - halfHeight,
+                                      c_Width / 2 + halfWidth, c_Height / 2 + halfHeight);
+        const float hue =
+            Hue(static_cast<float>(face.r), static_cast<float>(face.g), static_cast<float>(face.b));
+        EXPECT_NEAR(hue, Hue(tint.r, tint.g, tint.b), 4.0f)
+            << "face " << face.r << " " << face.g << " " << face.b;
+        EXPECT_GT(std::max({face.r, face.g, face.b}), 190) << "the tint is darkened into olive";
+    }
+}
+
 // The weapon window, open with its display slid forward beside it: it hides
 // what lies behind it and nothing stands before it, and it takes a good part
 // of the view.
@@ -246,6 +400,42 @@ TEST_F(SceneRenderTest, TheWeaponWindowIsOpaqueAndNothingStandsBeforeIt) {
         for (int x = 0; x < c_Width; ++x)
             shown += !(open.At(x, y) == bare.At(x, y));
     EXPECT_GT(shown, 200) << "the chosen display is not in view";
+}
+
+// Whichever weapon is chosen, the display sliding forward beside the window
+// hides none of the name plates on the pedestals.
+TEST_F(SceneRenderTest, TheChosenDisplayHidesNoNamePlate) {
+    Start();
+    ASSERT_TRUE(EnterLobby());
+    StepSeconds(3.0);
+    for (int id = 1; id <= 6; ++id) {
+        SCOPED_TRACE(id);
+        const std::string display = "**/WeaponDisplay0" + std::to_string(id);
+        Press(display + "/**");
+        StepSeconds(2.0);
+        // Looking over the pedestals, between the window and the plates.
+        Look("**/Pedestal03");
+        Step(3);
+        HideReticle();
+        const Picture open = Draw();
+        platform::SceneObject* slid = FindObject(display);
+        ASSERT_NE(slid, nullptr);
+        slid->SetActive(false);
+        const Picture bare = Draw();
+        slid->SetActive(true);
+        for (int plate = 1; plate <= 6; ++plate) {
+            const platform::SceneObject* name = FindObject("**/NamePlate0" + std::to_string(plate));
+            ASSERT_NE(name, nullptr);
+            const auto [left, top, right, bottom] = Bounds(*name);
+            int hidden = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    hidden += !(open.At(x, y) == bare.At(x, y));
+            EXPECT_EQ(hidden, 0) << "the chosen display stands before name plate " << plate;
+        }
+        Press("**/WeaponWindow/**/Close");
+        StepSeconds(2.0);
+    }
 }
 
 // The game over's message reads over an enemy standing right before the

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/battle_rig.h"
@@ -14,8 +15,10 @@
 #include "game/weapons/weapon_controller.h"
 #include "platform/app/gaze_look.h"
 #include "platform/app/recorder.h"
+#include "platform/app/video_output.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_ring.h"
+#include "platform/audio/wav_file_writer.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
@@ -118,7 +121,8 @@ TEST(SteadyBattleFrame, FiringAtAHeadWithEnemiesWalkingInAllocatesNothing) {
 }
 
 // The desktop's share of a frame: the mix rendered into the sound device's
-// ring (emptied as the device would), and the frame's input recorded.
+// ring (emptied as the device would) and, beside it, into a WAV file
+// (--audio-out), and the frame's input recorded.
 TEST(SteadyBattleFrame, SoundIntoTheRingAndRecordingAllocateNothing) {
     ES_SKIP_UNLESS_ALLOCATIONS_COUNTED();
     struct RingSink : platform::AudioOutput::Sink {
@@ -131,12 +135,19 @@ TEST(SteadyBattleFrame, SoundIntoTheRingAndRecordingAllocateNothing) {
         }
     } sink;
     platform::AudioOutput output;
-    output.SetSink(&sink);
+    output.AddSink(sink);
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("steady_recording_" + std::to_string(::getpid()) + ".es");
-    platform::Recorder recorder;
+    platform::RunOutput recording("--record", "the recording", file.string());
+    const std::filesystem::path wav = std::filesystem::path(file).replace_extension(".wav");
+    platform::WavFileWriter audioFile;
+    std::string wavError;
+    ASSERT_TRUE(audioFile.Open(wav.string(), output.SampleRate(), wavError)) << wavError;
+    output.AddSink(audioFile);
     std::string error;
-    ASSERT_TRUE(recorder.Open(file.string(), error)) << error;
+    ASSERT_TRUE(recording.Open(error)) << error;
+    platform::Recorder recorder;
+    recorder.Attach(recording);
 
     BattleRig rig;
     rig.Audio().SetOutput(&output);
@@ -160,8 +171,11 @@ TEST(SteadyBattleFrame, SoundIntoTheRingAndRecordingAllocateNothing) {
     frame(60);
     EXPECT_EQ(AllocationCount() - before, 0) << "heap allocations in 60 frames with sound and recording";
     EXPECT_GT(sink.ring.FramesWritten(), 48000u * 8) << "the mix did not reach the ring";
+    EXPECT_EQ(audioFile.FramesWritten(), sink.ring.FramesWritten()) << "the file missed some of the mix";
+    EXPECT_TRUE(audioFile.Close()) << audioFile.Error();
+    std::filesystem::remove(wav);
     EXPECT_EQ(recorder.Frames(), 6u * BattleRig::c_RewindFrames + 62);
-    recorder.Close();
+    recording.Close();
     platform::GazeLook::Get().Release();
     std::filesystem::remove(file);
     rig.Audio().SetOutput(nullptr);
@@ -217,6 +231,66 @@ TEST(SteadyBattleFrame, DrawingTheBattleEveryFrameAllocatesNothing) {
     pausedFrames(60);
     EXPECT_EQ(AllocationCount() - beforePaused, 0) << "heap allocations in 60 paused frames";
     EXPECT_GT(renderer->LastCaption().triangles, 10) << "the caption was not drawn";
+}
+
+// With --video a frame also draws the main camera into the video's picture,
+// hands on the picture read back a frame or two before, and passes its sound
+// to the encoder: none of it allocates on the game's thread (the encoder's
+// own thread is not counted; it works beside the frame).
+std::thread::id g_GameThread;
+bool OffTheGamesThread() {
+    return std::this_thread::get_id() != g_GameThread;
+}
+
+TEST(SteadyBattleFrame, AVideoOfTheBattleAllocatesNothingOnTheGamesThread) {
+    ES_SKIP_UNLESS_ALLOCATIONS_COUNTED();
+    std::string problem;
+    platform::RenderSystem* renderer = test_render::Renderer(&problem);
+    ASSERT_NE(renderer, nullptr) << "no off-screen GL: " << problem;
+    BattleRig rig;
+    platform::AudioOutput output;
+    rig.Audio().SetOutput(&output);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("steady_video_" + std::to_string(::getpid()) + ".webm");
+    platform::VideoOutput video;
+    platform::VideoOutput::Options options;
+    options.path = file.string();
+    options.width = 320;
+    options.height = 180;
+    std::string error;
+    ASSERT_TRUE(video.Choose(options, error)) << error;
+    ASSERT_TRUE(video.Open(output.SampleRate(), error)) << error;
+    output.AddSink(video.Sound());
+    rig.Field(12);
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(video.BeginFrame(BattleRig::c_FrameSeconds, error)) << error;
+            rig.Step();
+            video.DrawMainCamera(*renderer, rig.GetEngine().ActiveScene());
+        }
+    };
+    // As long a warm-up as the drawn battle's: every text of the battle (a
+    // magazine running low and out among them) has been drawn at the
+    // picture's size before the frames that count.
+    for (int i = 0; i < 4; ++i) {
+        frames(BattleRig::c_RewindFrames);
+        rig.Rewind();
+    }
+    frames(2);
+    g_GameThread = std::this_thread::get_id();
+    SetAllocationFilter(&OffTheGamesThread);
+    const long before = AllocationCount();
+    frames(60);
+    const long allocations = AllocationCount() - before;
+    SetAllocationFilter(nullptr);
+    EXPECT_EQ(allocations, 0) << "heap allocations on the game's thread in 60 frames with a video";
+    output.RemoveSink(video.Sound());
+    rig.Audio().SetOutput(nullptr);
+    ASSERT_TRUE(video.Finish(error)) << error;
+    const std::string encoded =
+        "\"picturesEncoded\":" + std::to_string(4 * BattleRig::c_RewindFrames + 62) + ",";
+    EXPECT_NE(video.StatsJson().find(encoded), std::string::npos) << video.StatsJson();
+    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -144,22 +145,37 @@ TEST_F(CaptureTest, TheKeyWritesOneRgbPngNamedAfterTheLocalTimeAndSaysWhere) {
     EXPECT_EQ(RenderTarget::Active(), nullptr);
 }
 
-TEST_F(CaptureTest, NamesCountLocalTimeToTheMillisecondAndASecondCaptureReplacesTheFile) {
+TEST_F(CaptureTest, NamesCountLocalTimeToTheMillisecondAndATakenNameIsNeverReplaced) {
     // 05:06:07.089 UTC is 14:06:07.089 nine hours ahead.
     EXPECT_EQ(HmdScreenshotCapture::FileName(1772600767, 89), "screenshot_20260304140607089.png");
     ASSERT_NE(test_render::Renderer(), nullptr);
     Start();
+    // A file of someone else's under the name of the first capture.
+    std::ofstream(folder / "screenshot_20260304140607089.png") << "mine";
     HmdScreenshotCapture::SetClock(&FixedTime);
-    // Two captures in one frame, in the same millisecond: the second replaces the first.
+    // Three captures with a clock that stands still: each takes the next free
+    // millisecond, and nothing is replaced.
     capture->CaptureImage();
     material->emission = {0, 0, 1};
     capture->CaptureImage();
-    const std::vector<fs::path> files = Files();
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0].filename(), "screenshot_20260304140607089.png");
-    const test_render::Picture picture = test_render::Picture::Load(files[0].string());
-    EXPECT_GT(picture.At(1280 + 300, 720).b, 200) << "the file holds the second capture";
-    EXPECT_EQ(saved.size(), 2u);
+    capture->CaptureImage();
+    std::vector<std::string> names;
+    for (const fs::path& file : Files())
+        names.push_back(file.filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "screenshot_20260304140607089.png", "screenshot_20260304140607090.png",
+                         "screenshot_20260304140607091.png", "screenshot_20260304140607092.png"}));
+    std::string kept;
+    std::ifstream(folder / "screenshot_20260304140607089.png") >> kept;
+    EXPECT_EQ(kept, "mine");
+    EXPECT_GT(test_render::Picture::Load((folder / names[1]).string()).At(1280 + 300, 720).r, 200)
+        << "the first capture holds the red box";
+    EXPECT_GT(test_render::Picture::Load((folder / names[2]).string()).At(1280 + 300, 720).b, 200)
+        << "the second holds the blue one";
+    EXPECT_EQ(saved, (std::vector<std::string>{(folder / names[1]).string() + " 2560x1440",
+                                               (folder / names[2]).string() + " 2560x1440",
+                                               (folder / names[3]).string() + " 2560x1440"}));
 }
 
 TEST_F(CaptureTest, AFolderThatCannotBeWrittenIsAnErrorNamingThePathAndTheGameGoesOn) {

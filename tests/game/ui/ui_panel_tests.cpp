@@ -79,6 +79,10 @@ protected:
                     sprites.push_back(std::make_shared<const Sprite>(
                         "w" + std::to_string(id) + "t" + std::to_string(type), 1, 1, std::vector<Rgba8>(1)));
             weapons->SetWeaponPartsSpriteList(std::move(sprites));
+            std::vector<WeaponData> catalogue(2);
+            catalogue[0] = {1, "Handgun", "", "", {}, {}};
+            catalogue[1] = {2, "Assault Rifle", "", "", {}, {}};
+            weapons->SetWeaponDataList(std::move(catalogue));
             host = &s.CreateObject("Host").AddComponent<Host>();
             content(s);
         });
@@ -272,17 +276,22 @@ TEST_F(PanelTest, SlidesCarryTheirTextInTheDeviceLanguage) {
 
 // ---- result panel ----------------------------------------------------------
 
-TEST_F(PanelTest, ResultRevealsOnePartEveryPointThreeSeconds) {
+TEST_F(PanelTest, ResultRevealsOnePartEveryPointThreeSecondsNamingItsWeaponAndGrade) {
     const WeaponParts parts[] = {{1, 2, 3, 4, 50, false}, {2, 1, 1, 4, 50, false}, {2, 1, 4, 4, 50, false}};
     struct Case {
         int count;
         std::vector<int> revealFrame;  // per slot; -1: keeps its scene look
         int endFrame;
         std::vector<const char*> sprites;
+        std::vector<const char*> captions;  // under each slot; empty beyond the parts
     } cases[] = {
-        {0, {-1, -1, -1}, 0, {}},
-        {1, {0, -1, -1}, 18, {"w1t3"}},
-        {3, {0, 18, 36}, 54, {"w1t3", "w2t1", "w2t4"}},
+        {0, {-1, -1, -1}, 0, {}, {"", "", ""}},
+        {1, {0, -1, -1}, 18, {"w1t3"}, {"Handgun\nGRADE 2", "", ""}},
+        {3,
+         {0, 18, 36},
+         54,
+         {"w1t3", "w2t1", "w2t4"},
+         {"Handgun\nGRADE 2", "Assault Rifle\nGRADE 1", "Assault Rifle\nGRADE 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.count) + " parts");
@@ -315,7 +324,9 @@ TEST_F(PanelTest, ResultRevealsOnePartEveryPointThreeSeconds) {
         EXPECT_EQ(frame, c.endFrame);
         EXPECT_EQ(std::vector<int>(revealed.begin(), revealed.end()), c.revealFrame);
         EXPECT_EQ(panel.NoDropText()->ActiveSelf(), c.count == 0);
+        ASSERT_EQ(panel.DropTextList().size(), 3u);
         for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(panel.DropTextList()[i]->GetText(), c.captions[i]);
             const Image& slot = *panel.DropImages()[i];
             if (i < c.sprites.size()) {
                 ASSERT_NE(slot.GetSprite(), nullptr);

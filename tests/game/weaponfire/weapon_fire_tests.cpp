@@ -267,30 +267,62 @@ TEST_F(WeaponFireTest, ReloadOnRequestFillsTheMagazineOnceWhileTheClipPlays) {
 }
 
 TEST_F(WeaponFireTest, AShotgunLoadsOneShellAtOnceAndOneMoreEveryHalfSecond) {
+    enum class Between { Nothing, Shot, Request, EmptyingShots };
     struct Case {
         const char* name;
-        bool shotBetweenShells;
+        int shotsBefore;  // from a full magazine of 6
+        Between atFrame20;
         std::vector<WeaponEvent> expected;  // frames relative to the reload request
     };
     // 0.5 s is 32 frames; "Reload" (16 frames) is over before the next shell.
+    // A request while a shell is on its way, the empty magazine's own included,
+    // loads nothing and starts no second chain.
     const std::vector<Case> cases{
-        {"no shot", false, {{0, 'r', 3}, {32, 'r', 4}, {64, 'r', 5}, {96, 'r', 6}}},
+        {"no shot", 4, Between::Nothing, {{0, 'r', 3}, {32, 'r', 4}, {64, 'r', 5}, {96, 'r', 6}}},
         {"a shot at frame 20",
-         true,
+         4,
+         Between::Shot,
          {{0, 'r', 3}, {20, 's', 2}, {32, 'r', 3}, {64, 'r', 4}, {96, 'r', 5}, {128, 'r', 6}}},
+        {"another request before frame 20",
+         4,
+         Between::Request,
+         {{0, 'r', 3}, {32, 'r', 4}, {64, 'r', 5}, {96, 'r', 6}}},
+        {"the trigger held on the empty magazine from frame 20",
+         6,
+         Between::EmptyingShots,
+         {{0, 'r', 1},
+          {20, 's', 0},
+          {32, 'r', 1},
+          {64, 'r', 2},
+          {96, 'r', 3},
+          {128, 'r', 4},
+          {160, 'r', 5},
+          {192, 'r', 6}}},
     };
     weapon->SetIsShotgun(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const WeaponGradeData grade = Grade(6, 0.0f, 0);
         weapon->Init(&grade);
-        Hold(4);
-        ASSERT_EQ(weapon->RemainShootCount(), 2);
+        Hold(c.shotsBefore);
+        ASSERT_EQ(weapon->RemainShootCount(), 6 - c.shotsBefore);
         recorder.events.clear();
         const std::uint64_t start = Time::FrameCount();
         weapon->Reload();
         Step(19);
-        if (c.shotBetweenShells) Hold(1);
+        switch (c.atFrame20) {
+            case Between::Nothing:
+                break;
+            case Between::Shot:
+                Hold(1);
+                break;
+            case Between::Request:
+                weapon->Reload();
+                break;
+            case Between::EmptyingShots:
+                Hold(6);  // one shot, then five attempts on the empty magazine
+                break;
+        }
         Step(200);
         std::vector<WeaponEvent> got = recorder.events;
         for (auto& e : got)
@@ -300,29 +332,49 @@ TEST_F(WeaponFireTest, AShotgunLoadsOneShellAtOnceAndOneMoreEveryHalfSecond) {
     }
 }
 
-TEST_F(WeaponFireTest, ShortRangeWeaponsNeverReloadShowNoFlashAndHitOnlyCloserThanTheRange) {
-    struct Case {
-        float distance;
-        bool hits;
+// A range makes a close-combat weapon: it hits only what is nearer, never
+// reloads and shows no flash. A gun's reach limits only its hits: it spends
+// rounds and flashes as any gun. Without either a gun hits at any distance.
+TEST_F(WeaponFireTest, RangeAndReachStopHitsAndOnlyARangeMakesACloseCombatWeapon) {
+    struct Kind {
+        const char* name;
+        int magazine;
+        float range, reach;
     };
-    const WeaponGradeData grade = Grade(-1, 0.0f, 2.0f);
-    weapon->Init(&grade);
-    EXPECT_EQ(weapon->MagazineShootCount(), INT_MAX);
-    trigger->target = Part(BodyParts::Body);
-    for (const Case c : {Case{1.0f, true}, Case{2.0f, false}, Case{3.5f, false}}) {
-        SCOPED_TRACE(c.distance);
-        damages.clear();
-        enemy->GetTransform().SetPosition({0, 0, c.distance});
-        const std::size_t effectsBefore = TakenFrom(pools[0]);
-        Hold(1);
-        EXPECT_EQ(damages.size(), c.hits ? 1u : 0u);
-        EXPECT_EQ(TakenFrom(pools[0]), effectsBefore + (c.hits ? 1u : 0u));
+    for (const Kind k : {Kind{"close combat", -1, 2.0f, 0.0f}, Kind{"a gun with a reach", 10, 0.0f, 2.0f},
+                         Kind{"a gun", 10, 0.0f, 0.0f}}) {
+        SCOPED_TRACE(k.name);
+        enemy->Init(nullptr);  // full life again
+        WeaponGradeData grade = Grade(k.magazine, 0.0f, k.range);
+        grade.reach = k.reach;
+        weapon->Init(&grade);
+        const bool closeCombat = k.range > 0;
+        const float limit = closeCombat ? k.range : k.reach > 0 ? k.reach : INFINITY;
+        EXPECT_EQ(weapon->MagazineShootCount(), closeCombat ? INT_MAX : k.magazine);
+        recorder.events.clear();
+        const std::size_t flashesBefore = TakenFrom(flashPool);
+        trigger->target = Part(BodyParts::Body);
+        for (const float distance : {1.0f, 1.9f, 2.0f, 3.5f, 40.0f}) {
+            SCOPED_TRACE(distance);
+            damages.clear();
+            enemy->GetTransform().SetPosition({0, 0, distance});
+            const std::size_t effectsBefore = TakenFrom(pools[0]);
+            Hold(1);
+            const std::size_t hits = distance < limit ? 1u : 0u;
+            EXPECT_EQ(damages.size(), hits);
+            EXPECT_EQ(TakenFrom(pools[0]), effectsBefore + hits);
+            Step(static_cast<int>(c_EffectSec * 64));  // the effect back in its pool
+        }
+        EXPECT_EQ(recorder.Count('s'), 5);
+        EXPECT_EQ(TakenFrom(flashPool) - flashesBefore, closeCombat ? 0u : 5u);
+        if (closeCombat) {
+            Hold(40);
+            EXPECT_EQ(recorder.Count('r'), 0);
+            EXPECT_EQ(weapon->RemainShootCount(), INT_MAX - 45);
+        } else {
+            EXPECT_EQ(weapon->RemainShootCount(), k.magazine - 5);
+        }
     }
-    Hold(40);
-    EXPECT_EQ(recorder.Count('r'), 0);
-    EXPECT_EQ(recorder.Count('s'), 43);
-    EXPECT_EQ(weapon->RemainShootCount(), INT_MAX - 43);
-    EXPECT_EQ(flashPool->CopyCount(), 0u);
 }
 
 TEST_F(WeaponFireTest, HeadHitsDoubleTheDamageAndEachHitUsesItsEffectPool) {

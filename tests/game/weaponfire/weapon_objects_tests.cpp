@@ -86,7 +86,7 @@ TEST_F(WeaponObjectsTest, EveryCatalogueWeaponHangsInTheGunContainerWithItsClips
         weapon.SetActive(true);
         EXPECT_TRUE(clips->IsPlaying("Ready"));
         ASSERT_NE(controller->GetAudioSource(), nullptr);
-        EXPECT_EQ(controller->GetAudioSource()->Clip(), sounds.Ready());
+        EXPECT_EQ(controller->GetAudioSource()->Clip(), sounds.Ready(WeaponObjects::SoundStyle(id)));
         EXPECT_TRUE(controller->GetAudioSource()->IsPlaying());
         weapon.SetActive(false);
     }

@@ -105,7 +105,7 @@ TEST_F(WeaponContentTest, StatisticsImproveGradeByGrade) {
             EXPECT_GT(s.fire_speed, 0);
             EXPECT_GT(s.reload_speed, 0);
             EXPECT_TRUE(s.magazine_count > 0 || s.magazine_count == -1) << "magazine " << s.magazine_count;
-            // No magazine exactly when the weapon is a short-range one.
+            // No magazine exactly when the weapon is a close-combat one.
             EXPECT_EQ(s.magazine_count == -1, s.range > 0)
                 << "magazine " << s.magazine_count << ", range " << s.range;
             if (k == 0) continue;
@@ -117,6 +117,9 @@ TEST_F(WeaponContentTest, StatisticsImproveGradeByGrade) {
             EXPECT_GE(s.damage_force, p.damage_force);
             EXPECT_GE(s.magazine_count, p.magazine_count);
             EXPECT_GE(s.range, p.range);
+            // A gun's reach grows with its grades, or it has none at any.
+            EXPECT_EQ(s.reach > 0, p.reach > 0);
+            EXPECT_GE(s.reach, p.reach);
         }
         // The window's bars run from the first grade's value to the last
         // one's: each shown statistic must differ between the two.

@@ -48,7 +48,9 @@ TEST_F(WeaponMasterCheckTest, TheFixtureFilesPass) {
     EXPECT_EQ(Check(), "");
     // No magazine is for weapons with a range, which never reload.
     std::string grade = EditLine(FixtureGradeMaster(), 0, "\"magazine_count\": 11", "\"magazine_count\": -1");
-    WriteAsset(c_Grade, EditLine(grade, 0, "\"range\": 0", "\"range\": 2"));
+    grade = EditLine(grade, 0, "\"range\": 0", "\"range\": 2");
+    // A gun's reach; lines without one reach any distance.
+    WriteAsset(c_Grade, EditLine(grade, 1, "\"range\": 0", "\"range\": 0, \"reach\": 4.5"));
     EXPECT_EQ(Check(), "");
 }
 
@@ -60,11 +62,18 @@ TEST_F(WeaponMasterCheckTest, TheGameRefusesToStartOnAMissingFile) {
     platform::TextResources::SetRoot(ES_SOURCE_ASSETS_DIR);
     EXPECT_EQ(platform::StartupChecks::RunAll(), std::vector<std::string>{});
 
-    // The shipped grade file beside no parts file.
+    // The shipped grade file beside no parts file (and the shipped score, so
+    // that only the weapons' check has something to say).
     const auto shippedGrade = platform::TextResources::Load(c_Grade);
     ASSERT_TRUE(shippedGrade);
+    const auto instruments = platform::TextResources::Load("audio/instruments");
+    const auto score = platform::TextResources::Load("audio/score");
+    ASSERT_TRUE(instruments && score);
     platform::TextResources::SetRoot(m_Root);
     WriteAsset(c_Grade, *shippedGrade);
+    std::filesystem::create_directories(m_Root / "audio");
+    WriteAsset("audio/instruments", *instruments);
+    WriteAsset("audio/score", *score);
     RemoveAsset(c_Parts);
     const auto errors = platform::StartupChecks::RunAll();
     ASSERT_EQ(errors.size(), 1u);
@@ -115,6 +124,16 @@ std::vector<BadFile> BadFiles() {
         {"empty magazine without a range", c_Grade,
          EditLine(grade, 0, "\"magazine_count\": 11", "\"magazine_count\": 0"),
          "Weapon/WeaponGradeMaster: grade[0]: weapon 3 grade 1 has magazine_count 0 with range 0"},
+        // Distances that no enemy is ever nearer than, and a line that is both
+        // a gun and a close-combat weapon.
+        {"negative reach", c_Grade, EditLine(grade, 3, "\"range\": 0", "\"range\": 0, \"reach\": -2"),
+         "Weapon/WeaponGradeMaster: grade[3]: weapon 3 grade 2 has reach -2; it must be 0 (unlimited) or "
+         "more"},
+        {"negative range", c_Grade, EditLine(grade, 1, "\"range\": 0", "\"range\": -1"),
+         "Weapon/WeaponGradeMaster: grade[1]: weapon 2 grade 1 has range -1; it must be 0 (unlimited) or "
+         "more"},
+        {"reach beside a range", c_Grade, EditLine(grade, 2, "\"range\": 0", "\"range\": 2, \"reach\": 3"),
+         "Weapon/WeaponGradeMaster: grade[2]: weapon 1 grade 1 has both range 2 and reach 3"},
         {"types out of order", c_Parts, EditLine(parts, 41, "\"type\": 2", "\"type\": 3"),
          "Weapon/WeaponPartsMaster: parts[41]: part 2 of weapon 1 is grade 1 type 3, expected grade 1 type "
          "2"},

@@ -279,8 +279,9 @@ TEST(XrSessionTest, ScriptedSessionThroughGlxUnderTheValidationLayer) {
 // validation layer of this release does not know the EGL binding's structure
 // and refuses the session, so this run goes without it.) The controllers
 // present the simple controller; the head leans and turns, the menu button
-// recentres, and the runtime's loss of the session ends the run cleanly.
-TEST(XrSessionTest, HeadlessThroughEglRecentresAndEndsOnLoss) {
+// opens the menu, its recentre (chosen by gaze and the trigger) recentres,
+// and the runtime's loss of the session ends the run cleanly.
+TEST(XrSessionTest, HeadlessThroughEglRecentresFromTheMenuAndEndsOnLoss) {
     XrRun run("egl");
     // From frame 126 on the main scene shows (the title before it is mostly dark).
     const int turn = 130, menu = 140, loss = 160;
@@ -293,8 +294,15 @@ TEST(XrSessionTest, HeadlessThroughEglRecentresAndEndsOnLoss) {
     json config = c_Config;
     config["interaction_profile"] = "/interaction_profiles/khr/simple_controller";
     run.WriteControl({{"config", config}, {"timeline", timeline}});
+    const std::filesystem::path script = run.dir / "menu.es";
+    std::ofstream(script) << "waitfor menu open=true timeout=30\n"
+                             "look **/MenuPanel/Recentre\n"
+                             "frames 2\n"
+                             "tap\n"
+                             "waitfor menu open=false\n"
+                             "frames 100000\n";
 
-    ASSERT_EQ(run.Run({"--headless"}), 0) << run.errors;
+    ASSERT_EQ(run.Run({"--headless", "--script", script.string()}), 0) << run.errors;
     const std::vector<json> session = run.Output("session.jsonl");
     EXPECT_EQ(session.front()["binding"], "EGL");
     const auto attach =
@@ -306,8 +314,15 @@ TEST(XrSessionTest, HeadlessThroughEglRecentresAndEndsOnLoss) {
     EXPECT_EQ(events[events.size() - 2]["ev"], "flush");
     EXPECT_EQ(events.back()["reason"], "headset");
     EXPECT_TRUE(std::filesystem::exists(run.data / "settings.json"));
-    // Game time went by the display period, 0.05 s a frame.
-    EXPECT_NEAR(events.back()["t"].get<double>(), events.back()["frame"].get<double>() * 0.05, 1e-6);
+    // Game time went by the display period, 0.05 s a frame, and stood still
+    // while the menu was open.
+    const std::vector<json> opened = Named(events, "menu");
+    ASSERT_EQ(opened.size(), 2u);
+    const double stood = opened[1]["frame"].get<double>() - opened[0]["frame"].get<double>();
+    EXPECT_GT(stood, 0);
+    EXPECT_EQ(opened[0]["t"], opened[1]["t"]);
+    EXPECT_NEAR(events.back()["t"].get<double>(), (events.back()["frame"].get<double>() - stood) * 0.05,
+                1e-6);
     CheckLayers(run, loss - 5);
     CheckEyeImages(run);
 

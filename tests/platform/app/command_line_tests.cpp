@@ -35,7 +35,9 @@ TEST(CommandLineTest, AcceptsEveryFlag) {
 TEST(CommandLineTest, DesktopFlags) {
     std::string error;
     const auto options = ParseArgs(
-        {"--window", "64x16384", "--fullscreen", "--mute", "--record=run.es", "--stats", "stats.json"}, error);
+        {"--window", "64x16384", "--fullscreen", "--mute", "--record=run.es", "--stats", "stats.json",
+         "--audio-out", "mix.wav"},
+        error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->windowWidth, 64);
     EXPECT_EQ(options->windowHeight, 16384);
@@ -43,9 +45,25 @@ TEST(CommandLineTest, DesktopFlags) {
     EXPECT_TRUE(options->mute);
     EXPECT_EQ(options->record, "run.es");
     EXPECT_EQ(options->stats, "stats.json");
+    EXPECT_EQ(options->audioOut, "mix.wav");
     const auto defaults = ParseArgs({}, error);
     EXPECT_EQ(defaults->windowWidth, 1280);
     EXPECT_EQ(defaults->windowHeight, 720);
+}
+
+TEST(CommandLineTest, VideoFlags) {
+    std::string error;
+    const auto options = ParseArgs({"--xr", "--video", "run.webm", "--video-size=7680x16", "--video-eyes", "both"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->video, "run.webm");
+    EXPECT_EQ(options->videoWidth, 7680);
+    EXPECT_EQ(options->videoHeight, 16);
+    EXPECT_TRUE(options->videoBothEyes);
+    const auto defaults = ParseArgs({"--video", "run.mp4"}, error);
+    ASSERT_TRUE(defaults) << error;
+    EXPECT_EQ(defaults->videoWidth, 1280);
+    EXPECT_EQ(defaults->videoHeight, 720);
+    EXPECT_FALSE(defaults->videoBothEyes);
 }
 
 TEST(CommandLineTest, DefaultsWithoutFlags) {
@@ -87,6 +105,16 @@ TEST(CommandLineTest, BadInputNamesTheFlag) {
         {{"--record", "-"}, "--record"},
         {{"--record="}, "--record"},
         {{"--stats"}, "--stats needs a value"},
+        {{"--audio-out", "-"}, "--audio-out"},
+        {{"--audio-out"}, "--audio-out needs a value"},
+        {{"--video", "-"}, "--video: expected a file ending in .webm or .mp4"},
+        {{"--video", "a.webm", "--video-size", "321x180"}, "--video-size"},
+        {{"--video", "a.webm", "--video-size", "320x14"}, "--video-size"},
+        {{"--video", "a.webm", "--video-size", "7682x720"}, "--video-size"},
+        {{"--video", "a.webm", "--video-eyes", "right"}, "--video-eyes"},
+        {{"--video-size", "320x180"}, "--video-size needs --video FILE"},
+        {{"--xr", "--video-eyes", "both"}, "--video-eyes needs --video FILE"},
+        {{"--video", "a.webm", "--video-eyes", "both"}, "--video-eyes is for headset runs (--xr)"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -79,7 +79,8 @@ TEST_F(OutputPathsTest, CheckNamesTheFlagAndTheFileItWouldOverwrite) {
         {{{"--trace", dir / "play.es"}}, "--trace " + (dir / "play.es").string() + " is the script"},
         {{{"--trace", dir / "link"}}, "--trace " + (dir / "link").string() + " is the stored settings ("},
         {{{"--trace", dir / "dangling"}}, "is the backup of the stored settings"},
-        {{{"--trace", "-"}, {"--record", "-"}}, ""},
+        {{{"--trace", "-"}, {"--record", "-"}},
+         "--record - is standard output, which --trace writes already"},
         {{{"--trace", dir / "out"}, {"--record", dir / "sub/../out"}}, "is the file of --trace as well"},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/app/gaze_look.h"
 #include "platform/app/play_controls.h"
 #include "platform/app/recorder.h"
+#include "platform/app/recording_header.h"
 #include "platform/app/script.h"
 #include "platform/app/script_runner.h"
 #include "platform/device/input_queue.h"
@@ -54,10 +56,12 @@ TEST_F(RecorderTest, AnglesAndFrameTimesReadBackToTheSameBits) {
     const GazeLook::Angles hand{-179.99998f, 33.333332f, 0.0f};
     const double dt = 1.0 / 59.94;
     {
-        Recorder recorder;
+        RunOutput output("--record", "the recording", path.string());
         std::string error;
-        ASSERT_TRUE(recorder.Open(path.string(), error)) << error;
-        recorder.WriteHeader("9.9", 42, SystemLanguage::Language::Japanese, {{"ProgressLevel", 3}});
+        ASSERT_TRUE(output.Open(error)) << error;
+        Recorder recorder;
+        recorder.Attach(output);
+        recorder.WriteHeader({"9.9", 42, SystemLanguage::Language::Japanese, {{"ProgressLevel", 3}}});
         InputQueue queue;
         GazeLook::Get().HoldHead(head);
         TrackedDevices::SetController(ActiveController::LeftHand);
@@ -92,9 +96,11 @@ TEST_F(RecorderTest, AnglesAndFrameTimesReadBackToTheSameBits) {
 
 TEST_F(RecorderTest, OnlyChangesAreWrittenAndEveryFrameIsMarked) {
     {
-        Recorder recorder;
+        RunOutput output("--record", "the recording", path.string());
         std::string error;
-        ASSERT_TRUE(recorder.Open(path.string(), error)) << error;
+        ASSERT_TRUE(output.Open(error)) << error;
+        Recorder recorder;
+        recorder.Attach(output);
         InputQueue queue;
         recorder.BeginFrame(0.02, queue);
         recorder.BeginFrame(0.02, queue);  // nothing new
@@ -121,9 +127,11 @@ TEST_F(RecorderTest, OnlyChangesAreWrittenAndEveryFrameIsMarked) {
 TEST_F(RecorderTest, PausesAreWrittenAsThePauseKeyAndReplayToTheSameState) {
     PlayControls controls;
     {
-        Recorder recorder;
+        RunOutput output("--record", "the recording", path.string());
         std::string error;
-        ASSERT_TRUE(recorder.Open(path.string(), error)) << error;
+        ASSERT_TRUE(output.Open(error)) << error;
+        Recorder recorder;
+        recorder.Attach(output);
         controls.SetRecorder(&recorder);
         InputQueue queue;
         recorder.BeginFrame(0.02, queue);
@@ -155,11 +163,42 @@ TEST_F(RecorderTest, PausesAreWrittenAsThePauseKeyAndReplayToTheSameState) {
     EXPECT_TRUE(input.Pending().empty()) << "the pause key reached the game's keyboard";
 }
 
-TEST_F(RecorderTest, AnUnwritablePathIsNamed) {
-    Recorder recorder;
+TEST_F(RecorderTest, AFailedWriteStopsTheRecordingOnceAndMarksTheOutput) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    RunOutput output("--record", "the recording", "/dev/full");
     std::string error;
-    EXPECT_FALSE(recorder.Open("/nonexistent/folder/run.es", error));
-    EXPECT_NE(error.find("/nonexistent/folder/run.es"), std::string::npos) << error;
+    ASSERT_TRUE(output.Open(error)) << error;
+    EXPECT_TRUE(output.IsStream());
+    Recorder recorder;
+    recorder.Attach(output);
+    InputQueue queue;
+    recorder.BeginFrame(0.02, queue);
+    EXPECT_FALSE(recorder.IsOpen());
+    EXPECT_EQ(output.Error(), ENOSPC);
+    recorder.BeginFrame(0.02, queue);  // nothing more is tried
+    EXPECT_EQ(recorder.Frames(), 1u);
+}
+
+TEST(RecordingHeaderTest, ReadsBackWhatItWritesAndNothingFromAHeaderItCannotRead) {
+    const RecordingHeader header{"2.0-rc1",
+                                 18446744073709551615u,
+                                 SystemLanguage::Language::Japanese,
+                                 {{"ProgressLevel", 4}, {"Key \"with\" quotes", -7}}};
+    const std::optional<RecordingHeader> read = RecordingHeader::Read(header.Text());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->version, header.version);
+    EXPECT_EQ(read->seed, header.seed);
+    EXPECT_EQ(read->language, header.language);
+    EXPECT_EQ(read->settings, header.settings);
+    EXPECT_EQ(read->Differences(header), "");
+
+    const std::string text = header.Text();
+    const std::string first = text.substr(0, text.find('\n') + 1);
+    for (const std::string& broken : std::vector<std::string>{
+             first, text.substr(first.size()), "# recording of elevator-siege 1: seed x, language en\n# {}\n",
+             "# recording of elevator-siege 1: seed 1, language fr\n# {}\n",
+             "# recording of elevator-siege 1: seed 1, language en\n# {\"a\": \n"})
+        EXPECT_FALSE(RecordingHeader::Read(broken)) << broken;
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // loop (frame counts, input timing, the waitfor cursor and its timeout).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +18,7 @@
 #include "platform/app/trace_events.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/data/data_error.h"
 #include "platform/device/input_queue.h"
@@ -54,8 +60,12 @@ TEST(ScriptParseTest, ReadsEveryCommandAndSkipsCommentsAndBlankLines) {
         "\t quit\r\n",
         "ok.txt");
     ASSERT_EQ(script.Size(), 9u);
-    EXPECT_EQ(script.At(0).Line(), 3);
-    EXPECT_EQ(script.At(8).Line(), 11);
+    // Read again as they play, the commands keep their lines.
+    std::vector<int> lines;
+    Script::Reader commands = script.Commands();
+    while (const std::unique_ptr<ScriptCommand> command = commands.Next())
+        lines.push_back(command->Line());
+    EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
 TEST(ScriptParseTest, SplitsWordsWithQuotesAndInWordHashes) {
@@ -76,6 +86,10 @@ TEST(ScriptParseTest, EachBadLineIsNamedWithFileAndLine) {
         {"wait -1", "wait: \"-1\" is not a number"},
         {"wait 1s", "wait: \"1s\""},
         {"wait inf", "wait: \"inf\""},
+        // Game time that no run reaches is a mistake, found before the first frame.
+        {"wait 1e300", "wait: \"1e300\" is not a number of seconds (0 to 1000000)"},
+        {"waitfor tick timeout=1000001",
+         "timeout \"1000001\" is not a number of seconds above 0 and at most"},
         {"wait 1 2", "wait takes one argument"},
         {"frames 2.5", "frames: \"2.5\""},
         {"waitfor", "waitfor needs an event name"},
@@ -153,16 +167,46 @@ TEST(ScriptParseTest, ByteOrderMarkIsSkippedAndEchoesAreEscaped) {
     }
 }
 
-TEST(ScriptParseTest, ARecordingCutInsideALineEndsAtItsLastWholeLine) {
+TEST(ScriptParseTest, ARecordingCutInsideALineEndsAtItsLastWholeLineAndSaysSo) {
     const std::string recording = std::string(Script::c_RecordingSignature) + " 1.0: seed 1, language en\n";
-    // "head 12.53 3.2" cut short would read as another pose; "frames 1" cut
-    // short would not read at all.
-    EXPECT_EQ(Script::Parse(recording + "frames 1\nhead 12.5", "r.es").Size(), 1u);
-    EXPECT_EQ(Script::Parse(recording + "frames 1\nframes ", "r.es").Size(), 1u);
-    EXPECT_EQ(Script::Parse(recording + "frames 1\nhead 12.5 3\n", "r.es").Size(), 2u);
-    EXPECT_EQ(Script::Parse(recording.substr(0, 10), "r.es").Size(), 0u);
-    // Any other script's last line stands without its newline.
-    EXPECT_EQ(Script::Parse("frames 1\nhead 12.5 3", "s.es").Size(), 2u);
+    struct Case {
+        std::string text;
+        std::size_t commands;
+        const char* warning;  // null: none
+    };
+    const Case cases[] = {
+        // "head 12.53 3.2" cut short would read as another pose; "frames 1"
+        // cut short would not read at all.
+        {recording + "frames 1\nhead 12.5", 1,
+         "r.es:3: the recording ends inside this line; it is replayed up to line 2"},
+        {recording + "frames 1\nframes ", 1, "r.es:3: the recording ends inside this line"},
+        {recording + "frames 1\nhead 12.5 3\n", 2, nullptr},
+        // Cut inside the first line, inside the signature or after it.
+        {recording.substr(0, 10), 0,
+         "r.es:1: the recording ends inside this line; nothing of it is replayed"},
+        {recording.substr(0, recording.size() - 4), 0, "r.es:1: the recording ends inside this line"},
+        // Any other script's last line stands without its newline.
+        {"frames 1\nhead 12.5 3", 2, nullptr},
+        {"# a note", 0, nullptr},
+    };
+    struct Warnings : LogSink {
+        void OnLog(LogLevel level, std::string_view text) override {
+            if (level == LogLevel::Warning) lines.emplace_back(text);
+        }
+        std::vector<std::string> lines;
+    } warnings;
+    Log::AddSink(&warnings);
+    Log::SetEchoToStderr(false);
+    for (const Case& c : cases) {
+        warnings.lines.clear();
+        EXPECT_EQ(Script::Parse(c.text, "r.es").Size(), c.commands) << c.text;
+        ASSERT_EQ(warnings.lines.size(), c.warning ? 1u : 0u) << c.text;
+        if (c.warning) {
+            EXPECT_EQ(warnings.lines[0].rfind(c.warning, 0), 0u) << warnings.lines[0];
+        }
+    }
+    Log::SetEchoToStderr(true);
+    Log::RemoveSink(&warnings);
     EXPECT_THROW(Script::Parse("frames 1\nframes ", "s.es"), DataError);
 }
 
@@ -236,10 +280,10 @@ struct RunResult {
     std::uint64_t frames;
     std::string failure;
     std::vector<std::string> input;
+    std::size_t keptAtMost;  // trace events in memory between frames
 };
 
-RunResult RunScript(const std::string& text, std::vector<std::uint64_t> pings = {}, double dt = 0.1) {
-    const Script script = Script::Parse(text, "run.txt");
+RunResult RunScript(const Script& script, std::vector<std::uint64_t> pings = {}, double dt = 0.1) {
     InputQueue queue;
     ScriptRunner runner(script, queue);
     Engine engine;
@@ -255,6 +299,7 @@ RunResult RunScript(const std::string& text, std::vector<std::uint64_t> pings = 
         result.state = runner.Advance();
         if (result.state != ScriptRunner::State::NeedsFrame) break;
         engine.Step(dt);
+        result.keptAtMost = std::max(result.keptAtMost, Trace::Records().size());
     }
     result.frames = Time::FrameCount();
     result.failure = runner.Failure();
@@ -262,6 +307,10 @@ RunResult RunScript(const std::string& text, std::vector<std::uint64_t> pings = 
     engine.RemoveSystem(log);
     engine.RemoveSystem(queue);
     return result;
+}
+
+RunResult RunScript(const std::string& text, std::vector<std::uint64_t> pings = {}, double dt = 0.1) {
+    return RunScript(Script::Parse(text, "run.txt"), std::move(pings), dt);
 }
 
 TEST(ScriptRunTest, WaitAndFramesAdvanceGameTime) {
@@ -308,6 +357,38 @@ TEST(ScriptRunTest, WaitforCursorMissesNothingAndMatchesNothingTwice) {
     // The first scene's event is traced before the first frame.
     r = RunScript("waitfor scene\n");
     EXPECT_EQ(r.state, ScriptRunner::State::Finished);
+}
+
+TEST(ScriptRunTest, EventsAreKeptOnlyUntilTheRunnerHasLookedAtThem) {
+    // Each frame traces a tick; a waitfor far ahead still finds its event,
+    // and the one after it the first fitting event after that, yet the trace
+    // never holds more than a frame's events.
+    struct Case {
+        const char* script;
+        ScriptRunner::State state;
+    };
+    const Case cases[] = {
+        {"frames 500\n", ScriptRunner::State::Finished},
+        {"frames 200\nwaitfor ping n=150\nframes 100\nwaitfor tick n=250 timeout=1\n",
+         ScriptRunner::State::Finished},
+        {"frames 200\nwaitfor ping n=150\nwaitfor tick n=120 timeout=1\n", ScriptRunner::State::Failed},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = RunScript(c.script, {150});
+        EXPECT_EQ(r.state, c.state) << c.script << r.failure;
+        EXPECT_LE(r.keptAtMost, 2u) << c.script;
+    }
+}
+
+TEST(ScriptRunTest, AScriptChangedWhileItPlaysFailsNamingTheLine) {
+    const std::string file = ::testing::TempDir() + "/changed_" + std::to_string(::getpid()) + ".es";
+    std::ofstream(file) << "frames 1\nframes 1\nframes 1\nframes 1\n";
+    const Script script = Script::Load(file);
+    std::ofstream(file) << "frames 1\nframes 1\n";  // cut short after it was checked
+    const RunResult r = RunScript(script);
+    EXPECT_EQ(r.state, ScriptRunner::State::Failed);
+    EXPECT_EQ(r.failure, file + ":3: the script ends here now; it was changed after it was checked");
+    std::remove(file.c_str());
 }
 
 TEST(ScriptRunTest, WaitforTimesOutInGameTimeAndNamesTheLine) {

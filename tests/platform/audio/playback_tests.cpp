@@ -3,6 +3,7 @@
 // going at run time, and a steady-state render that allocates nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
+#include "platform/audio/limiter.h"
 #include "platform/audio/spatializer.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -65,8 +67,10 @@ protected:
         for (int i = 0; i < frames; ++i)
             engine->Step(c_Frame);
     }
-    // RMS per channel of `frames` rendered frames, after `skip` frames that settle filters.
-    Level Rms(int frames = 4800, int skip = 0) {
+    // RMS per channel of `frames` rendered frames, after `skip` frames that
+    // settle filters (at least the master limiter's look-ahead, by which the
+    // output lags the mix).
+    Level Rms(int frames = 4800, int skip = Limiter::c_LookAheadFrames) {
         if (skip > 0) {
             buffer.resize(2 * static_cast<std::size_t>(skip));
             output.Render(buffer.data(), skip);
@@ -121,6 +125,7 @@ TEST_F(PlaybackTest, GroupsScaleTheirSourcesAndTheirChildren) {
         EXPECT_NEAR(level.left, c.expected, 1e-3f) << (c.group ? c.group->Name() : "output");
         EXPECT_NEAR(level.right, c.expected, 1e-3f);
         source.Stop();
+        Rms(480, 0);  // what was cut off fades out before the next case sounds
     }
 
     // The master volume parameter acts on everything in the mixer.
@@ -194,7 +199,8 @@ TEST_F(PlaybackTest, PitchResamplesTheClip) {
     source.SetPitch(2.0f);
     source.Play();
     buffer.resize(2 * 4800);
-    output.Render(buffer.data(), 4800);  // 0.1 s
+    output.Render(buffer.data(), Limiter::c_LookAheadFrames);  // by which the output lags
+    output.Render(buffer.data(), 4800);                        // 0.1 s
     int crossings = 0;
     for (int i = 1; i < 4800; ++i)
         crossings += (buffer[2 * i - 2] < 0) != (buffer[2 * i] < 0);
@@ -252,6 +258,44 @@ TEST_F(PlaybackTest, SpatialSourcesFollowTheListener) {
     EXPECT_NEAR(Rms().left, c_ToneRms, 1e-3f);
 }
 
+TEST_F(PlaybackTest, ACutOffClipFadesOutInsteadOfClicking) {
+    // A tone cut off near its crest, three ways: played again from the
+    // start, stopped, and replaced by another clip. Heard, the cut-off sound
+    // fades under what follows: no step is larger than two tones' own steps
+    // together (one fading out, one starting), where a cut would drop from
+    // the crest to nothing at once.
+    AudioSource& source = AddSource(Tone(440, 2.0f));
+    std::vector<float> heard;
+    const auto render = [&](int frames) {
+        buffer.resize(2 * static_cast<std::size_t>(frames));
+        output.Render(buffer.data(), frames);
+        for (int i = 0; i < frames; ++i)
+            heard.push_back(buffer[2 * static_cast<std::size_t>(i)]);
+    };
+    source.Play();
+    render(1000);
+    source.Play();
+    render(1000);
+    source.Stop();
+    render(1000);
+    source.Play();
+    render(1000);
+    source.SetClip(Tone(440, 2.0f, 0.5f, "other"));
+    source.Play();
+    render(1000);
+    float largest = 0;
+    for (std::size_t i = 1; i < heard.size(); ++i)
+        largest = std::max(largest, std::abs(heard[i] - heard[i - 1]));
+    const float toneStep = 2 * 0.5f * std::sin(std::numbers::pi_v<float> * 440 / c_Rate);
+    EXPECT_LT(largest, 2.2f * toneStep);
+    // Headless, nothing is heard and nothing is left to fade.
+    source.Stop();
+    Step();
+    buffer.resize(2 * 480);
+    output.Render(buffer.data(), 480);
+    EXPECT_LT(*std::max_element(buffer.begin() + 2 * Limiter::c_LookAheadFrames, buffer.end()), 1e-6f);
+}
+
 TEST_F(PlaybackTest, SourcesComeAndGoAtRunTime) {
     int started = 0;
     struct Counter {
@@ -263,18 +307,21 @@ TEST_F(PlaybackTest, SourcesComeAndGoAtRunTime) {
     // 500 Hz: whole cycles in each 480-frame window.
     SceneObject& manager = scene().CreateObject("Manager");
     AudioSource& a = manager.AddComponent<AudioSource>();
+    // At half volume, so that the two stay under the master limiter's ceiling.
     a.SetClip(Tone(500, 1.0f));
+    a.SetVolume(0.5f);
     a.Play();
     AudioSource& b = manager.AddComponent<AudioSource>();
     b.SetClip(Tone(500, 1.0f));
+    b.SetVolume(0.5f);
     b.Play();
     EXPECT_EQ(started, 2);
-    EXPECT_NEAR(Rms(480).left, 2 * c_ToneRms, 1e-3f) << "two sources on one object both sound";
+    EXPECT_NEAR(Rms(480).left, c_ToneRms, 1e-3f) << "two sources on one object both sound";
 
     scene().Destroy(a);
     Step();
     EXPECT_EQ(AudioSource::Live().size(), 1u);
-    EXPECT_NEAR(Rms(480).left, c_ToneRms, 1e-3f);
+    EXPECT_NEAR(Rms(480).left, c_ToneRms / 2, 1e-3f);
 
     // Deactivating the object stops its sources; activating does not restart them
     // unless they play on start.

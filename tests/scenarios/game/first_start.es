@@ -1,6 +1,8 @@
 # A first start on an empty store: the title tutorial, floor selection with
 # floor 1 and the lobby usable, floor 1 with the battle tutorial, the clear,
-# the parts, "ProgressLevel" 2 flushed, and after the reload floor 2 usable.
+# the parts, "ProgressLevel" 2 flushed, and after the reload floor 2 usable;
+# the title theme, the battle's music and the clear's stinger on the way.
+waitfor music cue=title
 waitfor scene name=main
 waitfor state state=None
 wait 1
@@ -24,6 +26,7 @@ tap
 waitfor save key=CurrentLevel value=1
 waitfor state state=Playing
 waitfor equip main=1 sub=2
+waitfor music cue=battle
 wait 1
 look **/BattleTutorial/**/Next
 tap
@@ -46,6 +49,7 @@ waitfor death
 waitfor despawn
 waitfor state state=Result timeout=300
 up
+waitfor music cue=clear
 waitfor sfx index=2
 waitfor drop
 waitfor save key=ProgressLevel value=2

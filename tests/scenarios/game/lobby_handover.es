@@ -1,11 +1,12 @@
 # The lobby hand-over: choosing floor 3 in the lobby writes and flushes
 # "NextLoadLevel" 3; the next run uses it (set back to 0, no floor selection)
-# and goes from the lobby to floor 3.
+# and goes from the lobby to floor 3. The lobby has music of its own.
 waitfor state state=SelectLevel
 look **/FloorButtonLB
 tap
 waitfor save key=CurrentLevel value=99
 waitfor state state=Playing
+waitfor music cue=lobby
 wait 2
 look **/FloorButton03
 tap

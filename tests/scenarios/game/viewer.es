@@ -2,7 +2,7 @@
 # names the viewer's button and the gaze forms; in the battle a press on the
 # holster swaps the weapons and a press on the gun reloads, neither firing;
 # with the touchpad again both are gone.
-remote viewer
+device viewer
 waitfor state state=SelectLevel
 look **/FloorButton01
 tap
@@ -33,7 +33,7 @@ look **/Head
 down
 waitfor shot weapon=2
 up
-remote none
+device touchpad
 wait 0.5
 look **/ViewerControls/Holster
 tap

@@ -79,7 +79,7 @@ test('the head turned to floor 1 chooses it natively', () => {
   }
 });
 
-test('a phone in a viewer: the head turned to a floor button and a tap of the screen choose the floor', async () => {
+test('a phone in a viewer: the head turned to a floor button and a tap of the screen choose the floor, and its recording replays natively', async () => {
   const {context, tab, seen} = await openWithHeadset(false);
   await enterVr(tab);
   const selecting = await waitForEvent(seen, {ev: 'state', state: 'SelectLevel'});
@@ -97,7 +97,22 @@ test('a phone in a viewer: the head turned to a floor button and a tap of the sc
   await waitForEvent(seen, {ev: 'save', key: 'CurrentLevel', value: 1}, selecting);
   await waitForEvent(seen, {ev: 'state', state: 'Playing'}, selecting);
   assert.deepEqual(seen.errors, []);
+
+  // The session's recording (the viewer, the head's turns, the tap) replays
+  // natively to the same choice.
+  const recording = await tab.evaluate(() => Module.FS.readFile('/run/record.es', {encoding: 'utf8'}));
   await context.close();
+  assert.match(recording, /^device viewer$/m);
+  const seed = /seed (\d+)/.exec(recording)[1];
+  const data = fs.mkdtempSync(path.join(root, 'build', 'es-xr-replay-'));
+  try {
+    fs.copyFileSync(tutorialsDone, path.join(data, 'settings.json'));
+    fs.writeFileSync(path.join(data, 'run.es'), recording);
+    const replay = nativeTrace(['--seed', seed, '--lang', 'en', '--script', path.join(data, 'run.es')], data);
+    assert.ok(replay.some((event) => event.ev === 'save' && event.key === 'CurrentLevel' && event.value === 1));
+  } finally {
+    fs.rmSync(data, {recursive: true, force: true});
+  }
 });
 
 test('a headset controller pointed at a floor button and its trigger choose the floor', async () => {

@@ -10,7 +10,7 @@ target_link_options(elevator-siege PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=33554432 -sSTACK_OVERFLOW_CHECK=2
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sENVIRONMENT=web
-  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS']"
+  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS','UTF8ToString']"
   -lidbfs.js
   "--preload-file=${PROJECT_SOURCE_DIR}/assets@/assets"
   "--preload-file=${ES_WEB_DATA}/fonts@/fonts")

@@ -344,9 +344,9 @@ bool WebFrontEnd::Frame(double milliseconds, Loop& run) {
 std::string WebFrontEnd::StatsJson() const {
     return fmt::format(
         R"({{"frontEnd":"browser","canvas":[{},{}],"firstFrameMs":{:.1f},"frameMs":{},)"
-        R"("sound":{{"open":{},"latencyMs":{:.1f},"framesMissing":{},"framesDropped":{}}}}})",
+        R"("sound":{{"open":{},"latencyMs":{},"framesMissing":{},"framesDropped":{}}}}})",
         m_Screen.Width(), m_Screen.Height(), m_FirstFrameSeconds.value_or(0) * 1e3, m_FrameTimes.Json(1e-3),
-        m_Audio.IsOpen() ? "true" : "false", m_Audio.LatencySeconds() * 1e3, m_Audio.FramesMissing(),
+        m_Audio.IsOpen() ? "true" : "false", m_Audio.Latency().Json(1e-3), m_Audio.FramesMissing(),
         m_Audio.FramesDropped());
 }
 
@@ -371,5 +371,13 @@ EMSCRIPTEN_KEEPALIVE void es_web_pagehide() {
 
 EMSCRIPTEN_KEEPALIVE void es_web_resume() {
     if (platform::g_FrontEnd) platform::g_FrontEnd->Resume();
+}
+
+// The front end's measurements so far (what --stats writes natively), as
+// JSON text, for the page's console: frame times, the sound's latency.
+EMSCRIPTEN_KEEPALIVE const char* es_web_stats() {
+    static std::string text;
+    text = platform::g_FrontEnd ? platform::g_FrontEnd->StatsJson() : std::string("{}");
+    return text.c_str();
 }
 }

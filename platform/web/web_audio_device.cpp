@@ -27,14 +27,9 @@ void WebAudioDevice::Write(std::span<const float> stereoInterleaved) {
 void WebAudioDevice::Pull(float* out, int frames) {
     const auto limit = static_cast<std::size_t>(c_MaxQueuedSeconds * c_SampleRate) + static_cast<std::size_t>(frames);
     if (const std::size_t queued = m_Ring.AvailableFrames(); queued > limit) m_Dropped += m_Ring.Skip(queued - limit);
-    m_LastQueued = m_Ring.AvailableFrames();
-    m_LastBlock = frames;
+    m_Latency.Add(static_cast<double>(m_Ring.AvailableFrames() + static_cast<std::size_t>(frames)) / c_SampleRate +
+                  web_page::AudioLatency());
     m_Ring.Read(out, static_cast<std::size_t>(frames));
-}
-
-double WebAudioDevice::LatencySeconds() const {
-    return static_cast<double>(m_LastQueued + static_cast<std::size_t>(m_LastBlock)) / c_SampleRate +
-           web_page::AudioLatency();
 }
 
 }  // namespace platform

@@ -2,9 +2,10 @@
 // lock-free ring as on the desktop, and Web Audio's callback (on the page's
 // thread, between frames) copies it out through es_web_audio_pull.
 //
-// The ring is kept short: what it holds beyond c_MaxQueuedSeconds when the
-// callback comes is dropped, so the sound stays within about 60 ms of the
-// game (plus what the browser's output adds) after a stall.
+// The ring is kept short: what it holds beyond c_MaxQueuedSeconds and the
+// callback's block (512 frames, 10.7 ms) when the callback comes is dropped,
+// so the sound stays within some 41 ms of the game, plus what the browser's
+// output adds (about 42 ms in Chromium), after a stall.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +13,14 @@
 
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_ring.h"
+#include "platform/desktop/timing_histogram.h"
 
 namespace platform {
 
 class WebAudioDevice : public AudioOutput::Sink {
 public:
     static constexpr int c_SampleRate = 48000;
-    static constexpr double c_MaxQueuedSeconds = 0.04;
+    static constexpr double c_MaxQueuedSeconds = 0.03;
 
     WebAudioDevice();
 
@@ -33,16 +35,15 @@ public:
 
     std::uint64_t FramesDropped() const { return m_Dropped; }
     std::uint64_t FramesMissing() const { return m_Ring.FramesMissing(); }
-    // The sound's way from the ring to the speaker, in seconds: what the ring
-    // held at the last callback, the callback's block and the browser's output.
-    double LatencySeconds() const;
+    // The sound's way from the ring to the speaker, at every callback: what
+    // the ring held, the callback's block and the browser's output.
+    const TimingHistogram& Latency() const { return m_Latency; }
 
 private:
     AudioRing m_Ring;
     bool m_Open = false;
-    int m_LastBlock = 0;
-    std::size_t m_LastQueued = 0;
     std::uint64_t m_Dropped = 0;
+    TimingHistogram m_Latency;
 };
 
 }  // namespace platform

@@ -155,7 +155,7 @@
     } catch (e) {
       return false;
     }
-    const block = 1024;
+    const block = 512;
     const node = audio.createScriptProcessor(block, 0, 2);
     const pointer = Module._malloc(block * 2 * 4);
     node.onaudioprocess = (event) => {
@@ -353,6 +353,9 @@
   document.addEventListener('visibilitychange', () => {
     if (framesStarted && document.visibilityState === 'hidden') Module._es_web_pagehide();
   });
+
+  // For a look from the console: the front end's measurements so far.
+  window.esStats = () => JSON.parse(Module.UTF8ToString(Module._es_web_stats()));
 
   window.Module = {
     canvas,

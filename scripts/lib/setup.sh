@@ -10,6 +10,8 @@ ES_PACKAGES=(
   # fonts, PNG files through libpng.
   pkg-config libepoxy-dev libegl-dev libgl-dev libegl1 libegl-mesa0 libglx-mesa0 libgl1-mesa-dri
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-ipafont-gothic libpng-dev
+  # Models: binary glTF files read with tinygltf (their pictures with libpng).
+  libtinygltf-dev
   # OpenXR for the headset front end (the loader and headers); for its tests
   # Khronos' validation layer and hello_xr, the X headers for the GLX binding,
   # stb for the test runtime's eye images, Xvfb for tests that need a display.

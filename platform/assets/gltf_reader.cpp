@@ -266,8 +266,9 @@ void MakeNormals(ModelPrimitive& p) {
         const auto& b = p.vertices[p.indices[t + 1]].position;
         const auto& c = p.vertices[p.indices[t + 2]].position;
         const Vector3 pa(a[0], a[1], a[2]), pb(b[0], b[1], b[2]), pc(c[0], c[1], c[2]);
-        // Counter-clockwise seen from outside, in the engine's left-handed frame.
-        const Vector3 n = glm::cross(pb - pa, pc - pa);
+        // Counter-clockwise seen from outside in the engine's left-handed
+        // frame: the cross product of the edges points inwards.
+        const Vector3 n = glm::cross(pc - pa, pb - pa);
         for (int k = 0; k < 3; ++k)
             sum[p.indices[t + static_cast<std::size_t>(k)]] += n;
     }
@@ -419,9 +420,8 @@ void ReadMeshes(const tinygltf::Model& in, Model& out, const std::string& file) 
             }
             if (p.indices.size() % 3 != 0)
                 Fail(file, fmt::format("{}: {} indices do not make whole triangles", what, p.indices.size()));
-            // Mirroring turns every triangle's winding round; turn it back.
-            for (std::size_t t = 0; t < p.indices.size(); t += 3)
-                std::swap(p.indices[t + 1], p.indices[t + 2]);
+            // The winding stays as it is: mirrored into a left-handed frame,
+            // a triangle counter-clockwise from outside is still so on screen.
             if (attribute("NORMAL") < 0) MakeNormals(p);
             if (!tangents) MakeTangents(p);
 

@@ -3,8 +3,9 @@
 //
 // Everything is in the engine's frame (+y up, +z forward, +x right, metres):
 // glTF's right-handed frame (+x to the model's left) is mirrored across x when
-// the file is read, positions, rotations, inverse bind matrices, clip keys and
-// triangle winding alike, so nothing downstream needs to know. A model is
+// the file is read, positions, rotations, inverse bind matrices and clip keys
+// alike, so nothing downstream needs to know (the triangles keep their order:
+// the mirror and the change of handedness cancel on screen). A model is
 // read-only once loaded and shared by every object that shows it (see
 // ModelLibrary); headless runs load the same data, since skeletons and clips
 // move colliders that play a part in the game.
@@ -63,7 +64,9 @@ struct ModelVertex {
 
 struct ModelPrimitive {
     std::vector<ModelVertex> vertices;
-    std::vector<std::uint32_t> indices;  // triangles, counter-clockwise from outside
+    // Triangles, counter-clockwise on screen seen from outside (in the
+    // engine's left-handed frame the cross product of the edges points in).
+    std::vector<std::uint32_t> indices;
     int material = -1;                   // index into Model::materials, -1: the default
     Vector3 boundsMin{0, 0, 0};
     Vector3 boundsMax{0, 0, 0};

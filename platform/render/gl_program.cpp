@@ -14,9 +14,22 @@ std::string ShaderLog(GLuint shader) {
     return log;
 }
 
+// The one difference between the two dialects the sources are written for:
+// desktop GLSL 3.30 core and GLSL ES 3.00 (WebGL 2), which wants precisions.
+const char* Preamble() {
+    if (epoxy_is_desktop_gl()) return "#version 330 core\n";
+    return "#version 300 es\n"
+           "precision highp float;\n"
+           "precision highp int;\n"
+           "precision highp sampler2D;\n"
+           "precision highp usampler2D;\n"
+           "precision highp sampler2DShadow;\n";
+}
+
 GLuint Compile(GLenum type, const char* source, std::string& error) {
     const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {Preamble(), source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

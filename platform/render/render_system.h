@@ -39,7 +39,11 @@ struct ScreenCaption;
 class RenderSystem : public FrameSystem {
 public:
     struct Stats {
+        // Every draw of the pass: shadow maps, the world, the bloom and the
+        // composite, and what is drawn over the world.
         int drawCalls = 0;
+        // Of those, the runs that drew the world's surfaces (shadows left out).
+        int worldDrawCalls = 0;
         long triangles = 0;
         // Characters drawn as the box glyph because no font has them.
         int missingGlyphs = 0;

@@ -171,6 +171,7 @@ Document BoxDocument(float size, std::vector<double> color, std::vector<double> 
         // Left half red, right half blue, as the picture is seen.
         m.pbrMetallicRoughness.baseColorTexture.index =
             d.AddTexture(2, 2, {255, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 0, 255, 255});
+        m.emissiveTexture.index = m.pbrMetallicRoughness.baseColorTexture.index;
     }
     d.model.materials.push_back(m);
     tinygltf::Mesh mesh;

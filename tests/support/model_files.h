@@ -34,7 +34,8 @@ private:
 };
 
 // A cube of side `size` centred on its node "Box", one material "Paint" of
-// `color` (linear RGBA), emissive `glow`, with a 2 x 2 texture when asked.
+// `color` (linear RGBA), emissive `glow`, with a 2 x 2 picture (left half red,
+// right half blue) as its base colour and emission when asked.
 std::vector<std::uint8_t> Box(float size = 1.0f, std::vector<double> color = {1, 1, 1, 1},
                               std::vector<double> glow = {0, 0, 0}, bool textured = false);
 // The same before it is written, for a test to change.

@@ -1,5 +1,5 @@
 // Reading binary glTF: what an exporter writes lands in the engine's frame
-// (mirrored across x, winding kept outward), pictures decode, and every kind
+// (mirrored across x, still counter-clockwise on screen), pictures decode, and every kind
 // of broken file is refused with a message naming the file and the entry.
 #include <gtest/gtest.h>
 
@@ -29,13 +29,14 @@ TEST(GltfReader, ABoxComesMirroredIntoTheEnginesFrameWithItsFacesOutward) {
     EXPECT_EQ(p.indices.size(), 36u);
     EXPECT_EQ(p.boundsMin, Vector3(-1, -1, -1));
     EXPECT_EQ(p.boundsMax, Vector3(1, 1, 1));
-    // Every triangle winds so that its normal, made the way the renderer
-    // culls, points out of the box, the way its vertex normals do.
+    // Every triangle winds counter-clockwise on screen seen from outside: in
+    // the engine's left-handed frame its edges' cross product points in, and
+    // its vertex normals point out.
     for (std::size_t t = 0; t < p.indices.size(); t += 3) {
         const ModelVertex& a = p.vertices[p.indices[t]];
         const Vector3 n = glm::cross(At(p.vertices[p.indices[t + 1]]) - At(a), At(p.vertices[p.indices[t + 2]]) - At(a));
         const Vector3 normal(a.normal[0], a.normal[1], a.normal[2]);
-        EXPECT_GT(glm::dot(n, normal), 0.0f) << "triangle " << t / 3;
+        EXPECT_LT(glm::dot(n, normal), 0.0f) << "triangle " << t / 3;
         EXPECT_GT(glm::dot(At(a), normal), 0.0f) << "normal " << t / 3 << " points inwards";
     }
     // glTF's +x face is the engine's -x face.

@@ -50,6 +50,12 @@ class Gun:
     def ring(self, c, radius, section, mat, axis="X", segments=14):
         return self.m.ring_path(P(*c), radius, section, mat, segments, 5, axis)
 
+    def rail(self, centre, length, up, mat):
+        """A top rail with its cross slots, centred at `centre` forward."""
+        self.box((0, centre, up), (0.018, length, 0.012), mat, bevel=0.001)
+        for i in range(int(length / 0.022)):
+            self.box((0, centre - length / 2 + 0.01 + i * 0.022, up + 0.008), (0.02, 0.008, 0.004), mat, bevel=0.0)
+
     def trigger_guard(self, fwd, up, mat, length=0.055, depth=0.028):
         # A bent strip under the frame in front of the grip.
         pts = [(0, fwd + length, up), (0, fwd + length * 0.9, up - depth * 0.85), (0, fwd + length * 0.4, up - depth),
@@ -232,9 +238,7 @@ def smg(rng):
     g = Gun("SMG")
     metal, poly = g.mat("Steel"), g.mat("Polymer")
     g.box((0, 0.07, 0.06), (0.04, 0.25, 0.05), metal, bevel=0.004)               # receiver
-    g.box((0, 0.07, 0.092), (0.018, 0.22, 0.012), metal, bevel=0.001)            # top rail
-    for i in range(10):
-        g.box((0, -0.03 + i * 0.022, 0.1), (0.02, 0.008, 0.004), metal, bevel=0.0)
+    g.rail(0.07, 0.22, 0.092, metal)
     g.box((0, 0.24, 0.058), (0.036, 0.10, 0.04), poly, bevel=0.004)               # handguard
     g.tube(0.29, 0.36, 0.011, metal, up=0.062)                                    # barrel
     g.tube(0.33, 0.37, 0.015, metal, up=0.062, segments=8)                        # compensator
@@ -287,9 +291,7 @@ def assault_rifle(rng):
     g = Gun("AssaultRifle")
     metal, poly = g.mat("Receiver"), g.mat("Furniture")
     g.box((0, 0.08, 0.065), (0.036, 0.28, 0.06), metal, bevel=0.004)             # receiver
-    g.box((0, 0.08, 0.102), (0.018, 0.26, 0.012), metal, bevel=0.001)            # top rail
-    for i in range(12):
-        g.box((0, -0.04 + i * 0.022, 0.11), (0.02, 0.008, 0.004), metal, bevel=0.0)
+    g.rail(0.08, 0.26, 0.102, metal)
     g.loft([((0, 0.22, 0.064), 0.024, 0.028), ((0, 0.25, 0.065), 0.026, 0.03), ((0, 0.47, 0.065), 0.024, 0.027),
             ((0, 0.49, 0.064), 0.018, 0.02)], poly, 8)                            # handguard
     for f in (0.28, 0.32, 0.36, 0.40, 0.44):                                       # vents

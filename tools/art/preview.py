@@ -71,8 +71,21 @@ def main():
             bpy.ops.render.render(write_still=True)
             bpy.data.objects.remove(cam)
         return
-    cam_set = False
     for shot in shots:
+        if shot.startswith("eye:"):
+            # eye:X,FORWARD,UP,YAW,PITCH,LENS: a camera at a place, looking forward turned by yaw.
+            x, f, u, yaw, pitch, lens = (float(v) for v in shot[4:].split(","))
+            cam = bpy.data.objects.new("cam", bpy.data.cameras.new("cam"))
+            sc.collection.objects.link(cam)
+            cam.data.lens = lens
+            cam.location = (x, -f, u)
+            cam.rotation_euler = (math.radians(90 + pitch), 0, math.radians(-yaw))
+            sc.camera = cam
+            sc.render.resolution_x, sc.render.resolution_y = 640, 360
+            sc.render.filepath = "%s_eye_%d.png" % (prefix, shots.index(shot))
+            bpy.ops.render.render(write_still=True)
+            bpy.data.objects.remove(cam)
+            continue
         clip, phase = shot.split(":")
         yaw = -35
         if "@" in phase:

@@ -129,8 +129,8 @@ def _extras(kind, m, b, rng):
         # Heavy trapezius from neck to shoulders, and a work belt.
         for s in (1, -1):
             m.loft([((s * 0.05, 0.01, b.neck_z - 0.02), 0.08, 0.07, {"Chest": 1.0}),
-                    ((s * 0.2, 0.01, b.shoulder_z + 0.02), 0.1, 0.085, {"Chest": 0.8, "UpperArm" + ("." + ("L" if s > 0 else "R")): 0.2}),
-                    ((s * 0.31, 0.0, b.shoulder_z - 0.02), 0.085, 0.08, {"Chest": 0.4, "UpperArm" + ("." + ("L" if s > 0 else "R")): 0.6})],
+                    ((s * 0.2, 0.01, b.shoulder_z + 0.02), 0.1, 0.085, {"Chest": 0.8, "UpperArm" + (".R" if s > 0 else ".L"): 0.2}),
+                    ((s * 0.31, 0.0, b.shoulder_z - 0.02), 0.085, 0.08, {"Chest": 0.4, "UpperArm" + (".R" if s > 0 else ".L"): 0.6})],
                    shirt, 8, uv_scale=0.45)
         belt = m.mat("Shoes")
         m.loft([((0, 0, b.hip_z + 0.07), b.torso[1][1] + 0.02, b.torso[1][2] + 0.02, {"Hips": 1.0}),
@@ -148,9 +148,10 @@ def _extras(kind, m, b, rng):
 def _style(kind):
     """Posture: spine and chest lean, head lift to look ahead, and the arms."""
     if kind == "walker":
-        return dict(spine=(14, 0, 0), chest=(10, 0, 4), neck=(-8, 0, 0), head=(-10, 0, -6),
-                    left=((-72, 6, 8), (-18, 0, 0), (15, 0, 0)),       # reaching ahead
+        return dict(spine=(20, 0, 0), chest=(14, 0, 4), neck=(-12, 0, 0), head=(-14, 0, -6),
+                    left=((-88, 6, 8), (-14, 0, 0), (15, 0, 0)),       # reaching ahead
                     right=((-8, -2, -2), (-12, 0, 0), (8, 0, 0)))     # hanging limp
+    # (Each arm's turns are given as for the arm at +X; arms() mirrors the left.)
     if kind == "runner":
         return dict(spine=(24, 0, 0), chest=(14, 0, 0), neck=(-16, 0, 0), head=(-18, 0, 0),
                     left=((-30, -4, 10), (-55, 0, 0), (20, 0, 0)),

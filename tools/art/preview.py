@@ -79,7 +79,7 @@ def main():
             sc.collection.objects.link(cam)
             cam.data.lens = lens
             cam.location = (x, -f, u)
-            cam.rotation_euler = (math.radians(90 + pitch), 0, math.radians(-yaw))
+            cam.rotation_euler = (math.radians(90 + pitch), 0, math.radians(180 - yaw))
             sc.camera = cam
             sc.render.resolution_x, sc.render.resolution_y = 640, 360
             sc.render.filepath = "%s_eye_%d.png" % (prefix, shots.index(shot))

@@ -3,8 +3,8 @@ Chest, Neck, Head and per side UpperArm, LowerArm, Hand, UpperLeg, LowerLeg,
 Foot), a skinned body built from lofted limbs, and the gait that keeps a
 stance foot planted at the game's speed.
 
-Blender axes here: X the figure's left, -Y its front, Z up; the exporter
-turns them into glTF's (+Y up, front +Z).
+Blender axes here: X the figure's right (the game's +X), -Y its front, Z
+up; the exporter turns them into glTF's (+Y up, front +Z).
 """
 
 import math
@@ -15,7 +15,9 @@ from mathutils import Matrix, Vector
 from . import anim, rig as rigmod
 from .mesh import Builder
 
-SIDES = ((".L", 1.0), (".R", -1.0))
+# The game's frame is left-handed like its view: +X is a figure's right, so
+# the left joints lie at -X.
+SIDES = ((".L", -1.0), (".R", 1.0))
 
 
 @dataclass
@@ -302,13 +304,14 @@ def standing_legs(r, b, turns, offset, stance=(0.0, 0.0), width=0.0, pitch=(0.0,
 
 
 def arm(side, shoulder, elbow=(0, 0, 0), hand=(0, 0, 0)):
-    """Turns for one arm given as the left side's; the right side mirrors."""
-    f = (lambda t: t) if side == ".L" else rigmod.mirror
+    """Turns for one arm, given as for the arm at +X (the right); the left one mirrors."""
+    f = (lambda t: t) if side == ".R" else rigmod.mirror
     return {"UpperArm" + side: f(shoulder), "LowerArm" + side: f(elbow), "Hand" + side: f(hand)}
 
 
 def arms(shoulder, elbow=(0, 0, 0), hand=(0, 0, 0), right=None):
-    """Both arms; `right` (shoulder, elbow, hand) as the left side's when they differ."""
+    """Both arms, each given as for the arm at +X; `right` (shoulder, elbow,
+    hand) when the right arm differs from the left."""
     out = arm(".L", shoulder, elbow, hand)
     out.update(arm(".R", *(right or (shoulder, elbow, hand))))
     return out

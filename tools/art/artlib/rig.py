@@ -1,7 +1,7 @@
 """Skeletons, skinning and clips.
 
 A pose gives each joint a turn in the model's own axes (Blender's: X to the
-figure's left, -Y its front, Z up), applied at the joint and carried down the
+figure's right, -Y its front, Z up), applied at the joint and carried down the
 chain: a pose of {"Spine": (20, 0, 0)} bends everything above the spine
 forward by 20 degrees. Turns are Euler XYZ in degrees; `mirror` turns a left
 side's turn into the right side's. Clips sample the pose function at every
@@ -29,7 +29,7 @@ def turn(deg):
 
 
 def mirror(deg):
-    """The right side's turn for a left side's (mirrored across X)."""
+    """The turn of the joint on the other side (mirrored across X)."""
     x, y, z = deg
     return (x, -y, -z)
 

@@ -3,6 +3,7 @@
 #include "game/observe/game_trace_observer.h"
 #include "game/observe/haptics_observer.h"
 #include "game/scenes/main_scene.h"
+#include "game/scenes/scene_models.h"
 #include "game/scenes/title_scene.h"
 #include "game/scenes/weapon_catalogue.h"
 #include "game/tools/auto_player.h"
@@ -11,6 +12,7 @@
 
 void RegisterGame(platform::Engine& engine) {
     WeaponCatalogue::RegisterStartupCheck();
+    scene_models::RegisterStartupCheck();
     GameTraceObserver::Attach(engine);
     HapticsObserver::Attach(engine);
     AutoPlayer::Register();

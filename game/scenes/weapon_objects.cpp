@@ -6,6 +6,9 @@
 
 #include "game/floors/auto_return_pool.h"
 #include "game/scenes/muzzle_flash_controller.h"
+#include "game/scenes/scene_models.h"
+#include "game/scenes/shell_case_controller.h"
+#include "game/scenes/weapon_effects_controller.h"
 #include "game/scenes/weapon_catalogue.h"
 #include "game/weapons/weapon_controller.h"
 #include "game/weapons/weapon_movement_controller.h"
@@ -13,7 +16,10 @@
 #include "platform/animation/clip_animation.h"
 #include "platform/core/scene.h"
 #include "platform/gaze/gaze_reticle.h"
+#include "platform/core/log.h"
 #include "platform/gaze/instance_pool.h"
+#include "platform/render/light.h"
+#include "platform/ui/model_instance.h"
 #include "platform/ui/renderer.h"
 
 using platform::Color;
@@ -24,64 +30,28 @@ using platform::Vector3;
 
 namespace {
 
-// The look of one weapon: a grip and body, a barrel (or a blade) along +z,
-// and the muzzle at the barrel's end.
+// The flash's light: warm, bright and short-reaching.
+constexpr Color c_FlashLight{1.0f, 0.75f, 0.4f, 1};
+constexpr float c_FlashIntensity = 3.0f;
+constexpr float c_FlashRange = 4.0f;
+
+// How one weapon moves and sounds, and its paint in the lobby and the window;
+// its model is scene_models::c_Weapons's.
 struct WeaponLook {
     AnimatorContent::WeaponStyle clipStyle;
     SoundBank::WeaponStyle soundStyle;
     bool isLowEffect;
     Color colour;
-    Vector3 bodySize;
-    Shape barrelShape;
-    Vector3 barrelSize;
 };
-
-constexpr Color c_Metal{0.25f, 0.26f, 0.28f, 1.0f};
 
 // In weapon-ID order, as the catalogue lists the weapons.
 const std::array<WeaponLook, 6> c_Looks{{
-    {AnimatorContent::WeaponStyle::Handgun,
-     SoundBank::WeaponStyle::Handgun,
-     false,
-     {0.27f, 0.51f, 0.82f, 1},
-     {0.035f, 0.045f, 0.17f},
-     Shape::Cylinder,
-     {0.025f, 0.025f, 0.10f}},
-    {AnimatorContent::WeaponStyle::AssaultRifle,
-     SoundBank::WeaponStyle::AssaultRifle,
-     false,
-     {0.43f, 0.67f, 0.24f, 1},
-     {0.05f, 0.07f, 0.45f},
-     Shape::Cylinder,
-     {0.03f, 0.03f, 0.25f}},
-    {AnimatorContent::WeaponStyle::Shotgun,
-     SoundBank::WeaponStyle::Shotgun,
-     false,
-     {0.92f, 0.53f, 0.16f, 1},
-     {0.055f, 0.06f, 0.40f},
-     Shape::Cylinder,
-     {0.05f, 0.05f, 0.35f}},
-    {AnimatorContent::WeaponStyle::Blade,
-     SoundBank::WeaponStyle::Blade,
-     false,
-     {0.84f, 0.20f, 0.20f, 1},
-     {0.12f, 0.16f, 0.28f},
-     Shape::Box,
-     {0.02f, 0.08f, 0.45f}},
-    {AnimatorContent::WeaponStyle::Smg,
-     SoundBank::WeaponStyle::Smg,
-     true,
-     {0.61f, 0.33f, 0.82f, 1},
-     {0.045f, 0.06f, 0.26f},
-     Shape::Cylinder,
-     {0.025f, 0.025f, 0.12f}},
-    {AnimatorContent::WeaponStyle::Sniper,
-     SoundBank::WeaponStyle::Sniper,
-     false,
-     {0.88f, 0.76f, 0.20f, 1},
-     {0.04f, 0.05f, 0.20f},
-     Shape::Cylinder,
-     {0.035f, 0.035f, 0.18f}},
+    {AnimatorContent::WeaponStyle::Handgun, SoundBank::WeaponStyle::Handgun, false, {0.27f, 0.51f, 0.82f, 1}},
+    {AnimatorContent::WeaponStyle::AssaultRifle, SoundBank::WeaponStyle::AssaultRifle, false, {0.43f, 0.67f, 0.24f, 1}},
+    {AnimatorContent::WeaponStyle::Shotgun, SoundBank::WeaponStyle::Shotgun, false, {0.92f, 0.53f, 0.16f, 1}},
+    {AnimatorContent::WeaponStyle::Blade, SoundBank::WeaponStyle::Blade, false, {0.84f, 0.20f, 0.20f, 1}},
+    {AnimatorContent::WeaponStyle::Smg, SoundBank::WeaponStyle::Smg, true, {0.61f, 0.33f, 0.82f, 1}},
+    {AnimatorContent::WeaponStyle::Sniper, SoundBank::WeaponStyle::Sniper, false, {0.88f, 0.76f, 0.20f, 1}},
 }};
 
 const WeaponLook& LookOf(int weaponID) {
@@ -140,15 +110,34 @@ platform::InstancePool& WeaponObjects::BuildMuzzleFlashPool(platform::Scene& sce
     pool.SetPrefab(
         [owner](platform::Scene& s) -> platform::SceneObject& {
             auto& flash = s.CreateObject("MuzzleFlash");
-            flash.AddComponent<Renderer>(
-                Shape::Sphere, Vector3(0.05f, 0.05f, 0.09f),
-                std::vector<Material>{{"MuzzleFlash", {1.0f, 0.85f, 0.4f, 0.9f}, {1.0f, 0.7f, 0.2f, 1.0f}}});
+            scene_models::CastNoShadows(platform::ModelInstance::Build(s, flash, scene_models::Get(scene_models::c_Flash)));
+            // The flash lights what is around the muzzle for as long as it shows.
+            auto& light = flash.AddComponent<platform::Light>(platform::Light::Type::Point);
+            light.SetColor(c_FlashLight);
+            light.SetIntensity(c_FlashIntensity);
+            light.SetRange(c_FlashRange);
             auto& self = flash.AddComponent<MuzzleFlashController>();
             self.SetPool(owner);
             self.SetDisplaySec(c_MuzzleFlashDisplaySec);
             return flash;
         },
         c_MuzzleFlashPrewarm);
+    return pool;
+}
+
+platform::InstancePool& WeaponObjects::BuildShellPool(platform::Scene& scene, platform::SceneObject& parent,
+                                                      int weaponID) {
+    auto& pool = scene.CreateObject(fmt::format("ShellPool{:02}", weaponID), parent)
+                     .AddComponent<platform::InstancePool>();
+    platform::InstancePool* owner = &pool;
+    pool.SetPrefab(
+        [owner](platform::Scene& s) -> platform::SceneObject& {
+            auto& shell = s.CreateObject("ShellCase");
+            scene_models::CastNoShadows(platform::ModelInstance::Build(s, shell, scene_models::Get(scene_models::c_Shell)));
+            shell.AddComponent<ShellCaseController>().SetPool(owner);
+            return shell;
+        },
+        c_ShellPrewarm);
     return pool;
 }
 
@@ -174,9 +163,16 @@ std::vector<platform::InstancePool*> WeaponObjects::BuildDamageEffectPools(platf
     return pools;
 }
 
+const char* WeaponObjects::ModelFile(int weaponID) {
+    const int index = WeaponUtil::GetWeaponIndexForWeaponID(weaponID);
+    return scene_models::c_Weapons[static_cast<std::size_t>(
+        index >= 0 && index < static_cast<int>(scene_models::c_Weapons.size()) ? index : 0)];
+}
+
 platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int weaponID,
                                                   platform::SceneObject& parent,
-                                                  platform::InstancePool& muzzleFlashPool) {
+                                                  platform::InstancePool& muzzleFlashPool,
+                                                  platform::InstancePool* shellPool) {
     const WeaponLook& look = LookOf(weaponID);
     auto& weapon = scene.CreateObject(fmt::format("Weapon{:02}", weaponID), parent);
     weapon.SetActive(false);
@@ -184,30 +180,12 @@ platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int we
     // The clips pose the model, so the weapon object itself stays where the
     // gun container holds it.
     auto& model = scene.CreateObject("Model", weapon);
-    model.AddComponent<Renderer>(
-        Shape::Box, look.bodySize,
-        std::vector<Material>{{"WeaponBody", look.colour, Color::Clear(), 0.35f, 0.65f}});
-    auto& grip = scene.CreateObject("Grip", model);
-    grip.GetTransform().SetLocalPosition({0, -look.bodySize.y * 0.5f - 0.045f, -look.bodySize.z * 0.3f});
-    grip.GetTransform().SetLocalEulerAngles({-15.0f, 0, 0});
-    grip.AddComponent<Renderer>(Shape::Box, Vector3(look.bodySize.x * 0.9f, 0.10f, 0.04f),
-                                std::vector<Material>{{"WeaponGrip", c_Metal, Color::Clear()}});
-    auto& barrel = scene.CreateObject("Barrel", model);
-    const float barrelCentre = look.bodySize.z * 0.5f + look.barrelSize.z * 0.5f;
-    barrel.GetTransform().SetLocalPosition({0, look.bodySize.y * 0.2f, barrelCentre});
-    // A cylinder is round across x and z: the barrel's length along z is its
-    // height, turned forward.
-    Vector3 barrelSize = look.barrelSize;
-    if (look.barrelShape == Shape::Cylinder) {
-        barrel.GetTransform().SetLocalEulerAngles({90, 0, 0});
-        barrelSize = {look.barrelSize.x, look.barrelSize.z, look.barrelSize.y};
+    const platform::ModelInstance shown = platform::ModelInstance::Build(scene, model, scene_models::Get(ModelFile(weaponID)));
+    platform::SceneObject* muzzle = shown.Find("Muzzle");
+    if (!muzzle) {
+        muzzle = &scene.CreateObject("Muzzle", model);
+        platform::Log::Warning(fmt::format("{} has no node \"Muzzle\"; shots leave from its grip", ModelFile(weaponID)));
     }
-    barrel.AddComponent<Renderer>(
-        look.barrelShape, barrelSize,
-        std::vector<Material>{{"WeaponBarrel", c_Metal, Color::Clear(), 0.8f, 0.6f}});
-    auto& muzzle = scene.CreateObject("Muzzle", model);
-    muzzle.GetTransform().SetLocalPosition(
-        {0, look.bodySize.y * 0.2f, barrelCentre + look.barrelSize.z * 0.5f});
 
     auto& animation = weapon.AddComponent<platform::ClipAnimation>();
     AnimatorContent::AddWeaponClips(animation, AnimatorContent::WeaponClips(look.clipStyle));
@@ -215,11 +193,22 @@ platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int we
 
     const SoundBank& sounds = SoundBank::Get();
     auto& controller = weapon.AddComponent<WeaponController>();
-    controller.SetMuzzlePosition(&muzzle);
+    controller.SetMuzzlePosition(muzzle);
     controller.SetMuzzleFlashPool(&muzzleFlashPool);
     controller.SetAudioClips(sounds.Ready(), sounds.Reload(), sounds.Shot(look.soundStyle));
     controller.SetIsShotgun(WeaponCatalogue::IsShotgun(weaponID));
     controller.SetIsLowEffect(look.isLowEffect);
+
+    auto& effects = weapon.AddComponent<WeaponEffectsController>();
+    if (platform::SceneObject* ejector = shown.Find("Ejector"); ejector && shellPool)
+        effects.SetShells(shellPool, ejector);
+    if (platform::SceneObject* chain = shown.Find("Chain")) {
+        if (auto* renderer = chain->GetComponent<Renderer>()) {
+            const auto& materials = renderer->Materials();
+            for (std::size_t i = 0; i < materials.size(); ++i)
+                if (materials[i].name == "Chain") effects.SetChain(renderer, static_cast<int>(i));
+        }
+    }
     return weapon;
 }
 
@@ -244,7 +233,9 @@ WeaponObjects::GunRig WeaponObjects::BuildGunRig(platform::Scene& scene, const G
     result.weaponList.reserve(static_cast<std::size_t>(count));
     for (int id = 1; id <= count; ++id) {
         platform::InstancePool& flashes = BuildMuzzleFlashPool(scene, effects, id);
-        result.weaponList.push_back(&BuildWeapon(scene, id, *result.gunContainer, flashes));
+        platform::InstancePool* shells =
+            scene_models::Get(ModelFile(id))->FindNode("Ejector") >= 0 ? &BuildShellPool(scene, effects, id) : nullptr;
+        result.weaponList.push_back(&BuildWeapon(scene, id, *result.gunContainer, flashes, shells));
     }
     return result;
 }

@@ -65,6 +65,10 @@ public:
         // The skeletal clip of the animator's model that the state plays,
         // stretched over the state's length; empty: none (see Animator::SetSkeleton).
         std::string clip = {};
+        // The part of the clip the state plays, as fractions of its length
+        // (from equal to to: a still pose, such as a fall's last).
+        float clipFrom = 0.0f;
+        float clipTo = 1.0f;
     };
     struct State : StateDesc {
         std::uint32_t nameHash = 0;

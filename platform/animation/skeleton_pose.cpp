@@ -92,7 +92,9 @@ void SkeletonPose::Bind(ModelPtr model, SceneObject& root, const AnimatorControl
         }
     }
     m_StateClips.clear();
+    m_StateRanges.clear();
     for (const auto& state : controller.Layers().front().states) {
+        m_StateRanges.push_back({state.clipFrom, state.clipTo});
         int clip = -1;
         if (!state.clip.empty()) {
             clip = m.FindClip(state.clip);
@@ -129,6 +131,13 @@ SkeletonPose::Local SkeletonPose::Sample(int clip, std::size_t joint, float t) c
 void SkeletonPose::Apply(int state, float t, int fromState, float fromT, float weight) const {
     const int clip = HasClip(state) ? m_StateClips[static_cast<std::size_t>(state)] : -1;
     const int fromClip = HasClip(fromState) ? m_StateClips[static_cast<std::size_t>(fromState)] : -1;
+    const auto part = [&](int s, float u) {
+        if (s < 0 || static_cast<std::size_t>(s) >= m_StateRanges.size()) return u;
+        const auto& range = m_StateRanges[static_cast<std::size_t>(s)];
+        return range[0] + (range[1] - range[0]) * u;
+    };
+    t = part(state, t);
+    fromT = part(fromState, fromT);
     const bool blend = fromState >= 0 && weight < 1.0f;
     for (std::size_t j = 0; j < m_Joints.size(); ++j) {
         SceneObject* object = m_Joints[j].Get();

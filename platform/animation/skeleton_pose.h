@@ -50,6 +50,7 @@ private:
     std::vector<Ref<SceneObject>> m_Joints;
     std::vector<int> m_JointNodes;
     std::vector<int> m_StateClips;  // by state of layer 0: clip index, or -1
+    std::vector<std::array<float, 2>> m_StateRanges;  // by state: the clip's part it plays
     std::vector<std::array<int, 3>> m_Tracks;  // [clip * joints + joint]: channel per path, or -1
 };
 

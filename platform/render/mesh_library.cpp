@@ -190,6 +190,7 @@ void BindInstanceAttributes(std::size_t firstInstance) {
     FloatAttribute(11, 4, stride, base + offsetof(MeshInstance, emission), 1);
     FloatAttribute(12, 4, stride, base + offsetof(MeshInstance, scale), 1);
     FloatAttribute(13, 4, stride, base + offsetof(MeshInstance, surface), 1);
+    FloatAttribute(15, 4, stride, base + offsetof(MeshInstance, uv), 1);
 }
 
 

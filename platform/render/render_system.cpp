@@ -409,6 +409,8 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
         instance.surface[0] = material.metallic;
         instance.surface[1] = material.smoothness;
         instance.surface[2] = static_cast<float>(material.pattern);
+        instance.uv[0] = material.uvOffset.x;
+        instance.uv[1] = material.uvOffset.y;
     };
     const auto add = [&](const Material& material) {
         setMaterial(material);

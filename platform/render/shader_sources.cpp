@@ -18,6 +18,7 @@ layout(location = 11) in vec4 i_Emission;
 layout(location = 12) in vec4 i_Scale;
 layout(location = 13) in vec4 i_Surface;
 layout(location = 14) in vec2 a_Uv;
+layout(location = 15) in vec4 i_Uv;
 
 uniform mat4 u_ViewProjection;
 // Three texels per bone: the rows of its 3x4 matrix, from the skinned
@@ -67,7 +68,7 @@ void main() {
     v_World = world.xyz;
     v_Normal = cofactor * localNormal * handed;
     v_Tangent = vec4(m * localTangent, a_Tangent.w * handed);
-    v_Uv = a_Uv;
+    v_Uv = a_Uv + i_Uv.xy;
     v_Local = local;
     v_LocalNormal = a_Normal;
     v_Color = i_Color;

@@ -36,6 +36,8 @@ struct Material {
     float metallic = 0.0f;
     float smoothness = 0.3f;
     SurfacePattern pattern = SurfacePattern::Plain;
+    // Added to a model's texture coordinates: a chain or a belt that runs.
+    Vector2 uvOffset{0, 0};
     // The model material this one was made from, for its maps and alpha
     // mode; null for a plain material. The renderer's model keeps it alive.
     const ModelMaterial* source = nullptr;

@@ -96,7 +96,15 @@ TEST_F(ContentTest, EveryEnemyKindWalksWindsUpStrikesAndDies) {
         Step(2.0);
         EXPECT_EQ(State(), "Walk");
         EXPECT_NEAR(object->GetTransform().Position().z, -8 + 2.0f * m.walkSpeed, 1e-3f);
-        EXPECT_NE(child->GetTransform().LocalPosition(), Vector3(0, 0, 0));  // the body bobs
+        // A hit flinches it without slowing it down.
+        const float before = object->GetTransform().Position().z;
+        animator->SetTrigger(AnimatorContent::c_HitTrigger);
+        Step(c_Dt);
+        EXPECT_EQ(State(), "HitWalk");
+        Step(AnimatorContent::c_HitSeconds + c_Dt);
+        EXPECT_EQ(State(), "Walk");
+        EXPECT_NEAR(object->GetTransform().Position().z, before + (AnimatorContent::c_HitSeconds + 2 * c_Dt) * m.walkSpeed,
+                    m.walkSpeed * c_Dt * 1.01);
 
         animator->SetBool("Walking", false);
         Step(c_Dt);
@@ -122,18 +130,20 @@ TEST_F(ContentTest, EveryEnemyKindWalksWindsUpStrikesAndDies) {
         Step(c_Dt);
         EXPECT_EQ(State(), "Walk");
 
-        // Dies from the middle of a blow, stays dead and still.
+        // Dies from the middle of a blow, where it stood, then sinks out of sight.
         animator->SetTrigger("Attack");
         Step(0.2);
         animator->SetTrigger("Die");
         Step(c_Dt);
         EXPECT_EQ(State(), "Die");
         const Vector3 fallen = object->GetTransform().Position();
-        Step(m.dieLength + 1.0);
-        EXPECT_EQ(State(), "Die");
-        EXPECT_GE(animator->GetCurrentStateInfo(0).normalizedTime, 1.0f);
+        Step(m.dieLength - c_Dt);
         EXPECT_EQ(object->GetTransform().Position(), fallen);
-        EXPECT_LT(child->GetTransform().LocalPosition().y, -0.5f);  // lying on the ground
+        Step(AnimatorContent::c_SinkSeconds + 1.0);
+        EXPECT_EQ(State(), "Sink");
+        EXPECT_NEAR(object->GetTransform().Position().y, fallen.y - AnimatorContent::c_SinkDepth, 1e-4f);
+        EXPECT_EQ(Vector3(object->GetTransform().Position().x, 0, object->GetTransform().Position().z),
+                  Vector3(fallen.x, 0, fallen.z));
 
         // Back from the pool it walks again without being told.
         object->SetActive(false);

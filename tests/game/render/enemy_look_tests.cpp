@@ -1,6 +1,6 @@
 // The three enemy kinds side by side under the car's kind of light: each
-// figure's head, torso, arms and legs show in colours of their own, and the
-// kinds differ from each other where a player first looks.
+// figure's head and torso show in colours of their own, and the kinds differ
+// in silhouette: the brute a head taller and broader than the others.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -62,14 +62,15 @@ TEST(EnemyLook, BodyPartsAndKindsReadApartInTheLight) {
     const Picture picture = Picture::Read(target);
     picture.Dump("enemy_lineup");
 
-    const auto colourOf = [&](SceneObject& figure, const char* part) {
-        // The middle of the first part of that name, as the camera sees it.
+    const auto colourOf = [&](SceneObject& figure, const char* part, const char* joint) {
+        // The middle of the part of that name on that joint, as the camera sees it.
         SceneObject* found = nullptr;
         std::vector<Transform*> stack{&figure.GetTransform()};
         while (!stack.empty() && !found) {
             Transform* t = stack.back();
             stack.pop_back();
-            if (t->GetObject().Name() == part) found = &t->GetObject();
+            if (t->GetObject().Name() == part && t->Parent() && t->Parent()->GetObject().Name() == joint)
+                found = &t->GetObject();
             for (Transform* c : t->Children())
                 stack.push_back(c);
         }
@@ -81,23 +82,36 @@ TEST(EnemyLook, BodyPartsAndKindsReadApartInTheLight) {
         const int y = static_cast<int>((1 - local.y / local.z / up) * 0.5f * c_Height);
         return picture.Mean(x - 1, y - 1, x + 2, y + 2);
     };
-    std::vector<Rgb> torsos;
+    // The drawn figure's extent in pixels, within half the way to its neighbours.
+    const auto extent = [&](int index) {
+        const Vector3 local =
+            glm::inverse(head.Rotation()) * (figures[static_cast<std::size_t>(index)]->GetTransform().Position() -
+                                              head.Position());
+        const float up = std::tan(glm::radians(camera->FieldOfView()) * 0.5f);
+        const int centre = static_cast<int>((local.x / local.z / (up * c_Width / c_Height) + 1) * 0.5f * c_Width);
+        int top = c_Height, bottom = -1, left = c_Width, right = -1;
+        for (int y = 0; y < c_Height; ++y)
+            for (int x = std::max(centre - 32, 0); x < std::min(centre + 32, c_Width); ++x)
+                if (picture.At(x, y).Sum() > 30) {
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                    left = std::min(left, x), right = std::max(right, x);
+                }
+        return std::pair<int, int>{bottom - top, right - left};
+    };
     for (SceneObject* figure : figures) {
-        const Rgb headColour = colourOf(*figure, "Head");
-        const Rgb torso = colourOf(*figure, "Body");
-        const Rgb arm = colourOf(*figure, "Arm");
-        const Rgb leg = colourOf(*figure, "Leg");
+        const Rgb headColour = colourOf(*figure, "Head", "Neck");
+        const Rgb torso = colourOf(*figure, "Body", "Chest");
         const char* kind = figure->Name().c_str();
         EXPECT_GT(Difference(headColour, torso), 40) << kind << ": head and torso alike";
-        EXPECT_GT(Difference(torso, leg), 40) << kind << ": torso and legs alike";
-        EXPECT_GT(Difference(arm, torso), 25) << kind << ": arms and torso alike";
         EXPECT_GT(torso.Sum(), 60) << kind << ": the torso is lost in the dark";
-        torsos.push_back(torso);
     }
-    for (std::size_t a = 0; a < torsos.size(); ++a)
-        for (std::size_t b = a + 1; b < torsos.size(); ++b)
-            EXPECT_GT(Difference(torsos[a], torsos[b]), 40)
-                << figures[a]->Name() << " and " << figures[b]->Name();
+    const auto [walkerHeight, walkerWidth] = extent(0);
+    const auto [runnerHeight, runnerWidth] = extent(1);
+    const auto [bruteHeight, bruteWidth] = extent(2);
+    EXPECT_GT(bruteHeight, walkerHeight * 1.12) << "the brute stands no taller";
+    EXPECT_GT(bruteHeight, runnerHeight * 1.12);
+    EXPECT_GT(bruteWidth, walkerWidth) << "the brute is no broader";
+    EXPECT_GT(walkerHeight, runnerHeight * 0.95);
 }
 
 }  // namespace

@@ -114,8 +114,8 @@ float Quantile(std::vector<float>& values, float q) {
 // Fits every part of c_PartJoints to the skinned mesh: the vertices whose
 // strongest joint is the part's (or the one it covers too), taken into the
 // part's joint's frame by the joint's inverse bind matrix. A few stray
-// vertices (a seam, a strap) are left out by taking the extents between the
-// 3rd and 97th per cent.
+// vertices (a seam, a strap) are left out of a limb or the body by taking the
+// extents between the 3rd and 97th per cent.
 std::vector<PartFit> FitParts(const platform::Model& model) {
     std::vector<PartFit> fits;
     int skinNode = -1;
@@ -152,8 +152,11 @@ std::vector<PartFit> FitParts(const platform::Model& model) {
         if (xs.size() < 4)
             throw platform::DataError(
                 fmt::format("{}: too few vertices on joint \"{}\" to fit its hit part", model.path, p.joint));
-        const Vector3 low{Quantile(xs, 0.03f), Quantile(ys, 0.03f), Quantile(zs, 0.03f)};
-        const Vector3 high{Quantile(xs, 0.97f), Quantile(ys, 0.97f), Quantile(zs, 0.97f)};
+        // The head keeps its whole outline: its rim is where head shots land.
+        const bool head = p.part == Parts::Head;
+        const float edge = head ? 0.005f : 0.03f;
+        const Vector3 low{Quantile(xs, edge), Quantile(ys, edge), Quantile(zs, edge)};
+        const Vector3 high{Quantile(xs, 1 - edge), Quantile(ys, 1 - edge), Quantile(zs, 1 - edge)};
         PartFit fit{p.part, p.shape, model.FindNode(p.joint), (low + high) * 0.5f, high - low};
         if (p.shape == Shape::Sphere) {
             fit.size = Vector3(std::max({fit.size.x, fit.size.y, fit.size.z}));

@@ -3,14 +3,25 @@
 // in silhouette: the brute a head taller and broader than the others.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <vector>
 
+#include "game/floors/body_collider_controller.h"
 #include "game/scenes/enemy_prefabs.h"
+#include "platform/animation/animation_system.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/physics_system.h"
+#include "platform/physics/raycast_hit.h"
 #include "game/scenes/scene_look.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
+#include "platform/render/render_settings.h"
+#include "platform/physics/collider.h"
+#include "platform/animation/animator.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/view.h"
 #include "tests/support/render_picture.h"
@@ -112,6 +123,115 @@ TEST(EnemyLook, BodyPartsAndKindsReadApartInTheLight) {
     EXPECT_GT(bruteHeight, runnerHeight * 1.12);
     EXPECT_GT(bruteWidth, walkerWidth) << "the brute is no broader";
     EXPECT_GT(walkerHeight, runnerHeight * 0.95);
+}
+
+TEST(EnemyLook, TheHeadColliderCoversTheDrawnHeadWhileTheFigureMoves) {
+    // Each kind, seen from the front at its head's height, walking, winding
+    // up and striking: a ray through a pixel of the upper half of the drawn
+    // head finds the head's collider, and the collider (a sphere round a
+    // head a little taller than wide) reaches past what is drawn by more than
+    // a centimetre only at a few of its rim's pixels.
+    std::string problem;
+    RenderSystem* renderer = test_render::Renderer(&problem);
+    ASSERT_NE(renderer, nullptr) << problem;
+    constexpr int w = 200, h = 200;
+    RenderTexture target(w, h, 24);
+    ASSERT_TRUE(target.Create());
+    for (int kind = 0; kind < EnemyPrefabs::c_KindCount; ++kind) {
+        SCOPED_TRACE(EnemyPrefabs::Name(static_cast<EnemyPrefabs::Kind>(kind)));
+        Engine engine;
+        AnimationSystem animation;
+        PhysicsSystem physics;
+        engine.AddSystem(physics);
+        engine.AddSystem(animation);
+        Camera* camera = nullptr;
+        SceneObject* enemy = nullptr;
+        engine.RegisterScene("close", [&](Scene& scene) {
+            SceneObject& eye = scene.CreateObject("Camera");
+            camera = &eye.AddComponent<Camera>();
+            camera->SetFieldOfView(20);
+            camera->SetTargetTexture(&target);
+            camera->SetBackgroundColor(Color::Black());
+            scene.CreateObject("Environment").AddComponent<RenderSettings>().SetAmbientLight({0.8f, 0.8f, 0.8f});
+            enemy = &EnemyPrefabs::Build(scene, static_cast<EnemyPrefabs::Kind>(kind));
+            enemy->GetTransform().SetEulerAngles({0, 180, 0});
+        });
+        engine.StartScene("close");
+        auto* animator = enemy->GetComponent<Animator>();
+        const auto check = [&](const char* moment) {
+            SCOPED_TRACE(moment);
+            SceneObject* head = nullptr;
+            std::vector<BodyColliderController*> parts;
+            enemy->GetComponentsInChildren(parts);
+            for (BodyColliderController* p : parts)
+                if (p->CurrentBodyParts() == BodyColliderController::BodyParts::Head) head = &p->GetObject();
+            ASSERT_NE(head, nullptr);
+            const Transform& t = head->GetTransform();
+            const Vector3 centre = t.TransformPoint(head->GetComponent<Collider>()->Center());
+            // The camera 3 m in front of the head, looking at it.
+            const Vector3 eyeAt = centre + enemy->GetTransform().Forward() * 3.0f;
+            camera->GetTransform().SetPosition(eyeAt);
+            camera->GetTransform().SetRotation(math::LookRotation(centre - eyeAt));
+            ASSERT_TRUE(camera->Render());
+            const Picture picture = Picture::Read(target);
+            const Transform& view = camera->GetTransform();
+            const float up = std::tan(glm::radians(camera->FieldOfView()) * 0.5f);
+            // What a ray through each pixel hits: the head, another part, nothing.
+            enum Hit : char { Nothing, Head, Other };
+            std::vector<Hit> hits(static_cast<std::size_t>(w * h));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const Vector3 local{((x + 0.5f) / w * 2 - 1) * up, (1 - (y + 0.5f) / h * 2) * up, 1.0f};
+                    RaycastHit hit;
+                    hits[static_cast<std::size_t>(y * w + x)] =
+                        !Physics::Raycast(eyeAt, view.Rotation() * local, 10.0f, hit) ? Nothing
+                        : hit.object == head                                          ? Head
+                                                                                      : Other;
+                }
+            const auto at = [&](int x, int y) { return hits[static_cast<std::size_t>(std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1))]; };
+            const auto drawn = [&](int x, int y) { return picture.At(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1)).Sum() > 15; };
+            // Within two pixels (about a centimetre) of something, either way.
+            const auto near = [&](int x, int y, const auto& is) {
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        if (is(x + dx, y + dy)) return true;
+                return false;
+            };
+            int headPixels = 0, headFound = 0, colliderPixels = 0, colliderOverBackground = 0;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    // The upper half of the drawn head: above the collider's
+                    // centre, where no other part is in the way.
+                    if (drawn(x, y) && y < h / 2 - 2 && at(x, y) != Other) {
+                        ++headPixels;
+                        headFound += near(x, y, [&](int px, int py) { return at(px, py) == Head; }) ? 1 : 0;
+                    }
+                    if (at(x, y) == Head) {
+                        ++colliderPixels;
+                        colliderOverBackground += near(x, y, drawn) ? 0 : 1;
+                    }
+                }
+            }
+            picture.Dump(fmt::format("head_{}_{}", kind, moment));
+            ASSERT_GT(colliderPixels, 200) << "the head is too small to judge";
+            EXPECT_GT(headFound, headPixels * 95 / 100) << headFound << " of " << headPixels << " head pixels hit";
+            EXPECT_LT(colliderOverBackground, colliderPixels / 12)
+                << colliderOverBackground << " of " << colliderPixels << " collider pixels over nothing";
+        };
+        for (int frame = 0; frame < 20; ++frame)
+            engine.Step(1.0 / 60.0);
+        check("walking");
+        animator->SetBool("Walking", false);
+        for (int frame = 0; frame < 40; ++frame)
+            engine.Step(1.0 / 60.0);
+        check("winding up");
+        animator->SetTrigger("Attack");
+        const float strike = AnimatorContent::Motion(static_cast<EnemyPrefabs::Kind>(kind)).hitTime *
+                             AnimatorContent::Motion(static_cast<EnemyPrefabs::Kind>(kind)).attackLength;
+        for (int frame = 0; frame < static_cast<int>(strike * 60); ++frame)
+            engine.Step(1.0 / 60.0);
+        check("striking");
+    }
 }
 
 }  // namespace

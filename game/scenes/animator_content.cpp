@@ -101,22 +101,10 @@ std::shared_ptr<const AnimatorController> BuildDoor() {
 std::shared_ptr<const AnimatorController> BuildSupportCharacter() {
     auto c = std::make_shared<AnimatorController>("SupportCharacter");
     c->AddTrigger("Wave");
-    const int idle = c->AddState({.name = "Idle", .length = 3.0f, .loop = true});
-    const int wave = c->AddState({.name = "Wave", .length = 1.8f});
-    // The arm hangs and sways a little while idle.
-    c->AddCurveKey(idle, 0.0f, {0, 0, 0}, {0, 0, 4});
-    c->AddCurveKey(idle, 0.5f, {0, 0, 0}, {0, 0, 8});
-    c->AddCurveKey(idle, 1.0f, {0, 0, 0}, {0, 0, 4});
-    // Up, three waves, down.
-    c->AddCurveKey(wave, 0.0f, {0, 0, 0}, {0, 0, 4});
-    c->AddCurveKey(wave, 0.2f, {0, 0, 0}, {0, 0, 150});
-    c->AddCurveKey(wave, 0.33f, {0, 0, 0}, {0, 0, 125});
-    c->AddCurveKey(wave, 0.46f, {0, 0, 0}, {0, 0, 160});
-    c->AddCurveKey(wave, 0.59f, {0, 0, 0}, {0, 0, 125});
-    c->AddCurveKey(wave, 0.72f, {0, 0, 0}, {0, 0, 155});
-    c->AddCurveKey(wave, 1.0f, {0, 0, 0}, {0, 0, 4});
-    c->AddTransition(idle, wave).WhenTrigger("Wave");
-    c->AddTransition(wave, idle).ExitTime(1.0f);
+    const int idle = c->AddState({.name = "Idle", .length = 3.0f, .loop = true, .clip = "Idle"});
+    const int wave = c->AddState({.name = "Wave", .length = 1.8f, .clip = "Wave"});
+    c->AddTransition(idle, wave).WhenTrigger("Wave").Fade(0.25f);
+    c->AddTransition(wave, idle).ExitTime(1.0f).Fade(0.3f);
     c->Validate();
     return c;
 }

@@ -12,8 +12,8 @@
 //                      root motion
 //   doors              the door panel: it slides c_DoorSlide along its local
 //                      +x while opening
-//   support character  the right arm: "Wave" turns it about its local z axis
-//                      (up and out for an arm hanging along -y), then waves
+//   support character  none: its states play the guide model's "Idle" and
+//                      "Wave" clips on its skeleton
 //
 // Weapon clips pose the weapon's model (ClipAnimation::SetPoseTarget) or the
 // weapon object: "Fire" kicks it back and up, "Reload" dips and tilts it,

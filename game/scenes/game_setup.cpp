@@ -2,6 +2,7 @@
 
 #include "game/observe/game_trace_observer.h"
 #include "game/observe/haptics_observer.h"
+#include "game/scenes/floor_moods.h"
 #include "game/scenes/main_scene.h"
 #include "game/scenes/scene_models.h"
 #include "game/scenes/title_scene.h"
@@ -13,6 +14,7 @@
 void RegisterGame(platform::Engine& engine) {
     WeaponCatalogue::RegisterStartupCheck();
     scene_models::RegisterStartupCheck();
+    FloorMoods::RegisterStartupCheck();
     GameTraceObserver::Attach(engine);
     HapticsObserver::Attach(engine);
     AutoPlayer::Register();

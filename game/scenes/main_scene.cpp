@@ -34,6 +34,8 @@
 #include "platform/gaze/selection_ring.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_settings.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
@@ -116,7 +118,7 @@ void MainScene::Build(Scene& scene) {
     SceneObject& spot = scene.CreateObject("SpotLight");
     spot.AddComponent<SpotLightController>().SetGazeRaycaster(&raycaster);
     scene_look::AddHeadLamp(spot);
-    scene_look::AddEnvironment(scene, scene_look::c_Building);
+    platform::RenderSettings& environment = scene_look::AddEnvironment(scene, scene_look::c_Building);
     scene_look::AddScreenshotCapture(scene);
 
     // The game over's message: over everything in the world (the enemy that
@@ -143,7 +145,7 @@ void MainScene::Build(Scene& scene) {
         LobbyLayout::Build(scene, {&weapons, &audio, WeaponCatalogue::WeaponCount()});
     const ResultPanel result = BuildResultPanel(scene);
     const TutorialPanels tutorials = BuildTutorialPanels(scene);
-    CorridorLayout::Build(scene, *loby.room);
+    CorridorLayout::Build(scene, *loby.room, &environment, rig.head->GetComponent<platform::Camera>());
 
     // Weapons and their effects.
     const WeaponObjects::GunRig guns =

@@ -15,6 +15,7 @@ ModelMeshes::Entry& ModelMeshes::EntryOf(const ModelPtr& model) {
     if (added) {
         it->second.model = model;
         it->second.meshes.resize(model->meshes.size());
+        it->second.wholes.resize(model->meshes.size());
         for (auto& textures : it->second.textures)
             textures.assign(model->images.size(), 0);
     }
@@ -30,12 +31,34 @@ const ModelMeshes::Primitive& ModelMeshes::Get(const ModelPtr& model, int mesh, 
     if (p.vertexArray) return p;
 
     const ModelPrimitive& data = source[static_cast<std::size_t>(primitive)];
+    Upload(p, data.vertices, data.indices);
+    return p;
+}
+
+const ModelMeshes::Primitive& ModelMeshes::GetWhole(const ModelPtr& model, int mesh) {
+    Entry& entry = EntryOf(model);
+    Primitive& p = entry.wholes[static_cast<std::size_t>(mesh)];
+    if (p.vertexArray) return p;
+    std::vector<ModelVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    for (const ModelPrimitive& part : model->meshes[static_cast<std::size_t>(mesh)].primitives) {
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        vertices.insert(vertices.end(), part.vertices.begin(), part.vertices.end());
+        for (const std::uint32_t index : part.indices)
+            indices.push_back(base + index);
+    }
+    Upload(p, vertices, indices);
+    return p;
+}
+
+void ModelMeshes::Upload(Primitive& p, const std::vector<ModelVertex>& vertices,
+                         const std::vector<std::uint32_t>& indices) {
     glGenVertexArrays(1, &p.vertexArray);
     glBindVertexArray(p.vertexArray);
     glGenBuffers(1, &p.vertices);
     glBindBuffer(GL_ARRAY_BUFFER, p.vertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(ModelVertex)),
-                 data.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ModelVertex)), vertices.data(),
+                 GL_STATIC_DRAW);
     using V = ModelVertex;
     FloatAttribute(0, 3, sizeof(V), offsetof(V, position), 0);
     FloatAttribute(1, 3, sizeof(V), offsetof(V, normal), 0);
@@ -49,14 +72,13 @@ const ModelMeshes::Primitive& ModelMeshes::Get(const ModelPtr& model, int mesh, 
     FloatAttribute(14, 2, sizeof(V), offsetof(V, uv), 0);
     glGenBuffers(1, &p.indices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
-    p.indexCount = static_cast<int>(data.indices.size());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    p.indexCount = static_cast<int>(indices.size());
     glBindBuffer(GL_ARRAY_BUFFER, m_InstanceBuffer);
     BindInstanceAttributes(0);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    return p;
 }
 
 unsigned ModelMeshes::Texture(const ModelPtr& model, int image, bool srgb) {
@@ -88,12 +110,16 @@ void ModelMeshes::Bind(const Primitive& primitive, std::size_t firstInstance) co
 
 void ModelMeshes::Release() {
     for (auto& [model, entry] : m_Entries) {
+        const auto release = [](Primitive& p) {
+            if (p.vertexArray) glDeleteVertexArrays(1, &p.vertexArray);
+            if (p.vertices) glDeleteBuffers(1, &p.vertices);
+            if (p.indices) glDeleteBuffers(1, &p.indices);
+        };
         for (auto& mesh : entry.meshes)
-            for (Primitive& p : mesh) {
-                if (p.vertexArray) glDeleteVertexArrays(1, &p.vertexArray);
-                if (p.vertices) glDeleteBuffers(1, &p.vertices);
-                if (p.indices) glDeleteBuffers(1, &p.indices);
-            }
+            for (Primitive& p : mesh)
+                release(p);
+        for (Primitive& p : entry.wholes)
+            release(p);
         for (auto& textures : entry.textures)
             for (unsigned t : textures)
                 if (t) glDeleteTextures(1, &t);

@@ -30,6 +30,9 @@ public:
 
     void SetInstanceBuffer(unsigned buffer) { m_InstanceBuffer = buffer; }
     const Primitive& Get(const ModelPtr& model, int mesh, int primitive);
+    // Every primitive of the mesh in one, for passes that need no materials
+    // (the shadow maps): one draw a mesh instead of one a material.
+    const Primitive& GetWhole(const ModelPtr& model, int mesh);
     // The picture as a mipmapped texture; colour pictures (base colour,
     // emission) are sRGB, data (normals, metal and roughness) linear.
     unsigned Texture(const ModelPtr& model, int image, bool srgb);
@@ -41,9 +44,11 @@ private:
     struct Entry {
         ModelPtr model;  // kept, so the address is never another model's
         std::vector<std::vector<Primitive>> meshes;
+        std::vector<Primitive> wholes;  // by mesh
         std::vector<unsigned> textures[2];  // linear, sRGB
     };
     Entry& EntryOf(const ModelPtr& model);
+    void Upload(Primitive& p, const std::vector<ModelVertex>& vertices, const std::vector<std::uint32_t>& indices);
 
     std::unordered_map<const Model*, Entry> m_Entries;
     unsigned m_InstanceBuffer = 0;

@@ -209,6 +209,7 @@ private:
 
     std::vector<Draw> opaque;
     std::vector<Draw> seeThrough;
+    std::vector<Draw> casters;  // what the shadow maps draw: one a mesh
     std::vector<MeshInstance> upload;
     std::vector<std::pair<float, const Light*>> lights;
 
@@ -445,7 +446,9 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
                         (draw.instance.scale[0] * draw.instance.scale[1] * draw.instance.scale[2] < 0);
         std::fill(std::begin(draw.maps), std::end(draw.maps), whiteTexture);
         draw.maps[2] = flatNormalTexture;
-        add(renderer.Materials().empty() ? c_Plain : renderer.Materials().front());
+        const Material& material = renderer.Materials().empty() ? c_Plain : renderer.Materials().front();
+        add(material);
+        if (draw.shadows && material.color.a >= 0.999f) casters.push_back(draw);
         return;
     }
 
@@ -489,11 +492,17 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
         draw.maps[3] = map(source ? source->emissiveMap : -1, true, whiteTexture);
         add(material);
     }
+    if (draw.shadows) {
+        draw.primitive = &models.GetWhole(model, renderer.ModelMeshIndex());
+        draw.cull = false;
+        casters.push_back(draw);
+    }
 }
 
 void RenderSystem::Impl::BuildInstances(const Vector3& eye) {
     opaque.clear();
     seeThrough.clear();
+    casters.clear();
     bones.clear();
     for (const Renderer* renderer : gatherer.Renderers())
         AddRenderer(*renderer, eye);
@@ -503,6 +512,8 @@ void RenderSystem::Impl::BuildInstances(const Vector3& eye) {
     std::sort(opaque.begin(), opaque.end(), &RunBefore);
     std::sort(seeThrough.begin(), seeThrough.end(),
               [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
+    if (!shadowFramebuffer) casters.clear();
+    std::sort(casters.begin(), casters.end(), &RunBefore);
 }
 
 void RenderSystem::Impl::UploadInstances() {
@@ -510,6 +521,8 @@ void RenderSystem::Impl::UploadInstances() {
     for (const Draw& d : opaque)
         upload.push_back(d.instance);
     for (const Draw& d : seeThrough)
+        upload.push_back(d.instance);
+    for (const Draw& d : casters)
         upload.push_back(d.instance);
     if (!upload.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -676,12 +689,13 @@ void RenderSystem::Impl::DrawShadows(Stats& stats) {
     for (std::size_t s = 0; s < shadows.size(); ++s) {
         glViewport(static_cast<GLint>(s) * c_ShadowSize, 0, c_ShadowSize, c_ShadowSize);
         glUniformMatrix4fv(du.viewProjection, 1, GL_FALSE, glm::value_ptr(shadows[s].viewProjection));
-        // Depth needs no maps: one draw per mesh, whatever its materials.
-        for (std::size_t i = 0; i < opaque.size();) {
+        // Depth needs no maps: one run per mesh, whatever its materials.
+        const std::size_t first = opaque.size() + seeThrough.size();
+        for (std::size_t i = 0; i < casters.size();) {
             std::size_t j = i + 1;
-            while (j < opaque.size() && SameMesh(opaque[j], opaque[i]) && opaque[j].shadows == opaque[i].shadows)
+            while (j < casters.size() && SameMesh(casters[j], casters[i]))
                 ++j;
-            if (opaque[i].shadows) DrawRun(opaque[i], i, j - i, false, stats);
+            DrawRun(casters[i], first + i, j - i, false, stats);
             i = j;
         }
     }

@@ -10,6 +10,7 @@
 #include "game/scenes/hidden_while_active.h"
 #include "game/scenes/scene_models.h"
 #include "platform/core/scene.h"
+#include "platform/physics/box_collider.h"
 #include "platform/render/light.h"
 #include "platform/ui/model_instance.h"
 #include "platform/ui/renderer.h"
@@ -36,6 +37,12 @@ constexpr std::array<Corridor, 4> c_Corridors{{
 
 constexpr float c_LightRange = 7.0f;
 
+void Solid(platform::Scene& scene, const char* name, SceneObject& parent, Vector3 position, Vector3 size) {
+    auto& object = scene.CreateObject(name, parent);
+    object.GetTransform().SetLocalPosition(position);
+    object.AddComponent<platform::BoxCollider>().SetSize(size);
+}
+
 SceneObject& BuildCorridor(platform::Scene& scene, SceneObject& parent, const Corridor& c,
                            std::vector<platform::Light*>& lamps) {
     auto& corridor = scene.CreateObject(c.name, parent);
@@ -51,6 +58,14 @@ SceneObject& BuildCorridor(platform::Scene& scene, SceneObject& parent, const Co
         for (platform::Material& m : renderer->Materials())
             if (m.name == "CorridorWall") m.color = c.wall;
     }
+    // Where its surfaces are, the gaze ray stops (and a shot leaves its mark).
+    constexpr float w = CorridorLayout::c_Width, h = CorridorLayout::c_Height, l = CorridorLayout::c_Length;
+    constexpr float t = 0.1f;
+    Solid(scene, "Floor", corridor, {0, -t * 0.5f, l * 0.5f}, {w + 2 * t, t, l});
+    Solid(scene, "Ceiling", corridor, {0, h + t * 0.5f, l * 0.5f}, {w + 2 * t, t, l});
+    Solid(scene, "LeftWall", corridor, {-(w + t) * 0.5f, h * 0.5f, l * 0.5f}, {t, h, l});
+    Solid(scene, "RightWall", corridor, {(w + t) * 0.5f, h * 0.5f, l * 0.5f}, {t, h, l});
+    Solid(scene, "EndWall", corridor, {0, h * 0.5f, l + t * 0.5f}, {w, h, t});
     // Every other ceiling lamp lights the corridor: enough to light its length
     // within the eight lights a view takes.
     for (int i = 1; i <= 4; i += 2) {

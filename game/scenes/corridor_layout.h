@@ -2,8 +2,8 @@
 // the four doors, as long as the floor scripts' spawn points are far (up to
 // 10 m), drawn by the corridor model (carpet, panelled walls, ceiling lamps,
 // its props), each in a paint of its own, with two lamps' lights, its far
-// end lost in the fog. They are only seen: nothing in them stops the gaze
-// ray or a body. A FloorMoodController gives them, the fog and the light the
+// end lost in the fog. Their floors, ceilings and walls stop the gaze ray
+// (so a shot marks them) and touch no body. A FloorMoodController gives them, the fog and the light the
 // mood of the floor the car is at.
 //
 // The corridor beyond the front door ("FrontCorridor") gives way to the

@@ -12,6 +12,7 @@
 #include "game/scenes/corridor_layout.h"
 #include "game/scenes/elevator_layout.h"
 #include "game/scenes/enemy_prefabs.h"
+#include "game/scenes/impact_effects.h"
 #include "game/scenes/lobby_layout.h"
 #include "game/scenes/mixer_content.h"
 #include "game/scenes/result_panel.h"
@@ -150,6 +151,7 @@ void MainScene::Build(Scene& scene) {
     // Weapons and their effects.
     const WeaponObjects::GunRig guns =
         WeaponObjects::BuildGunRig(scene, {&rig.head->GetTransform(), rig.rightHand, rig.leftHand, &reticle});
+    ImpactEffects::Build(scene, raycaster);
 
     // One pool per enemy kind; a floor script's index is the position here.
     SceneObject& enemyPools = scene.CreateObject("EnemyPools");

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "game/floors/auto_return_pool.h"
+#include "game/scenes/impact_burst.h"
 #include "game/scenes/muzzle_flash_controller.h"
 #include "game/scenes/scene_models.h"
 #include "game/scenes/shell_case_controller.h"
@@ -20,6 +21,7 @@
 #include "platform/gaze/instance_pool.h"
 #include "platform/render/light.h"
 #include "platform/ui/model_instance.h"
+#include "platform/ui/particle_emitter.h"
 #include "platform/ui/renderer.h"
 
 using platform::Color;
@@ -60,28 +62,36 @@ const WeaponLook& LookOf(int weaponID) {
                                                                                                    : 0)];
 }
 
+using Burst = platform::ParticleEmitter::Burst;
+
 struct EffectLook {
     const char* name;
     float destroySec;
-    float size;
-    Color colour;
-    Color emission;
+    std::vector<Burst> bursts;
 };
 
-// Body, head and low effect, in pool order; each smaller than what it hits,
-// so that the head a player aims at stays in sight under its splash.
+// Blood, never glowing, in droplets that fall and a mist that spreads: dark
+// and matt, so that no splash reads as an enemy's glowing eye.
+Burst Droplets(int count, float speed, float size) {
+    return {.count = count, .speed = speed, .spread = 0.6f, .life = 0.45f, .size = size, .gravity = 9.8f,
+            .drag = 1.5f, .color = {0.42f, 0.03f, 0.03f, 1.0f}};
+}
+Burst Mist(int count, float size, float grow, float alpha) {
+    return {.count = count, .speed = 0.5f, .spread = 0.9f, .life = 0.35f, .size = size, .grow = grow,
+            .gravity = 0.0f, .drag = 3.0f, .color = {0.45f, 0.05f, 0.05f, alpha}};
+}
+
+// Body, head and low effect, in pool order: the head's a bigger, faster burst
+// with dark chunks and a wider mist.
 const std::array<EffectLook, 3> c_EffectLooks{{
-    {"BodyHitEffect", WeaponObjects::c_BodyEffectDestroySec, 0.09f, {0.70f, 0.05f, 0.05f, 1}, Color::Clear()},
+    {"BodyHitEffect", WeaponObjects::c_BodyEffectDestroySec, {Droplets(14, 2.2f, 0.02f), Mist(4, 0.06f, 0.25f, 0.45f)}},
     {"HeadHitEffect",
      WeaponObjects::c_HeadEffectDestroySec,
-     0.12f,
-     {0.90f, 0.10f, 0.05f, 1},
-     {0.4f, 0.05f, 0.0f, 1}},
-    {"LowHitEffect",
-     WeaponObjects::c_LowEffectDestroySec,
-     0.06f,
-     {1.0f, 0.6f, 0.2f, 1},
-     {0.8f, 0.4f, 0.1f, 1}},
+     {Droplets(28, 3.0f, 0.025f),
+      {.count = 8, .speed = 2.0f, .spread = 0.7f, .life = 0.6f, .size = 0.03f, .gravity = 9.8f, .drag = 1.0f,
+       .color = {0.28f, 0.02f, 0.02f, 1.0f}},
+      Mist(6, 0.1f, 0.5f, 0.55f)}},
+    {"LowHitEffect", WeaponObjects::c_LowEffectDestroySec, {Droplets(6, 1.8f, 0.016f), Mist(2, 0.05f, 0.2f, 0.4f)}},
 }};
 
 }  // namespace
@@ -152,8 +162,8 @@ std::vector<platform::InstancePool*> WeaponObjects::BuildDamageEffectPools(platf
         pool.SetPrefab(
             [&look](platform::Scene& s) -> platform::SceneObject& {
                 auto& effect = s.CreateObject(look.name);
-                effect.AddComponent<Renderer>(Shape::Sphere, Vector3(look.size),
-                                              std::vector<Material>{{look.name, look.colour, look.emission}});
+                effect.AddComponent<platform::ParticleEmitter>(48);
+                effect.AddComponent<ImpactBurst>().SetBursts(look.bursts);
                 effect.AddComponent<AutoReturnPool>().SetDestroySec(look.destroySec);
                 return effect;
             },

@@ -6,8 +6,9 @@
 // point, a WeaponController wired to a muzzle-flash pool of its own (a glowing
 // flash with a brief light) and, where the model has an "Ejector", a pool of
 // shell cases that a WeaponEffectsController throws out at every shot. The
-// hit effects come from three shared pools (body, head, low effect), each
-// effect carrying an AutoReturnPool.
+// hit effects come from three shared pools (body, head, low effect): sprays
+// of blood (ImpactBurst on a ParticleEmitter), each effect carrying an
+// AutoReturnPool; the marks on walls and floors are ImpactEffects'.
 // The gun rig puts the six weapons in a gun container under a
 // WeaponMovementController.
 #pragma once

@@ -31,6 +31,7 @@
 #include "platform/render/shader_sources.h"
 #include "platform/render/sprite_textures.h"
 #include "platform/render/text_cache.h"
+#include "platform/ui/particle_emitter.h"
 #include "platform/ui/renderer.h"
 
 namespace platform {
@@ -142,6 +143,7 @@ private:
 
     void BuildInstances(const Vector3& eye);
     void AddRenderer(const Renderer& renderer, const Vector3& eye);
+    void AddParticles(const ParticleEmitter& emitter, const Vector3& eye);
     void UploadInstances();
     void SetLights(const Vector3& eye);
     void DrawShadows(Stats& stats);
@@ -499,6 +501,36 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
     }
 }
 
+void RenderSystem::Impl::AddParticles(const ParticleEmitter& emitter, const Vector3& eye) {
+    Draw draw{};
+    draw.primitive = nullptr;
+    draw.shape = Shape::Sphere;
+    draw.cull = true;
+    draw.cutoff = -1.0f;
+    std::fill(std::begin(draw.maps), std::end(draw.maps), whiteTexture);
+    draw.maps[2] = flatNormalTexture;
+    MeshInstance& instance = draw.instance;
+    instance.surface[0] = 0.0f;
+    instance.surface[1] = 0.4f;
+    instance.surface[2] = 0.0f;
+    instance.surface[3] = -1.0f;
+    for (const ParticleEmitter::Particle& p : emitter.Particles()) {
+        const float fade = 1.0f - p.age / std::max(p.life, 1e-4f);
+        const float size = NonZero(p.size);
+        std::fill(std::begin(instance.model), std::end(instance.model), 0.0f);
+        instance.model[0] = instance.model[5] = instance.model[10] = instance.model[15] = 1.0f;
+        instance.model[12] = p.position.x, instance.model[13] = p.position.y, instance.model[14] = p.position.z;
+        instance.scale[0] = instance.scale[1] = instance.scale[2] = size;
+        instance.scale[3] = 0.0f;
+        instance.color[0] = p.color.r, instance.color[1] = p.color.g, instance.color[2] = p.color.b;
+        instance.color[3] = p.color.a * fade;
+        instance.emission[0] = p.emission.r, instance.emission[1] = p.emission.g;
+        instance.emission[2] = p.emission.b, instance.emission[3] = p.emission.a * fade;
+        draw.distance = glm::length(p.position - eye);
+        seeThrough.push_back(draw);
+    }
+}
+
 void RenderSystem::Impl::BuildInstances(const Vector3& eye) {
     opaque.clear();
     seeThrough.clear();
@@ -506,6 +538,8 @@ void RenderSystem::Impl::BuildInstances(const Vector3& eye) {
     bones.clear();
     for (const Renderer* renderer : gatherer.Renderers())
         AddRenderer(*renderer, eye);
+    for (const ParticleEmitter* emitter : gatherer.Emitters())
+        AddParticles(*emitter, eye);
     // Solid surfaces in runs of one mesh and material, nearest first within a
     // run, so the depth test spares the far ones' shading; see-through ones
     // farthest first, to blend in order.

@@ -1,0 +1,11 @@
+#include "game/scenes/impact_burst.h"
+
+#include "platform/core/scene_object.h"
+
+void ImpactBurst::OnEnable() {
+    auto* emitter = GetComponent<platform::ParticleEmitter>();
+    if (!emitter) return;
+    const platform::Transform& t = GetTransform();
+    for (const auto& burst : m_Bursts)
+        emitter->Emit(burst, t.Position(), t.Forward());
+}

@@ -1,0 +1,21 @@
+// A hit effect's spray: each time its object is shown (taken from its pool
+// and placed where a shot struck, turned to face the shooter) its emitter
+// sends the bursts it was given, back towards the shooter and round it.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/ui/particle_emitter.h"
+
+class ImpactBurst : public platform::Component {
+public:
+    ImpactBurst() { SetReceivesUpdate(false); }
+    void SetBursts(std::vector<platform::ParticleEmitter::Burst> bursts) { m_Bursts = std::move(bursts); }
+
+protected:
+    void OnEnable() override;
+
+private:
+    std::vector<platform::ParticleEmitter::Burst> m_Bursts;
+};

@@ -204,7 +204,9 @@ double DesktopFrontEnd::FrameTime(const double*) {
 void DesktopFrontEnd::Present() {
     m_Audio.EndFrame();
     m_Window.Swap();
-    m_Work.Add(Seconds(FramePacer::Clock::now() - m_FrameStart));
+    const double work = Seconds(FramePacer::Clock::now() - m_FrameStart);
+    m_Work.Add(work);
+    m_Render.ReportFrame(work, m_Pacer.Period());
     if (!m_FirstFrameSeconds) {
         m_FirstFrameSeconds = Seconds(FramePacer::Clock::now() - m_Context->started);
         Log::Info(

@@ -35,6 +35,8 @@
 // - The menu button recentres: the head's place and turn become the rig's.
 #pragma once
 
+#include <chrono>
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -134,6 +136,7 @@ private:
     std::array<std::optional<GazeLook::Angles>, 2> m_AppliedHands;  // right, left
     int m_EyeDrawCalls[2] = {0, 0};
     TimingHistogram m_FrameTimes;
+    std::chrono::steady_clock::time_point m_WorkStart{};
     // Kept for the measurements once the session is gone.
     HeadsetSession::Stats m_SessionStats;
     std::array<int, 2> m_EyeSize{0, 0};

@@ -1009,7 +1009,7 @@ bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTa
     // the linear-light target, and tonemapped up to the output's full size;
     // what is drawn over it (texts, the reticle) stays at full sharpness.
     const int width = target.Width(), height = target.Height();
-    const float scale = std::clamp(renderScale, 0.25f, 1.0f);
+    const float scale = std::clamp(renderScale, ResolutionGuard::c_MinScale, ResolutionGuard::c_MaxScale);
     const int scaledW = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
     const int scaledH = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
     const auto toLinear = [](float v) { return std::pow(std::max(v, 0.0f), 2.2f); };
@@ -1074,6 +1074,19 @@ void RenderSystem::Shutdown() {
 
 bool RenderSystem::DrawCaption(const ScreenCaption& caption, RenderTarget& target) {
     return m_Impl->Caption(caption, target, m_LastCaption);
+}
+
+void RenderSystem::ReportFrame(double workSeconds, double periodSeconds) {
+    m_Guard.Report(workSeconds, periodSeconds);
+    m_Impl->renderScale = m_Guard.Scale();
+}
+
+void RenderSystem::SetRenderScale(float scale) {
+    m_Impl->renderScale = std::clamp(scale, ResolutionGuard::c_MinScale, ResolutionGuard::c_MaxScale);
+}
+
+float RenderSystem::RenderScale() const {
+    return m_Impl->renderScale;
 }
 
 void RenderSystem::Finish() const {

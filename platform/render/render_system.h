@@ -27,6 +27,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/render/resolution_guard.h"
 #include "platform/render/view.h"
 
 namespace platform {
@@ -88,6 +89,14 @@ public:
     // height. False when the renderer or the target is not ready.
     bool DrawCaption(const ScreenCaption& caption, RenderTarget& target);
 
+    // The frame-rate guard: front ends report each frame's work; every pass
+    // draws the world at its scale. SetRenderScale fixes the scale for the
+    // passes that follow until the next report (a benchmark, a test).
+    ResolutionGuard& Guard() { return m_Guard; }
+    void ReportFrame(double workSeconds, double periodSeconds);
+    void SetRenderScale(float scale);
+    float RenderScale() const;
+
     // Draw calls and triangles of the last pass, and the passes drawn so far.
     const Stats& LastPass() const { return m_LastPass; }
     // The same of the last caption drawn.
@@ -101,6 +110,7 @@ public:
 private:
     class Impl;
     std::unique_ptr<Impl> m_Impl;
+    ResolutionGuard m_Guard;
     ScreenTarget* m_Screen = nullptr;
     RenderSystem* m_Previous = nullptr;
     Stats m_LastPass;

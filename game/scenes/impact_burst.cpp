@@ -2,7 +2,9 @@
 
 #include "platform/core/scene_object.h"
 
-void ImpactBurst::OnEnable() {
+void ImpactBurst::OnUpdate() {
+    if (!m_Due) return;
+    m_Due = false;
     auto* emitter = GetComponent<platform::ParticleEmitter>();
     if (!emitter) return;
     const platform::Transform& t = GetTransform();

@@ -1,6 +1,8 @@
 // A hit effect's spray: each time its object is shown (taken from its pool
 // and placed where a shot struck, turned to face the shooter) its emitter
-// sends the bursts it was given, back towards the shooter and round it.
+// sends the bursts it was given, back towards the shooter and round it. The
+// spray leaves in the frame after it is shown, once whoever took it from the
+// pool has placed it.
 #pragma once
 
 #include <vector>
@@ -10,12 +12,13 @@
 
 class ImpactBurst : public platform::Component {
 public:
-    ImpactBurst() { SetReceivesUpdate(false); }
     void SetBursts(std::vector<platform::ParticleEmitter::Burst> bursts) { m_Bursts = std::move(bursts); }
 
 protected:
-    void OnEnable() override;
+    void OnEnable() override { m_Due = true; }
+    void OnUpdate() override;
 
 private:
     std::vector<platform::ParticleEmitter::Burst> m_Bursts;
+    bool m_Due = false;
 };

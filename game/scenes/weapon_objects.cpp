@@ -73,25 +73,25 @@ struct EffectLook {
 // Blood, never glowing, in droplets that fall and a mist that spreads: dark
 // and matt, so that no splash reads as an enemy's glowing eye.
 Burst Droplets(int count, float speed, float size) {
-    return {.count = count, .speed = speed, .spread = 0.6f, .life = 0.45f, .size = size, .gravity = 9.8f,
-            .drag = 1.5f, .color = {0.42f, 0.03f, 0.03f, 1.0f}};
+    return {.count = count, .speed = speed, .spread = 0.8f, .life = 0.45f, .size = size, .gravity = 9.8f,
+            .drag = 1.5f, .color = {0.26f, 0.015f, 0.015f, 1.0f}};
 }
 Burst Mist(int count, float size, float grow, float alpha) {
-    return {.count = count, .speed = 0.5f, .spread = 0.9f, .life = 0.35f, .size = size, .grow = grow,
-            .gravity = 0.0f, .drag = 3.0f, .color = {0.45f, 0.05f, 0.05f, alpha}};
+    return {.count = count, .speed = 0.6f, .spread = 0.9f, .life = 0.4f, .size = size, .grow = grow,
+            .gravity = 0.0f, .drag = 3.0f, .color = {0.3f, 0.04f, 0.04f, alpha}};
 }
 
 // Body, head and low effect, in pool order: the head's a bigger, faster burst
 // with dark chunks and a wider mist.
 const std::array<EffectLook, 3> c_EffectLooks{{
-    {"BodyHitEffect", WeaponObjects::c_BodyEffectDestroySec, {Droplets(14, 2.2f, 0.02f), Mist(4, 0.06f, 0.25f, 0.45f)}},
+    {"BodyHitEffect", WeaponObjects::c_BodyEffectDestroySec, {Droplets(16, 3.0f, 0.03f), Mist(5, 0.1f, 0.4f, 0.35f)}},
     {"HeadHitEffect",
      WeaponObjects::c_HeadEffectDestroySec,
-     {Droplets(28, 3.0f, 0.025f),
-      {.count = 8, .speed = 2.0f, .spread = 0.7f, .life = 0.6f, .size = 0.03f, .gravity = 9.8f, .drag = 1.0f,
+     {Droplets(32, 4.0f, 0.035f),
+      {.count = 10, .speed = 2.0f, .spread = 0.7f, .life = 0.6f, .size = 0.05f, .gravity = 9.8f, .drag = 1.0f,
        .color = {0.28f, 0.02f, 0.02f, 1.0f}},
-      Mist(6, 0.1f, 0.5f, 0.55f)}},
-    {"LowHitEffect", WeaponObjects::c_LowEffectDestroySec, {Droplets(6, 1.8f, 0.016f), Mist(2, 0.05f, 0.2f, 0.4f)}},
+      Mist(8, 0.14f, 0.9f, 0.4f)}},
+    {"LowHitEffect", WeaponObjects::c_LowEffectDestroySec, {Droplets(8, 1.8f, 0.03f), Mist(3, 0.08f, 0.3f, 0.45f)}},
 }};
 
 }  // namespace

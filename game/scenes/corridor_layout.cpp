@@ -66,9 +66,10 @@ SceneObject& BuildCorridor(platform::Scene& scene, SceneObject& parent, const Co
     Solid(scene, "LeftWall", corridor, {-(w + t) * 0.5f, h * 0.5f, l * 0.5f}, {t, h, l});
     Solid(scene, "RightWall", corridor, {(w + t) * 0.5f, h * 0.5f, l * 0.5f}, {t, h, l});
     Solid(scene, "EndWall", corridor, {0, h * 0.5f, l + t * 0.5f}, {w, h, t});
-    // Every other ceiling lamp lights the corridor: enough to light its length
-    // within the eight lights a view takes.
-    for (int i = 1; i <= 4; i += 2) {
+    // One lamp's light, halfway along, lights the corridor: four corridors
+    // and the car's two lamps keep within the eight lights a view takes,
+    // with room for a muzzle flash.
+    for (int i = 2; i <= 2; ++i) {
         const SceneObject* node = shown.Find(fmt::format("Light{}", i));
         if (!node) continue;
         auto& light = scene.CreateObject("Light", corridor);

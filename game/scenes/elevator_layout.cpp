@@ -38,7 +38,7 @@ const Color c_ButtonGlow{0.12f, 0.12f, 0.1f, 1};
 // The car's lamp: a warm light under the ceiling panel, down over the whole
 // car, throwing the shadows of whoever comes in.
 constexpr Color c_LampLight{1.0f, 0.95f, 0.85f, 1};
-constexpr float c_LampIntensity = 2.4f;
+constexpr float c_LampIntensity = 4.0f;
 constexpr float c_LampRange = 6.0f;
 constexpr float c_LampAngle = 150.0f;
 

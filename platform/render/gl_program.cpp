@@ -26,10 +26,10 @@ const char* Preamble() {
            "precision highp sampler2DShadow;\n";
 }
 
-GLuint Compile(GLenum type, const char* source, std::string& error) {
+GLuint Compile(GLenum type, const char* source, const char* defines, std::string& error) {
     const GLuint shader = glCreateShader(type);
-    const char* parts[] = {Preamble(), source};
-    glShaderSource(shader, 2, parts, nullptr);
+    const char* parts[] = {Preamble(), defines, source};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -53,15 +53,15 @@ void GlProgram::Release() {
 }
 
 bool GlProgram::Build(const char* name, const char* vertexSource, const char* fragmentSource,
-                      std::string& error) {
+                      std::string& error, const char* defines) {
     Release();
     std::string log;
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, log);
+    const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, defines, log);
     if (!vertex) {
         error = fmt::format("the {} vertex shader does not compile: {}", name, log);
         return false;
     }
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource, log);
+    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource, defines, log);
     if (!fragment) {
         glDeleteShader(vertex);
         error = fmt::format("the {} fragment shader does not compile: {}", name, log);

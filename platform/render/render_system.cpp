@@ -158,7 +158,11 @@ private:
     void UploadAtlas();
     unsigned MakeTexture(int width, int height, GLenum format, GLenum type, GLenum filter);
 
+    // The mesh program, and its twin that cuts masked surfaces out (a discard
+    // keeps a device from testing depth before shading, so only masked
+    // materials pay for it).
     GlProgram meshProgram;
+    GlProgram maskedProgram;
     GlProgram depthProgram;
     GlProgram brightProgram;
     GlProgram blurProgram;
@@ -212,14 +216,29 @@ private:
     std::vector<Draw> opaque;
     std::vector<Draw> seeThrough;
     std::vector<Draw> casters;  // what the shadow maps draw: one a mesh
+    struct Run {
+        float nearest;
+        std::size_t begin, end;
+    };
+    std::vector<Run> runOrder;
+    std::vector<Draw> ordered;
+    int currentVariant = 0;
     std::vector<MeshInstance> upload;
     std::vector<std::pair<float, const Light*>> lights;
 
     struct MeshUniforms {
         int viewProjection, cameraPosition, ambient, lightCount, lightPosition, lightDirection, lightColor,
-            lightShadow, shadowMatrix, shadowRect, shadowMap, shadowTexel, fog, fogColor, baseMap, metalRoughMap,
-            normalMap, emissiveMap, bones, material, output;
-    } mu{};
+            shadowedLights, shadowMatrix, shadowRect, shadowMap, shadowTexel, fog, fogColor, baseMap, metalRoughMap,
+            normalMap, emissiveMap, bones, material, output, patterns;
+    } mus[2]{};
+    // The lights of this pass as the mesh programs take them.
+    int lightCount = 0;
+    float lightPosition[shaders::c_MaxLights * 4] = {};
+    float lightDirection[shaders::c_MaxLights * 4] = {};
+    float lightColor[shaders::c_MaxLights * 4] = {};
+    float shadowMatrices[shaders::c_MaxShadows * 16] = {};
+    float shadowRects[shaders::c_MaxShadows * 4] = {};
+    void UploadMeshUniforms(int variant, const glm::mat4& viewProjection, const Vector3& eye, bool tonemapHere);
     struct DepthUniforms {
         int viewProjection, bones;
     } du{};
@@ -227,8 +246,8 @@ private:
         int viewProjection, picture, glyphs;
     } cu{};
     struct PostUniforms {
-        int brightSource, brightParams, brightTexel, blurSource, blurParams, scene, depth, bloom, params,
-            bloomPart;
+        int brightSource, brightParams, brightTexel, blurSource, blurParams, blurTexel, scene, depth, bloom, params,
+            bloomPart, halfTexels;
     } pu{};
     float exposure = 1.0f;
     float bloomStrength = 0.0f;
@@ -255,6 +274,8 @@ bool RenderSystem::Impl::Initialise(std::string& error) {
         return false;
     }
     if (!meshProgram.Build("mesh", shaders::c_MeshVertex, shaders::c_MeshFragment, error) ||
+        !maskedProgram.Build("masked mesh", shaders::c_MeshVertex, shaders::c_MeshFragment, error,
+                             "#define ALPHA_MASK 1\n") ||
         !depthProgram.Build("shadow", shaders::c_MeshVertex, shaders::c_DepthFragment, error) ||
         !brightProgram.Build("bright", shaders::c_FullViewVertex, shaders::c_BrightFragment, error) ||
         !blurProgram.Build("blur", shaders::c_FullViewVertex, shaders::c_BlurFragment, error) ||
@@ -263,22 +284,27 @@ bool RenderSystem::Impl::Initialise(std::string& error) {
         Release();
         return false;
     }
-    const GlProgram& m = meshProgram;
+    for (int variant = 0; variant < 2; ++variant) {
+    const GlProgram& m = variant == 0 ? meshProgram : maskedProgram;
+    MeshUniforms& mu = mus[variant];
     mu = {m.Uniform("u_ViewProjection"), m.Uniform("u_CameraPosition"), m.Uniform("u_Ambient"),
           m.Uniform("u_LightCount"),     m.Uniform("u_LightPosition"),  m.Uniform("u_LightDirection"),
-          m.Uniform("u_LightColor"),     m.Uniform("u_LightShadow"),    m.Uniform("u_ShadowMatrix"),
+          m.Uniform("u_LightColor"),     m.Uniform("u_ShadowedLights"),    m.Uniform("u_ShadowMatrix"),
           m.Uniform("u_ShadowRect"),     m.Uniform("u_ShadowMap"),      m.Uniform("u_ShadowTexel"),
           m.Uniform("u_Fog"),            m.Uniform("u_FogColor"),       m.Uniform("u_BaseMap"),
           m.Uniform("u_MetalRoughMap"),  m.Uniform("u_NormalMap"),      m.Uniform("u_EmissiveMap"),
-          m.Uniform("u_Bones"),          m.Uniform("u_Material"),       m.Uniform("u_Output")};
+          m.Uniform("u_Bones"),          m.Uniform("u_Material"),       m.Uniform("u_Output"),
+          m.Uniform("u_Patterns")};
+    }
     du = {depthProgram.Uniform("u_ViewProjection"), depthProgram.Uniform("u_Bones")};
     cu = {canvasProgram.Uniform("u_ViewProjection"), canvasProgram.Uniform("u_Picture"),
           canvasProgram.Uniform("u_Glyphs")};
     pu = {brightProgram.Uniform("u_Source"),    brightProgram.Uniform("u_Params"),
           brightProgram.Uniform("u_SourceTexel"), blurProgram.Uniform("u_Source"),
-          blurProgram.Uniform("u_Params"),      compositeProgram.Uniform("u_Scene"),
-          compositeProgram.Uniform("u_Depth"),  compositeProgram.Uniform("u_Bloom"),
-          compositeProgram.Uniform("u_Params"), compositeProgram.Uniform("u_BloomPart")};
+          blurProgram.Uniform("u_Params"),      blurProgram.Uniform("u_Texel"),
+          compositeProgram.Uniform("u_Scene"),  compositeProgram.Uniform("u_Depth"),
+          compositeProgram.Uniform("u_Bloom"),  compositeProgram.Uniform("u_Params"),
+          compositeProgram.Uniform("u_BloomPart"), compositeProgram.Uniform("u_HalfTexels")};
 
     glGenBuffers(1, &instanceBuffer);
     meshes.Create(instanceBuffer);
@@ -354,6 +380,7 @@ bool RenderSystem::Impl::Initialise(std::string& error) {
 
 void RenderSystem::Impl::Release() {
     meshProgram.Release();
+    maskedProgram.Release();
     depthProgram.Release();
     brightProgram.Release();
     blurProgram.Release();
@@ -480,6 +507,13 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
     static const Material c_Plain{};
     for (std::size_t i = 0; i < primitives.size(); ++i) {
         const Material& material = i < materials.size() ? materials[i] : c_Plain;
+        // How near the eye the primitive comes: its bounds' nearest point, as
+        // a sphere round them (0 from inside), so a room the eye stands in
+        // draws before what lies beyond its walls.
+        const ModelPrimitive& part = primitives[i];
+        const Vector3 centre = Vector3(world * glm::vec4((part.boundsMin + part.boundsMax) * 0.5f, 1.0f));
+        const float radius = glm::length(Vector3(world * glm::vec4((part.boundsMax - part.boundsMin) * 0.5f, 0.0f)));
+        draw.distance = std::max(0.0f, glm::length(centre - eye) - radius);
         const ModelMaterial* source = material.source;
         draw.primitive = &models.Get(model, renderer.ModelMeshIndex(), static_cast<int>(i));
         draw.cull = !(source && source->doubleSided);
@@ -544,6 +578,21 @@ void RenderSystem::Impl::BuildInstances(const Vector3& eye) {
     // run, so the depth test spares the far ones' shading; see-through ones
     // farthest first, to blend in order.
     std::sort(opaque.begin(), opaque.end(), &RunBefore);
+    // Then the runs themselves nearest first, by their nearest surface.
+    runOrder.clear();
+    for (std::size_t i = 0; i < opaque.size();) {
+        std::size_t j = i + 1;
+        while (j < opaque.size() && SameRun(opaque[j], opaque[i]))
+            ++j;
+        runOrder.push_back({opaque[i].distance, i, j});
+        i = j;
+    }
+    std::sort(runOrder.begin(), runOrder.end(), [](const Run& a, const Run& b) { return a.nearest < b.nearest; });
+    ordered.clear();
+    for (const Run& run : runOrder)
+        ordered.insert(ordered.end(), opaque.begin() + static_cast<std::ptrdiff_t>(run.begin),
+                       opaque.begin() + static_cast<std::ptrdiff_t>(run.end));
+    opaque.swap(ordered);
     std::sort(seeThrough.begin(), seeThrough.end(),
               [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
     if (!shadowFramebuffer) casters.clear();
@@ -625,11 +674,24 @@ void RenderSystem::Impl::SetLights(const Vector3& eye) {
         toAtlas[3] = glm::vec4((0.5f + index) / tiles, 0.5f, 0.5f, 1.0f);
         shadows.push_back({&light, viewProjection, toAtlas * viewProjection});
     }
+    // The lights with a map go first, in the maps' order (both follow the
+    // lights' order), so that the shader's lighting loop knows them by index.
+    // (By hand: std::stable_partition takes a buffer from the heap.)
+    std::array<std::pair<float, const Light*>, shaders::c_MaxLights> chosen{};
+    std::size_t placed = 0;
+    for (const ShadowMap& map : shadows)
+        chosen[placed++] = {0.0f, map.light};
+    for (int i = 0; i < count; ++i) {
+        const Light* light = lights[static_cast<std::size_t>(i)].second;
+        if (std::none_of(shadows.begin(), shadows.end(), [&](const ShadowMap& m) { return m.light == light; }))
+            chosen[placed++] = lights[static_cast<std::size_t>(i)];
+    }
+    std::copy(chosen.begin(), chosen.begin() + count, lights.begin());
 
-    float position[shaders::c_MaxLights * 4] = {};
-    float direction[shaders::c_MaxLights * 4] = {};
-    float color[shaders::c_MaxLights * 4] = {};
-    float shadow[shaders::c_MaxLights];
+    float* position = lightPosition;
+    float* direction = lightDirection;
+    float* color = lightColor;
+    lightCount = count;
     for (int i = 0; i < count; ++i) {
         const Light& light = *lights[static_cast<std::size_t>(i)].second;
         const Transform& t = light.GetTransform();
@@ -648,17 +710,9 @@ void RenderSystem::Impl::SetLights(const Vector3& eye) {
         dir[3] = std::cos(glm::radians(std::clamp(light.SpotAngle(), 1.0f, 179.0f)) * 0.5f);
         col[0] = toLinear(c.r) * light.Intensity(), col[1] = toLinear(c.g) * light.Intensity();
         col[2] = toLinear(c.b) * light.Intensity(), col[3] = light.Range();
-        shadow[i] = -1.0f;
-        for (std::size_t s = 0; s < shadows.size(); ++s)
-            if (shadows[s].light == &light) shadow[i] = static_cast<float>(s);
     }
-    glUniform1i(mu.lightCount, count);
-    glUniform4fv(mu.lightPosition, shaders::c_MaxLights, position);
-    glUniform4fv(mu.lightDirection, shaders::c_MaxLights, direction);
-    glUniform4fv(mu.lightColor, shaders::c_MaxLights, color);
-    glUniform1fv(mu.lightShadow, count > 0 ? count : 1, shadow);
-    float matrices[shaders::c_MaxShadows * 16] = {};
-    float rects[shaders::c_MaxShadows * 4] = {};
+    float* matrices = shadowMatrices;
+    float* rects = shadowRects;
     for (std::size_t s = 0; s < shadows.size(); ++s) {
         std::memcpy(matrices + s * 16, glm::value_ptr(shadows[s].lookup), sizeof(float) * 16);
         const float tiles = static_cast<float>(shaders::c_MaxShadows);
@@ -668,9 +722,6 @@ void RenderSystem::Impl::SetLights(const Vector3& eye) {
         rects[s * 4 + 2] = static_cast<float>(s + 1) / tiles - inset;
         rects[s * 4 + 3] = 1.0f - inset;
     }
-    glUniformMatrix4fv(mu.shadowMatrix, shaders::c_MaxShadows, GL_FALSE, matrices);
-    glUniform4fv(mu.shadowRect, shaders::c_MaxShadows, rects);
-    glUniform2f(mu.shadowTexel, 1.0f / (c_ShadowSize * shaders::c_MaxShadows), 1.0f / c_ShadowSize);
 }
 
 void RenderSystem::Impl::DrawRun(const Draw& first, std::size_t firstInstance, std::size_t count, bool withMaps,
@@ -686,7 +737,14 @@ void RenderSystem::Impl::DrawRun(const Draw& first, std::size_t firstInstance, s
             glBindTexture(GL_TEXTURE_2D, first.maps[i]);
         }
         glActiveTexture(GL_TEXTURE0);
-        glUniform2f(mu.material, first.cutoff, first.normalScale);
+        const int variant = first.cutoff >= 0 ? 1 : 0;
+        if (variant != currentVariant) {
+            glUseProgram(variant == 0 ? meshProgram.Id() : maskedProgram.Id());
+            currentVariant = variant;
+        }
+        glUniform4f(mus[variant].material, first.cutoff, first.normalScale,
+                    first.maps[1] != whiteTexture ? 1.0f : 0.0f, first.maps[3] != whiteTexture ? 1.0f : 0.0f);
+        glUniform1i(mus[variant].patterns, first.primitive ? 0 : 1);
     }
     int indexCount;
     GLenum indexType;
@@ -737,10 +795,10 @@ void RenderSystem::Impl::DrawShadows(Stats& stats) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
-void RenderSystem::Impl::DrawMeshes(const glm::mat4& viewProjection, const Vector3& eye, bool tonemapHere,
-                                    Stats& stats) {
-    if (opaque.empty() && seeThrough.empty()) return;
-    glUseProgram(meshProgram.Id());
+void RenderSystem::Impl::UploadMeshUniforms(int variant, const glm::mat4& viewProjection, const Vector3& eye,
+                                            bool tonemapHere) {
+    const MeshUniforms& mu = mus[variant];
+    glUseProgram(variant == 0 ? meshProgram.Id() : maskedProgram.Id());
     glUniformMatrix4fv(mu.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3f(mu.cameraPosition, eye.x, eye.y, eye.z);
     const RenderSettings* settings = gatherer.Settings();
@@ -758,6 +816,22 @@ void RenderSystem::Impl::DrawMeshes(const glm::mat4& viewProjection, const Vecto
     glUniform1i(mu.metalRoughMap, 3);
     glUniform1i(mu.normalMap, 4);
     glUniform1i(mu.emissiveMap, 5);
+    glUniform1i(mu.lightCount, lightCount);
+    glUniform4fv(mu.lightPosition, shaders::c_MaxLights, lightPosition);
+    glUniform4fv(mu.lightDirection, shaders::c_MaxLights, lightDirection);
+    glUniform4fv(mu.lightColor, shaders::c_MaxLights, lightColor);
+    glUniform1i(mu.shadowedLights, static_cast<int>(shadows.size()));
+    glUniformMatrix4fv(mu.shadowMatrix, shaders::c_MaxShadows, GL_FALSE, shadowMatrices);
+    glUniform4fv(mu.shadowRect, shaders::c_MaxShadows, shadowRects);
+    glUniform2f(mu.shadowTexel, 1.0f / (c_ShadowSize * shaders::c_MaxShadows), 1.0f / c_ShadowSize);
+}
+
+void RenderSystem::Impl::DrawMeshes(const glm::mat4& viewProjection, const Vector3& eye, bool tonemapHere,
+                                    Stats& stats) {
+    if (opaque.empty() && seeThrough.empty()) return;
+    for (int variant = 1; variant >= 0; --variant)
+        UploadMeshUniforms(variant, viewProjection, eye, tonemapHere);
+    currentVariant = 0;
     glActiveTexture(GL_TEXTURE6);
     glBindTexture(GL_TEXTURE_2D, shadowDepth);
     glActiveTexture(GL_TEXTURE0);
@@ -853,6 +927,7 @@ void RenderSystem::Impl::DrawBloomAndComposite(const RenderTarget& target, int w
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glUseProgram(blurProgram.Id());
         glUniform1i(pu.blurSource, 0);
+        glUniform2f(pu.blurTexel, 1.0f / static_cast<float>(bloomFullW), 1.0f / static_cast<float>(bloomFullH));
         for (int axis = 0; axis < 2; ++axis) {
             glBindFramebuffer(GL_FRAMEBUFFER, bloomFramebuffer[1 - axis]);
             glBindTexture(GL_TEXTURE_2D, bloomColor[axis]);
@@ -870,6 +945,8 @@ void RenderSystem::Impl::DrawBloomAndComposite(const RenderTarget& target, int w
     glUniform1i(pu.bloom, 2);
     glUniform4f(pu.params, partX, partY, exposure, bloom ? bloomStrength : 0.0f);
     glUniform2f(pu.bloomPart, bloomPartX, bloomPartY);
+    glUniform4f(pu.halfTexels, 0.5f / static_cast<float>(sceneWidth), 0.5f / static_cast<float>(sceneHeight),
+                0.5f / static_cast<float>(bloomFullW), 0.5f / static_cast<float>(bloomFullH));
     glBindTexture(GL_TEXTURE_2D, sceneColor);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, sceneDepth);
@@ -1001,7 +1078,6 @@ bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTa
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, boneTexture);
     glActiveTexture(GL_TEXTURE0);
-    glUseProgram(meshProgram.Id());
     SetLights(view.eye);
     DrawShadows(stats);
 

@@ -71,7 +71,7 @@ void main() {
     v_Uv = a_Uv + i_Uv.xy;
     v_Local = local;
     v_LocalNormal = a_Normal;
-    v_Color = i_Color;
+    v_Color = vec4(pow(max(i_Color.rgb, vec3(0.0)), vec3(2.2)), i_Color.a);
     v_Emission = pow(max(i_Emission.rgb, vec3(0.0)), vec3(2.2)) * i_Emission.a;
     v_Surface = i_Surface.xyz;
     gl_Position = u_ViewProjection * world;
@@ -98,8 +98,9 @@ uniform vec4 u_LightPosition[8];
 uniform vec4 u_LightDirection[8];
 // rgb colour times intensity (linear), w range
 uniform vec4 u_LightColor[8];
-// x the light's shadow map (-1: none)
-uniform float u_LightShadow[8];
+// How many of the lights (the first ones) have a shadow map, the map of the
+// same index.
+uniform int u_ShadowedLights;
 uniform mat4 u_ShadowMatrix[2];
 // The part of the shadow atlas each map holds: min xy, max xy.
 uniform vec4 u_ShadowRect[2];
@@ -112,8 +113,11 @@ uniform sampler2D u_BaseMap;
 uniform sampler2D u_MetalRoughMap;
 uniform sampler2D u_NormalMap;
 uniform sampler2D u_EmissiveMap;
-// x alpha cut-off (negative: none), y normal map scale (0: no normal map)
-uniform vec2 u_Material;
+// x alpha cut-off (the masked program's), y normal map scale (0: no normal
+// map), z 1 with a metal and roughness map, w 1 with an emission map
+uniform vec4 u_Material;
+// 1 for the primitive shapes, whose surfaces may have a pattern
+uniform int u_Patterns;
 // x exposure, y 1 when this pass tonemaps (no float target), 0 for linear light
 uniform vec2 u_Output;
 
@@ -135,35 +139,58 @@ vec2 FaceCoordinates(vec3 p, vec3 n) {
     return p.xy;
 }
 
+// The share of light a shadow map lets through: one lookup, the device's
+// own filtering comparing the four texels around the point.
 float Shadow(int map, vec3 world, vec3 n) {
     vec4 p = u_ShadowMatrix[map] * vec4(world + n * 0.015, 1.0);
     if (p.w <= 0.0) return 1.0;
     vec3 c = p.xyz / p.w;
     if (c.z >= 1.0) return 1.0;
     vec4 rect = u_ShadowRect[map];
-    float lit = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        vec2 offset = (vec2(float(i % 2), float(i / 2)) - 0.5) * 1.5 * u_ShadowTexel;
-        vec2 at = clamp(c.xy + offset, rect.xy, rect.zw);
-        lit += texture(u_ShadowMap, vec3(at, c.z - 0.0015));
+    return texture(u_ShadowMap, vec3(clamp(c.xy, rect.xy, rect.zw), c.z - 0.0015));
+}
+
+// One light's share at a surface point: its direction and its attenuation
+// (distance, cone), for the lighting loops below.
+float Reach(int i, out vec3 l) {
+    int type = int(u_LightPosition[i].w + 0.5);
+    if (type == 1) {
+        l = -u_LightDirection[i].xyz;
+        return 1.0;
     }
-    return lit * 0.25;
+    vec3 d = u_LightPosition[i].xyz - v_World;
+    float dist = length(d);
+    l = d / max(dist, 1e-5);
+    float range = max(u_LightColor[i].w, 1e-3);
+    float r = dist / range;
+    float fall = clamp(1.0 - r * r * r * r, 0.0, 1.0);
+    float attenuation = fall * fall / (1.0 + 0.2 * dist * dist);
+    if (type == 0) {
+        float cosOuter = u_LightDirection[i].w;
+        float cosInner = mix(cosOuter, 1.0, 0.6);
+        attenuation *= smoothstep(cosOuter, cosInner, dot(-l, u_LightDirection[i].xyz));
+    }
+    return attenuation;
 }
 
 void main() {
     vec4 base = texture(u_BaseMap, v_Uv);
-    vec3 albedo = ToLinear(v_Color.rgb) * base.rgb;
+    vec3 albedo = v_Color.rgb * base.rgb;
     float alpha = clamp(v_Color.a, 0.0, 1.0) * base.a;
-    if (u_Material.x >= 0.0) {
-        if (alpha < u_Material.x) discard;
-        alpha = 1.0;
-    }
-    vec4 metalRough = texture(u_MetalRoughMap, v_Uv);
+#ifdef ALPHA_MASK
+    if (alpha < u_Material.x) discard;
+    alpha = 1.0;
+#endif
+    // Each map and the patterns only where a run has them: the branches
+    // are the same for a whole draw, so a device skips them at no cost.
+    vec4 metalRough = vec4(1.0);
+    if (u_Material.z > 0.5) metalRough = texture(u_MetalRoughMap, v_Uv);
     float metallic = clamp(v_Surface.x * metalRough.b, 0.0, 1.0);
     float smoothness = clamp(1.0 - (1.0 - v_Surface.y) * metalRough.g, 0.0, 1.0);
-    int pattern = int(v_Surface.z + 0.5);
-    vec2 face = FaceCoordinates(v_Local, v_LocalNormal);
     float specularScale = 1.0;
+    int pattern = u_Patterns > 0 ? int(v_Surface.z + 0.5) : 0;
+    vec2 face = vec2(0.0);
+    if (u_Patterns > 0) face = FaceCoordinates(v_Local, v_LocalNormal);
     if (pattern == 1) {
         // Brushed metal: fine horizontal streaks of slightly different tone.
         float line = Hash(floor(face.y * 260.0)) * 0.6 + Hash(floor(face.y * 45.0) + 7.0) * 0.4;
@@ -201,36 +228,21 @@ void main() {
     vec3 f0 = mix(vec3(0.04), albedo, metallic);
     vec3 diffuseColor = albedo * (1.0 - metallic);
     vec3 lit = u_Ambient * (diffuseColor + f0 * (0.5 + 1.5 * metallic));
+    vec3 geometric = normalize(v_Normal);
+    // The lights with a shadow map come first (u_ShadowedLights of them).
     for (int i = 0; i < u_LightCount; ++i) {
-        int type = int(u_LightPosition[i].w + 0.5);
         vec3 l;
-        float attenuation = 1.0;
-        if (type == 1) {
-            l = -u_LightDirection[i].xyz;
-        } else {
-            vec3 d = u_LightPosition[i].xyz - v_World;
-            float dist = length(d);
-            l = d / max(dist, 1e-5);
-            float range = max(u_LightColor[i].w, 1e-3);
-            float fall = clamp(1.0 - pow(dist / range, 4.0), 0.0, 1.0);
-            attenuation = fall * fall / (1.0 + 0.2 * dist * dist);
-            if (type == 0) {
-                float cosOuter = u_LightDirection[i].w;
-                float cosInner = mix(cosOuter, 1.0, 0.6);
-                attenuation *= smoothstep(cosOuter, cosInner, dot(-l, u_LightDirection[i].xyz));
-            }
-        }
+        float attenuation = Reach(i, l);
         float ndl = max(dot(n, l), 0.0);
-        if (ndl <= 0.0 || attenuation <= 0.0) continue;
-        int map = int(u_LightShadow[i] + 0.5);
-        if (u_LightShadow[i] >= 0.0) attenuation *= Shadow(map, v_World, normalize(v_Normal));
-        if (attenuation <= 0.0) continue;
+        if (i < u_ShadowedLights) attenuation *= Shadow(i, v_World, geometric);
         vec3 h = normalize(l + v);
         float glint = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
         vec3 radiance = u_LightColor[i].rgb * attenuation;
         lit += radiance * ndl * (diffuseColor + f0 * glint * specularScale * (0.3 + 0.7 * smoothness));
     }
-    lit += v_Emission * texture(u_EmissiveMap, v_Uv).rgb;
+    vec3 emissive = v_Emission;
+    if (u_Material.w > 0.5) emissive *= texture(u_EmissiveMap, v_Uv).rgb;
+    lit += emissive;
 
     if (u_Fog.x > 0.5) {
         float f = clamp((eyeDistance - u_Fog.y) / max(u_Fog.z - u_Fog.y, 1e-3), 0.0, 1.0);
@@ -289,10 +301,13 @@ in vec2 v_Uv;
 uniform sampler2D u_Source;
 // xy the part of the target in use, zw one texel along the blur's axis
 uniform vec4 u_Params;
+// one texel of the target
+uniform vec2 u_Texel;
 out vec4 o_Color;
 void main() {
-    vec2 uv = v_Uv * u_Params.xy;
-    vec2 limit = u_Params.xy - abs(u_Params.zw) * 0.5;
+    // Never past the part in use: beyond it lies an older, larger pass.
+    vec2 limit = u_Params.xy - u_Texel * 0.5;
+    vec2 uv = min(v_Uv * u_Params.xy, limit);
     vec3 c = texture(u_Source, uv).rgb * 0.2270270;
     c += texture(u_Source, clamp(uv + u_Params.zw * 1.3846154, vec2(0.0), limit)).rgb * 0.3162162;
     c += texture(u_Source, clamp(uv - u_Params.zw * 1.3846154, vec2(0.0), limit)).rgb * 0.3162162;
@@ -309,14 +324,16 @@ uniform sampler2D u_Depth;
 uniform sampler2D u_Bloom;
 // xy the scene's part of its target, z exposure, w bloom strength
 uniform vec4 u_Params;
-// xy the bloom's part of its target
+// xy the bloom's part of its target, zw half a texel of each target
 uniform vec2 u_BloomPart;
+uniform vec4 u_HalfTexels;
 out vec4 o_Color;
 vec3 Filmic(vec3 x) { return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
 void main() {
-    vec2 uv = v_Uv * u_Params.xy;
+    // Never past the parts in use: beyond them lies an older, larger pass.
+    vec2 uv = min(v_Uv * u_Params.xy, u_Params.xy - u_HalfTexels.xy);
     vec3 hdr = texture(u_Scene, uv).rgb * u_Params.z;
-    hdr += texture(u_Bloom, v_Uv * u_BloomPart).rgb * u_Params.w;
+    hdr += texture(u_Bloom, min(v_Uv * u_BloomPart, u_BloomPart - u_HalfTexels.zw)).rgb * u_Params.w;
     o_Color = vec4(pow(Filmic(hdr), vec3(1.0 / 2.2)), 1.0);
     gl_FragDepth = texture(u_Depth, uv).r;
 }

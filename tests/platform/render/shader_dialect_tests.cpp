@@ -14,6 +14,11 @@
 namespace {
 
 TEST(ShaderDialect, EveryProgramBuildsAsGlslEs300) {
+    // The tests' shared desktop context, given back at the end.
+    const EGLDisplay previousDisplay = eglGetCurrentDisplay();
+    const EGLContext previousContext = eglGetCurrentContext();
+    const EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW);
+    const EGLSurface previousRead = eglGetCurrentSurface(EGL_READ);
     EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     ASSERT_NE(display, EGL_NO_DISPLAY);
     ASSERT_TRUE(eglInitialize(display, nullptr, nullptr));
@@ -34,7 +39,9 @@ TEST(ShaderDialect, EveryProgramBuildsAsGlslEs300) {
         const char* name;
         const char* vertex;
         const char* fragment;
+        const char* defines = "";
     } programs[] = {{"mesh", s::c_MeshVertex, s::c_MeshFragment},
+                    {"masked mesh", s::c_MeshVertex, s::c_MeshFragment, "#define ALPHA_MASK 1\n"},
                     {"shadow", s::c_MeshVertex, s::c_DepthFragment},
                     {"bright", s::c_FullViewVertex, s::c_BrightFragment},
                     {"blur", s::c_FullViewVertex, s::c_BlurFragment},
@@ -43,11 +50,12 @@ TEST(ShaderDialect, EveryProgramBuildsAsGlslEs300) {
     for (const auto& p : programs) {
         platform::GlProgram program;
         std::string error;
-        EXPECT_TRUE(program.Build(p.name, p.vertex, p.fragment, error)) << error;
+        EXPECT_TRUE(program.Build(p.name, p.vertex, p.fragment, error, p.defines)) << error;
     }
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display, context);
-    eglTerminate(display);
+    if (previousContext != EGL_NO_CONTEXT)
+        eglMakeCurrent(previousDisplay, previousDraw, previousRead, previousContext);
 }
 
 }  // namespace

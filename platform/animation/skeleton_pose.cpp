@@ -52,8 +52,36 @@ glm::vec4 SampleChannel(const ModelChannel& c, float time) {
     }
     const glm::vec4 a = value(key), b = value(next);
     if (!rotation) return a + (b - a) * u;
-    const Quaternion q = math::Slerp(Quaternion(a.w, a.x, a.y, a.z), Quaternion(b.w, b.x, b.y, b.z), u);
+    const Quaternion q = math::Nlerp(Quaternion(a.w, a.x, a.y, a.z), Quaternion(b.w, b.x, b.y, b.z), u);
     return {q.x, q.y, q.z, q.w};
+}
+
+// Whether every key of the channel is the node's rest value.
+bool HoldsRest(const Model& model, const ModelChannel& c) {
+    const ModelNode& node = model.nodes[static_cast<std::size_t>(c.node)];
+    glm::vec4 rest;
+    switch (c.path) {
+        case ModelChannel::Path::Translation:
+            rest = {node.position, 0};
+            break;
+        case ModelChannel::Path::Rotation:
+            rest = {node.rotation.x, node.rotation.y, node.rotation.z, node.rotation.w};
+            break;
+        case ModelChannel::Path::Scale:
+            rest = {node.scale, 0};
+            break;
+    }
+    const bool cubic = c.interpolation == ModelChannel::Interpolation::CubicSpline;
+    for (std::size_t i = 0; i < c.values.size(); ++i) {
+        const glm::vec4& v = c.values[i];
+        const bool tangent = cubic && i % 3 != 1;
+        const glm::vec4 expected = tangent ? glm::vec4(0) : rest;
+        // A rotation and its negation are one.
+        const float same = glm::length(v - expected);
+        const float opposite = c.path == ModelChannel::Path::Rotation && !tangent ? glm::length(v + expected) : same;
+        if (std::min(same, opposite) > 1e-5f) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -87,6 +115,9 @@ void SkeletonPose::Bind(ModelPtr model, SceneObject& root, const AnimatorControl
     for (std::size_t c = 0; c < m.clips.size(); ++c) {
         const auto& channels = m.clips[c].channels;
         for (std::size_t k = 0; k < channels.size(); ++k) {
+            // A channel that only holds the rest pose is left out: exporters
+            // key every joint's position, rotation and scale.
+            if (HoldsRest(m, channels[k])) continue;
             const auto slot = static_cast<std::size_t>(slotOfNode[static_cast<std::size_t>(channels[k].node)]);
             m_Tracks[c * joints + slot][static_cast<std::size_t>(channels[k].path)] = static_cast<int>(k);
         }
@@ -146,7 +177,7 @@ void SkeletonPose::Apply(int state, float t, int fromState, float fromT, float w
         if (blend) {
             const Local from = Sample(fromClip, j, fromT);
             pose.position = math::Lerp(from.position, pose.position, weight);
-            pose.rotation = math::Slerp(from.rotation, pose.rotation, weight);
+            pose.rotation = math::Nlerp(from.rotation, pose.rotation, weight);
             pose.scale = math::Lerp(from.scale, pose.scale, weight);
         }
         Transform& transform = object->GetTransform();

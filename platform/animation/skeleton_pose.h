@@ -4,10 +4,12 @@
 // animator's current state names, cross-faded from the state it left.
 //
 // Binding (once per copy, when the scene is built) resolves every state's
-// clip and every clip's channels to joint slots, so a frame's pose is a
-// search for the keys around the time and an interpolation per channel.
-// Interpolation goes through the engine's maths (math::Slerp) so that a
-// pose has the same bits on every platform. Joints no clip moves keep their
+// clip and every clip's channels to joint slots, leaving out the channels
+// that only hold the rest pose, so a frame's pose is a search for the keys
+// around the time and an interpolation per channel that moves. Rotations
+// interpolate by the engine's normalised lerp (math::Nlerp, no sine or arc
+// cosine: keys and fades are close together), so a pose has the same bits
+// on every platform. Joints no clip moves keep their
 // rest pose; a clip keeps its shape in time and is stretched over the length
 // of the state that plays it.
 #pragma once

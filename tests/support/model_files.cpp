@@ -244,9 +244,15 @@ std::vector<std::uint8_t> SkinnedBar() {
         tinygltf::Animation a;
         a.name = name;
         tinygltf::AnimationSampler s;
-        s.input = d.AddFloats({0.0f, 1.0f}, TINYGLTF_TYPE_SCALAR, true);
-        const float half = endAngle * 0.5f * 3.14159265f / 180.0f;
-        s.output = d.AddFloats({0, 0, 0, 1, 0, 0, std::sin(half), std::cos(half)}, TINYGLTF_TYPE_VEC4);
+        // Keys every quarter of the turn, as exported clips key densely.
+        std::vector<float> times, values;
+        for (int k = 0; k <= 4; ++k) {
+            const float half = endAngle * 0.25f * static_cast<float>(k) * 0.5f * 3.14159265f / 180.0f;
+            times.push_back(0.25f * static_cast<float>(k));
+            values.insert(values.end(), {0, 0, std::sin(half), std::cos(half)});
+        }
+        s.input = d.AddFloats(times, TINYGLTF_TYPE_SCALAR, true);
+        s.output = d.AddFloats(values, TINYGLTF_TYPE_VEC4);
         s.interpolation = "LINEAR";
         a.samplers.push_back(s);
         tinygltf::AnimationChannel c;

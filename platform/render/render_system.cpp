@@ -83,6 +83,21 @@ GLuint BindTarget(const RenderTarget& target) {
     return static_cast<GLuint>(previous);
 }
 
+// The six planes of a view's frustum (xyz inwards, w the offset), from its
+// view-projection matrix.
+using Planes = std::array<glm::vec4, 6>;
+void FrustumPlanes(const glm::mat4& m, Planes& planes) {
+    const auto row = [&](int i) { return glm::vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    planes = {row(3) + row(0), row(3) - row(0), row(3) + row(1), row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+    for (glm::vec4& p : planes)
+        p /= glm::length(glm::vec3(p));
+}
+bool Outside(const Planes& planes, const Vector3& centre, float radius) {
+    for (const glm::vec4& p : planes)
+        if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return true;
+    return false;
+}
+
 }  // namespace
 
 class RenderSystem::Impl {
@@ -139,7 +154,11 @@ private:
         const Light* light;
         glm::mat4 viewProjection;
         glm::mat4 lookup;  // world to the atlas's texture coordinates and depth
+        Planes planes;
     };
+    // The pass's frustum: what lies outside it (and outside every shadow
+    // map's) is left out of the pass.
+    Planes viewPlanes{};
 
     void BuildInstances(const Vector3& eye);
     void AddRenderer(const Renderer& renderer, const Vector3& eye);
@@ -423,6 +442,27 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
     if (determinant == 0.0f) return;
     const float distance = glm::length(Vector3(world[3]) - eye);
 
+    // Where it can be seen at all: a sphere round its mesh (round a skinned
+    // mesh's bind pose, with room for the poses the clips reach) against the
+    // view and the shadow maps.
+    const Vector3 axes(glm::length(Vector3(world[0])), glm::length(Vector3(world[1])), glm::length(Vector3(world[2])));
+    const float largest = std::max({axes.x, axes.y, axes.z});
+    Vector3 centre = Vector3(world[3]);
+    float radius = 0.5f * glm::length(renderer.Size()) * largest;
+    if (const Model* model = renderer.GetModel()) {
+        Vector3 low(1e30f), high(-1e30f);
+        for (const ModelPrimitive& p : model->meshes[static_cast<std::size_t>(renderer.ModelMeshIndex())].primitives)
+            low = glm::min(low, p.boundsMin), high = glm::max(high, p.boundsMax);
+        centre = Vector3(world * glm::vec4((low + high) * 0.5f, 1.0f));
+        radius = 0.5f * glm::length(high - low) * largest;
+        if (renderer.SkinIndex() >= 0) radius = radius * 1.5f + 0.3f;
+    }
+    const bool seen = !Outside(viewPlanes, centre, radius);
+    bool shadowed = false;
+    for (const ShadowMap& map : shadows)
+        shadowed = shadowed || !Outside(map.planes, centre, radius);
+    if (!seen && !(shadowed && renderer.CastsShadows())) return;
+
     Draw draw{};
     std::memcpy(draw.instance.model, glm::value_ptr(world), sizeof(draw.instance.model));
     draw.distance = distance;
@@ -444,6 +484,7 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
     };
     const auto add = [&](const Material& material) {
         setMaterial(material);
+        if (!seen) return;
         const ModelMaterial* source = material.source;
         const bool blend = material.color.a < 0.999f || (source && source->alphaMode == AlphaMode::Blend);
         if (blend)
@@ -477,7 +518,7 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
         draw.maps[2] = flatNormalTexture;
         const Material& material = renderer.Materials().empty() ? c_Plain : renderer.Materials().front();
         add(material);
-        if (draw.shadows && material.color.a >= 0.999f) casters.push_back(draw);
+        if (draw.shadows && shadowed && material.color.a >= 0.999f) casters.push_back(draw);
         return;
     }
 
@@ -528,7 +569,7 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
         draw.maps[3] = map(source ? source->emissiveMap : -1, true, whiteTexture);
         add(material);
     }
-    if (draw.shadows) {
+    if (draw.shadows && shadowed) {
         draw.primitive = &models.GetWhole(model, renderer.ModelMeshIndex());
         draw.cull = false;
         casters.push_back(draw);
@@ -672,7 +713,8 @@ void RenderSystem::Impl::SetLights(const Vector3& eye) {
         toAtlas[1][1] = 0.5f;
         toAtlas[2][2] = 0.5f;
         toAtlas[3] = glm::vec4((0.5f + index) / tiles, 0.5f, 0.5f, 1.0f);
-        shadows.push_back({&light, viewProjection, toAtlas * viewProjection});
+        shadows.push_back({&light, viewProjection, toAtlas * viewProjection, {}});
+        FrustumPlanes(viewProjection, shadows.back().planes);
     }
     // The lights with a map go first, in the maps' order (both follow the
     // lights' order), so that the shader's lighting loop knows them by index.
@@ -1073,12 +1115,13 @@ bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTa
     exposure = std::max(env.Exposure(), 0.0f);
     bloomStrength = std::max(env.BloomStrength(), 0.0f);
     bloomThreshold = std::max(env.BloomThreshold(), 1e-3f);
+    FrustumPlanes(viewProjection, viewPlanes);
+    SetLights(view.eye);
     BuildInstances(view.eye);
     UploadInstances();
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, boneTexture);
     glActiveTexture(GL_TEXTURE0);
-    SetLights(view.eye);
     DrawShadows(stats);
 
     // The world is drawn at the render scale (the frame-rate guard's), into

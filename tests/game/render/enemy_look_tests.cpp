@@ -139,9 +139,10 @@ TEST(EnemyLook, TheHeadColliderCoversTheDrawnHeadWhileTheFigureMoves) {
     ASSERT_TRUE(target.Create());
     for (int kind = 0; kind < EnemyPrefabs::c_KindCount; ++kind) {
         SCOPED_TRACE(EnemyPrefabs::Name(static_cast<EnemyPrefabs::Kind>(kind)));
-        Engine engine;
+        // The systems outlive the engine that runs them.
         AnimationSystem animation;
         PhysicsSystem physics;
+        Engine engine;
         engine.AddSystem(physics);
         engine.AddSystem(animation);
         Camera* camera = nullptr;

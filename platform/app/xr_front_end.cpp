@@ -200,6 +200,7 @@ double XrFrontEnd::FrameTime(const double*) {
                                             : static_cast<double>(m_Session->DisplayPeriod()) * 1e-9;
     m_LastDisplayTime = display;
     m_FrameTimes.Add(seconds);
+    m_FrameInterval = seconds;
     seconds = std::clamp(seconds, Time::c_MinFrameSeconds, Time::c_MaxFrameSeconds);
     m_Controllers->Update(*m_Session);
     ApplyTracking();
@@ -320,7 +321,7 @@ void XrFrontEnd::Present() {
     // The guard weighs the frame's work, from the runtime's go to the eyes
     // handed back, against the headset's period.
     m_Render.ReportFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - m_WorkStart).count(),
-                         static_cast<double>(m_Session->DisplayPeriod()) * 1e-9);
+                         static_cast<double>(m_Session->DisplayPeriod()) * 1e-9, m_FrameInterval);
     ShowWindow();
 }
 

@@ -137,6 +137,7 @@ private:
     int m_EyeDrawCalls[2] = {0, 0};
     TimingHistogram m_FrameTimes;
     std::chrono::steady_clock::time_point m_WorkStart{};
+    double m_FrameInterval = 0;  // between the last two predicted display times
     // Kept for the measurements once the session is gone.
     HeadsetSession::Stats m_SessionStats;
     std::array<int, 2> m_EyeSize{0, 0};

@@ -1195,8 +1195,8 @@ bool RenderSystem::DrawCaption(const ScreenCaption& caption, RenderTarget& targe
     return m_Impl->Caption(caption, target, m_LastCaption);
 }
 
-void RenderSystem::ReportFrame(double workSeconds, double periodSeconds) {
-    m_Guard.Report(workSeconds, periodSeconds);
+void RenderSystem::ReportFrame(double workSeconds, double periodSeconds, double intervalSeconds) {
+    m_Guard.Report(workSeconds, periodSeconds, intervalSeconds);
     m_Impl->renderScale = m_Guard.Scale();
 }
 

@@ -93,7 +93,7 @@ public:
     // draws the world at its scale. SetRenderScale fixes the scale for the
     // passes that follow until the next report (a benchmark, a test).
     ResolutionGuard& Guard() { return m_Guard; }
-    void ReportFrame(double workSeconds, double periodSeconds);
+    void ReportFrame(double workSeconds, double periodSeconds, double intervalSeconds = 0);
     void SetRenderScale(float scale);
     float RenderScale() const;
 

@@ -4,16 +4,19 @@
 
 namespace platform {
 
-void ResolutionGuard::Report(double workSeconds, double periodSeconds) {
+void ResolutionGuard::Report(double workSeconds, double periodSeconds, double intervalSeconds) {
     if (!(periodSeconds > 0) || !(workSeconds >= 0)) return;
     const auto ratio = static_cast<float>(workSeconds / periodSeconds);
+    const auto pace = intervalSeconds > 0 ? static_cast<float>(intervalSeconds / periodSeconds) : 0.0f;
     m_Load = m_HasLoad ? m_Load + (ratio - m_Load) * 0.1f : ratio;
+    m_Pace = m_HasLoad && m_Pace > 0 && pace > 0 ? m_Pace + (pace - m_Pace) * 0.1f : pace;
     m_HasLoad = true;
     if (m_Wait > 0) {
         --m_Wait;
         return;
     }
-    if (m_Load > c_High && m_Scale > c_MinScale) {
+    const bool late = m_Pace <= 0 || m_Pace >= c_Late;
+    if (m_Load > c_High && late && m_Scale > c_MinScale) {
         m_Scale = std::max(c_MinScale, m_Scale * c_Down);
         m_Wait = c_SettleFrames;
         m_Calm = 0;

@@ -300,6 +300,15 @@ TEST(ResolutionGuard, SlowFramesLowerTheScaleToItsFloorAndFastOnesRaiseItBackWit
     EXPECT_LT(scale * scale * 1.6, ResolutionGuard::c_High + 0.05);
     EXPECT_GT(scale, ResolutionGuard::c_MinScale);
     EXPECT_LE(*std::max_element(last.begin(), last.end()) - *std::min_element(last.begin(), last.end()), 0.051f);
+    // Slow frames that still come on time (work that waits for vsync) keep
+    // the scale; the same frames coming late lower it.
+    guard.Reset();
+    for (int i = 0; i < 200; ++i)
+        guard.Report(period * 1.0, period, period);
+    EXPECT_EQ(guard.Scale(), 1.0f);
+    for (int i = 0; i < 200; ++i)
+        guard.Report(period * 2.0, period, period * 2.0);
+    EXPECT_EQ(guard.Scale(), ResolutionGuard::c_MinScale);
     guard.Reset();
     EXPECT_EQ(guard.Scale(), 1.0f);
 }

@@ -25,12 +25,20 @@ ES_PACKAGES=(
 
 # Only the tests need these (scripts/test asks for them, scripts/play does not).
 ES_TEST_PACKAGES=(
+  # The model files' contract check (tools/art/check_models.py).
+  python3
 )
 
-# es_missing_packages [--tests]
+# scripts/art builds the models with these (nothing else needs them).
+ES_ART_PACKAGES=(
+  blender python3
+)
+
+# es_missing_packages [--tests | --art]
 es_missing_packages() {
   local missing=() wanted=("${ES_PACKAGES[@]}")
   [ "${1:-}" = --tests ] && wanted+=("${ES_TEST_PACKAGES[@]}")
+  [ "${1:-}" = --art ] && wanted=("${ES_ART_PACKAGES[@]}")
   for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
@@ -39,7 +47,7 @@ es_missing_packages() {
   echo "${missing[@]:-}"
 }
 
-# es_ensure_packages [--tests]
+# es_ensure_packages [--tests | --art]
 es_ensure_packages() {
   local missing
   missing=$(es_missing_packages "$@")

@@ -3,11 +3,16 @@
 (assets/models/README.md), with Python's standard library only:
 
     tools/art/check_models.py [MODELS_DIR]
+    tools/art/check_models.py --compare BUILT_DIR MODELS_DIR
 
 Every file present and a valid glTF 2.0 binary; the named nodes, joints and
 clips there; clip lengths; texture sizes; triangle, joint, weight and size
 budgets. Prints one line per problem, naming the file, and exits 1 if there
-is any (0 when all is well, 2 on a usage error).
+is any (0 when all is well, 2 on a usage error). --compare says which models
+of BUILT_DIR differ from those of MODELS_DIR in what they hold: the same
+nodes, materials and clips, the same textures byte for byte, the same
+triangles and keys to within rounding (the exporter's vertex order and the
+last bit of a normal may vary from run to run).
 """
 
 import json
@@ -328,8 +333,7 @@ def check_folder(folder):
     for rel, rules in CONTRACT.items():
         path = os.path.join(folder, rel)
         try:
-            with open(path, "rb") as f:
-                data = f.read()
+            data = _read(path)
         except OSError as e:
             problems.append("%s: cannot be read (%s)" % (path, e.strerror or e))
             continue
@@ -345,9 +349,76 @@ def check_folder(folder):
     return problems
 
 
+def _content(data):
+    """What a model holds, independent of vertex order and float noise."""
+    doc, binary = read_glb(data)
+    m = Model(doc, binary)
+
+    def rounded(values, places=4):
+        return tuple(tuple(round(x, places) + 0.0 for x in v) for v in values)
+
+    prims = []
+    for mesh in m.list("meshes"):
+        for prim in mesh.get("primitives", []):
+            attrs = {k: m.accessor(v, k) for k, v in sorted(prim.get("attributes", {}).items())}
+            count = len(attrs.get("POSITION", []))
+            verts = [tuple(rounded([attrs[k][i]], 3 if k == "NORMAL" else 4)[0] for k in attrs) for i in range(count)]
+            idx = [i[0] for i in m.accessor(prim["indices"], "indices")] if "indices" in prim else list(range(count))
+            tris = []
+            for t in range(0, len(idx) - 2, 3):
+                tri = [verts[idx[t]], verts[idx[t + 1]], verts[idx[t + 2]]]
+                k = tri.index(min(tri))
+                tris.append(tuple(tri[k:] + tri[:k]))
+            prims.append((mesh.get("name"), prim.get("material"), sorted(tris)))
+    images = [m.view_bytes(i["bufferView"], "image") for i in m.list("images") if "bufferView" in i]
+    anims = []
+    for a in m.list("animations"):
+        for sampler in a.get("samplers", []):
+            anims.append((a.get("name"), rounded(m.accessor(sampler["input"], "input")),
+                          rounded(m.accessor(sampler["output"], "output"), 3)))
+    shape = {k: doc.get(k) for k in ("nodes", "materials", "textures", "samplers", "skins", "scenes")}
+    shape["animations"] = [(a.get("name"), a.get("channels")) for a in m.list("animations")]
+    return shape, prims, images, anims
+
+
+def _read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def compare_folders(built, committed):
+    """The models whose content differs between two folders, as 'file: what'."""
+    problems = []
+    for rel in CONTRACT:
+        paths = (os.path.join(built, rel), os.path.join(committed, rel))
+        try:
+            a, b = (_read(p) for p in paths)
+        except OSError as e:
+            problems.append("%s: cannot be read (%s)" % (e.filename, e.strerror))
+            continue
+        if a == b:
+            continue
+        try:
+            ca, cb = _content(a), _content(b)
+        except Invalid as e:
+            problems.append("%s: %s" % (paths[1], e))
+            continue
+        for what, x, y in zip(("nodes, materials or clips", "meshes", "textures", "clip keys"), ca, cb):
+            if x != y:
+                problems.append("%s: its %s differ from what the generator makes now" % (paths[1], what))
+    return problems
+
+
 def main(argv):
+    if len(argv) == 4 and argv[1] == "--compare":
+        problems = compare_folders(argv[2], argv[3])
+        for p in problems:
+            print(p)
+        if not problems:
+            print("%d models are as their generators make them" % len(CONTRACT))
+        return 1 if problems else 0
     if len(argv) > 2 or (len(argv) == 2 and argv[1].startswith("-")):
-        print("usage: check_models.py [MODELS_DIR]", file=sys.stderr)
+        print("usage: check_models.py [MODELS_DIR] | --compare BUILT_DIR MODELS_DIR", file=sys.stderr)
         return 2
     folder = argv[1] if len(argv) == 2 else os.path.join(os.path.dirname(__file__), "..", "..", "assets", "models")
     if not os.path.isdir(folder):

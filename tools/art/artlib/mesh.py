@@ -83,7 +83,10 @@ class Builder:
         for v in verts:
             v.co = m @ v.co
         if bevel > 0:
-            edges = list({e for v in verts for e in v.link_edges})
+            # In index order: a set's order follows memory addresses, and the
+            # bevel's output order (so the file's bytes) follows its input.
+            self.bm.edges.index_update()
+            edges = sorted({e for v in verts for e in v.link_edges}, key=lambda e: e.index)
             res = bmesh.ops.bevel(self.bm, geom=edges + list(verts), offset=bevel, segments=1,
                                   affect="EDGES", profile=0.5)
             verts = list({v for f in res["faces"] for v in f.verts} | {v for v in verts if v.is_valid})
@@ -196,6 +199,9 @@ class Builder:
         """The mesh as an object; `materials` maps each used name to a material."""
         bmesh.ops.recalc_face_normals(self.bm, faces=list(self.bm.faces))
         self._box_uvs()
+        # Triangulated here with fixed methods, so the exporter's own split of
+        # caps and n-gons cannot vary from one run to the next.
+        bmesh.ops.triangulate(self.bm, faces=list(self.bm.faces), quad_method="FIXED", ngon_method="EAR_CLIP")
         me = bpy.data.meshes.new(self.name)
         self.bm.to_mesh(me)
         self.bm.free()

@@ -13,7 +13,9 @@ public:
     GlProgram& operator=(const GlProgram&) = delete;
 
     // Compiles and links; false with the compiler's log in `error`.
-    bool Build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error);
+    // `defines` (lines of #define) go after the version line into both stages.
+    bool Build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error,
+               const char* defines = "");
     void Release();
 
     unsigned Id() const { return m_Program; }

@@ -10,6 +10,8 @@ ES_PACKAGES=(
   # fonts, PNG files through libpng.
   pkg-config libepoxy-dev libegl-dev libgl-dev libegl1 libegl-mesa0 libglx-mesa0 libgl1-mesa-dri
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-ipafont-gothic libpng-dev
+  # Models: binary glTF files read with tinygltf (their pictures with libpng).
+  libtinygltf-dev
   # OpenXR for the headset front end (the loader and headers); for its tests
   # Khronos' validation layer and hello_xr, the X headers for the GLX binding,
   # stb for the test runtime's eye images, Xvfb for tests that need a display.
@@ -33,12 +35,20 @@ ES_TEST_PACKAGES=(
   ffmpeg chromium
   # The mix's loudness and true peak as EBU R 128 measures them (tests/game/sound).
   libebur128-dev
+  # The model files' contract check (tools/art/check_models.py).
+  python3
 )
 
-# es_missing_packages [--tests]
+# scripts/art builds the models with these (nothing else needs them).
+ES_ART_PACKAGES=(
+  blender python3
+)
+
+# es_missing_packages [--tests | --art]
 es_missing_packages() {
   local missing=() wanted=("${ES_PACKAGES[@]}")
   [ "${1:-}" = --tests ] && wanted+=("${ES_TEST_PACKAGES[@]}")
+  [ "${1:-}" = --art ] && wanted=("${ES_ART_PACKAGES[@]}")
   for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
@@ -47,7 +57,7 @@ es_missing_packages() {
   echo "${missing[@]:-}"
 }
 
-# es_ensure_packages [--tests]
+# es_ensure_packages [--tests | --art]
 es_ensure_packages() {
   local missing
   missing=$(es_missing_packages "$@")

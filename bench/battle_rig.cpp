@@ -60,6 +60,9 @@ std::filesystem::path BattleRig::MakeAssets(const std::filesystem::path& root) {
     fs::create_directories(assets / "Level");
     fs::copy(source / "Weapon", assets / "Weapon", fs::copy_options::recursive);
     fs::copy(source / "audio", assets / "audio", fs::copy_options::recursive);
+    // The shipped models and looks, as they are.
+    fs::create_directory_symlink(source / "models", assets / "models");
+    fs::create_directory_symlink(source / "Look", assets / "Look");
     fs::copy_file(source / "Level" / "level_99.json", assets / "Level" / "level_99.json");
     // The holding floor: the front door opens, and the script's only other
     // action lies so far ahead that the floor is never used up, so the field

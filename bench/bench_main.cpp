@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include <memory>
@@ -238,11 +239,39 @@ void BM_VideoFrame(benchmark::State& state, const char* extension) {
 BENCHMARK_CAPTURE(BM_VideoFrame, webm, "webm")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_VideoFrame, mp4, "mp4")->Unit(benchmark::kMillisecond);
 
+// One drawn frame of a 50-enemy battle at 1280x720: fifty skinned figures,
+// their bones in one texture, each kind one instanced run per material.
+void BM_SkinnedEnemies(benchmark::State& state) {
+    platform::RenderSystem* renderer = Renderer();
+    if (!renderer) {
+        state.SkipWithError("no off-screen GL");
+        return;
+    }
+    BattleRig rig;
+    rig.Field(50);
+    platform::RenderTexture target(1280, 720, 24);
+    target.Create();
+    platform::Camera* camera = platform::Camera::Main(*rig.GetEngine().ActiveScene());
+    const platform::ViewFov fov = platform::ViewFov::Symmetric(camera->FieldOfView(), 1280.0f / 720.0f);
+    int sinceRewind = 0;
+    for (auto _ : state) {
+        StepUntimed(state, rig, sinceRewind);
+        const platform::Transform& head = camera->GetTransform();
+        renderer->Render(*camera, {head.Position(), head.Rotation()}, fov, target);
+        renderer->Finish();
+    }
+    state.counters["draw_calls"] = renderer->LastPass().drawCalls;
+    state.counters["triangles"] = static_cast<double>(renderer->LastPass().triangles);
+}
+BENCHMARK(BM_SkinnedEnemies)->Unit(benchmark::kMillisecond);
+
 // One stereo frame of the 12-enemy battle in a headset at 1440x1600 per eye
 // through the OpenXR test runtime: xrWaitFrame, xrBeginFrame, xrLocateViews,
 // both eyes drawn into their swapchain images, xrEndFrame, and the wait for
 // the device to finish. The game's own frame is left out of the timing, as in
-// BM_RenderFrame.
+// BM_RenderFrame. With the argument 1 the frame-rate guard chooses the render
+// scale from each frame's time against a 72 Hz display (after a second of
+// frames to settle); with 0 every frame draws at full scale.
 void BM_XrFrame(benchmark::State& state) {
     platform::RenderSystem* renderer = Renderer();
     if (!renderer) {
@@ -256,17 +285,36 @@ void BM_XrFrame(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    int sinceRewind = 0;
-    for (auto _ : state) {
-        StepUntimed(state, rig, sinceRewind);
+    const bool guarded = state.range(0) != 0;
+    constexpr double c_Period = 1.0 / 72.0;
+    renderer->Guard().Reset();
+    renderer->SetRenderScale(1.0f);
+    const auto frame = [&] {
+        const auto start = std::chrono::steady_clock::now();
         headset.Frame(*rig.GetEngine().ActiveScene());
         renderer->Finish();
+        if (guarded)
+            renderer->ReportFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                                  c_Period);
+    };
+    int sinceRewind = 0;
+    if (guarded)
+        for (int i = 0; i < 72; ++i) {
+            rig.Step();
+            frame();
+        }
+    for (auto _ : state) {
+        StepUntimed(state, rig, sinceRewind);
+        frame();
     }
+    state.counters["render_scale"] = renderer->RenderScale();
+    renderer->Guard().Reset();
+    renderer->SetRenderScale(1.0f);
     state.counters["draw_calls_per_eye"] = headset.DrawCalls(0);
     state.counters["triangles_per_eye"] = static_cast<double>(headset.Triangles(0));
     state.counters["frames_shown"] = static_cast<double>(headset.Session().GetStats().framesShown);
 }
-BENCHMARK(BM_XrFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XrFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The screenshot key in the battle: the 2560x1440 pass, read-back, PNG
 // encoding and the file written.

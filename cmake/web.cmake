@@ -34,6 +34,18 @@ target_include_directories(Freetype::Freetype SYSTEM INTERFACE "${ES_WEB_DEPS}/i
 add_library(ZLIB::ZLIB STATIC IMPORTED)
 set_target_properties(ZLIB::ZLIB PROPERTIES IMPORTED_LOCATION "${ES_WEB_DEPS}/lib/libz.a")
 target_include_directories(ZLIB::ZLIB SYSTEM INTERFACE "${ES_WEB_DEPS}/include")
+# tinygltf: Debian's header, its implementation compiled here (Debian's
+# library is native).
+file(CREATE_LINK "/usr/include/tiny_gltf.h" "${ES_WEB_HEADERS}/tiny_gltf.h" SYMBOLIC)
+add_library(es_web_tinygltf STATIC "${PROJECT_SOURCE_DIR}/platform/web/tiny_gltf_implementation.cpp")
+target_include_directories(es_web_tinygltf SYSTEM PUBLIC "${ES_WEB_HEADERS}")
+# stb's headers sit in /usr/include/stb, which cannot be seen whole.
+file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/stb-headers")
+foreach(header stb_image.h stb_image_write.h)
+  file(CREATE_LINK "/usr/include/stb/${header}" "${CMAKE_BINARY_DIR}/stb-headers/${header}" SYMBOLIC)
+endforeach()
+target_include_directories(es_web_tinygltf SYSTEM PRIVATE "${CMAKE_BINARY_DIR}/stb-headers")
+add_library(TinyGLTF::TinyGLTF ALIAS es_web_tinygltf)
 add_library(PNG::PNG STATIC IMPORTED)
 set_target_properties(PNG::PNG PROPERTIES IMPORTED_LOCATION "${ES_WEB_DEPS}/lib/libpng16.a")
 target_include_directories(PNG::PNG SYSTEM INTERFACE "${ES_WEB_DEPS}/include")

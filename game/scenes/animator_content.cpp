@@ -13,59 +13,58 @@ namespace {
 // Tuned together with the reach of 1.95 and enemies appearing 5 to 12 m out:
 // a walker takes about 8 s to arrive, a runner 3, a brute 12.
 constexpr std::array<AnimatorContent::EnemyMotion, AnimatorContent::c_EnemyKindCount> c_Motions{{
-    {"Idle", 0.9f, 1.1f, 1.5f, 1.2f, 0.10f, 0.50f, 1.6f},
-    {"Idle", 2.4f, 0.6f, 1.0f, 0.8f, 0.05f, 0.45f, 1.2f},
-    {"WindUp", 0.6f, 1.5f, 1.2f, 1.8f, 0.15f, 0.60f, 2.2f},
+    {"Idle", "Walk", 0.9f, 1.1f, 1.5f, 1.2f, 0.10f, 0.50f, 1.6f},
+    {"Idle", "Run", 2.4f, 0.6f, 1.0f, 0.8f, 0.05f, 0.45f, 1.2f},
+    {"WindUp", "Walk", 0.6f, 1.5f, 1.2f, 1.8f, 0.15f, 0.60f, 2.2f},
 }};
 
 std::shared_ptr<const AnimatorController> BuildEnemy(AnimatorContent::EnemyKind kind) {
     static constexpr const char* c_Names[] = {"Walker", "Runner", "Brute"};
     const auto& m = AnimatorContent::Motion(kind);
-    const bool heavy = kind == AnimatorContent::EnemyKind::Brute;
     auto c = std::make_shared<AnimatorController>(c_Names[static_cast<int>(kind)]);
     c->AddBool("Walking", true);
     c->AddTrigger("Attack");
     c->AddTrigger("Die");
+    c->AddTrigger(AnimatorContent::c_HitTrigger);
 
+    const Vector3 stride{0, 0, m.walkSpeed};
     const int walk = c->AddState(
-        {.name = "Walk", .length = m.walkCycle, .loop = true, .rootVelocity = {0, 0, m.walkSpeed}});
-    const int idle = c->AddState({.name = m.idleState, .length = m.idleCycle, .loop = true});
-    const int attack = c->AddState({.name = "Attack", .length = m.attackLength});
-    const int die = c->AddState({.name = "Die", .length = m.dieLength});
-
-    // Two steps per cycle; a runner leans forward into its stride.
-    const float bob = heavy ? 0.05f : 0.03f;
-    const float lean = kind == AnimatorContent::EnemyKind::Runner ? 12.0f : 3.0f;
-    c->AddCurveKey(walk, 0.0f, {0, 0, 0}, {lean, 0, 0});
-    c->AddCurveKey(walk, 0.25f, {0, bob, 0}, {lean, 0, 3});
-    c->AddCurveKey(walk, 0.5f, {0, 0, 0}, {lean, 0, 0});
-    c->AddCurveKey(walk, 0.75f, {0, bob, 0}, {lean, 0, -3});
-    c->AddCurveKey(walk, 1.0f, {0, 0, 0}, {lean, 0, 0});
-    // The wind-up leans back, the heavy one further, ready to swing.
-    const float windUp = heavy ? -18.0f : -8.0f;
-    c->AddCurveKey(idle, 0.0f, {0, 0, 0}, {windUp, 0, 0});
-    c->AddCurveKey(idle, 0.5f, {0, -0.02f, 0}, {windUp * 1.2f, 0, 0});
-    c->AddCurveKey(idle, 1.0f, {0, 0, 0}, {windUp, 0, 0});
-    // The blow: rear back, lunge forward as it lands, recover.
-    c->AddCurveKey(attack, 0.0f, {0, 0, 0}, {windUp, 0, 0});
-    c->AddCurveKey(attack, m.hitTime * 0.6f, {0, 0.02f, -0.1f}, {windUp * 1.8f, 0, 0});
-    c->AddCurveKey(attack, m.hitTime, {0, -0.05f, 0.25f}, {heavy ? 35.0f : 25.0f, 0, 0});
-    c->AddCurveKey(attack, 1.0f, {0, 0, 0}, {windUp, 0, 0});
-    // Falls backwards and settles on the ground.
-    c->AddCurveKey(die, 0.0f, {0, 0, 0}, {0, 0, 0});
-    c->AddCurveKey(die, 0.3f, {0, -0.1f, -0.1f}, {-30, 0, 5});
-    c->AddCurveKey(die, 0.8f, {0, -0.8f, -0.6f}, {-88, 0, 8});
-    c->AddCurveKey(die, 1.0f, {0, -0.8f, -0.6f}, {-85, 0, 8});
+        {.name = "Walk", .length = m.walkCycle, .loop = true, .rootVelocity = stride, .clip = m.walkClip});
+    const int idle = c->AddState({.name = m.idleState, .length = m.idleCycle, .loop = true, .clip = "Idle"});
+    const int attack = c->AddState({.name = "Attack", .length = m.attackLength, .clip = "Attack"});
+    const int die = c->AddState({.name = "Die", .length = m.dieLength, .clip = "Death"});
+    // After the fall the body sinks through the floor, out of sight before
+    // the pool takes it back.
+    // (It holds the fall's last pose.)
+    const int sink = c->AddState({.name = "Sink",
+                                  .length = AnimatorContent::c_SinkSeconds,
+                                  .rootVelocity = {0, -AnimatorContent::c_SinkDepth / AnimatorContent::c_SinkSeconds, 0},
+                                  .clip = "Death",
+                                  .clipFrom = 1.0f});
+    // A flinch at a hit: on the move it keeps the walk's pace, so a hit
+    // slows no one down; winding up it stays where it is.
+    const int hitWalk = c->AddState(
+        {.name = "HitWalk", .length = AnimatorContent::c_HitSeconds, .rootVelocity = stride, .clip = "Hit"});
+    const int hitIdle = c->AddState({.name = "HitIdle", .length = AnimatorContent::c_HitSeconds, .clip = "Hit"});
 
     c->AddEvent(attack, m.voiceTime, "VoiceStartEvent");
     c->AddEvent(attack, m.hitTime, "AttackEvent");
 
-    c->AddAnyStateTransition(die).WhenTrigger("Die");
-    c->AddTransition(walk, idle).WhenBool("Walking", false);
-    c->AddTransition(idle, walk).WhenBool("Walking", true);
-    c->AddTransition(idle, attack).WhenTrigger("Attack");
-    c->AddTransition(walk, attack).WhenTrigger("Attack");
-    c->AddTransition(attack, idle).ExitTime(1.0f);
+    constexpr float fade = 0.2f;
+    c->AddAnyStateTransition(die).WhenTrigger("Die").Fade(0.12f);
+    c->AddTransition(die, sink).ExitTime(1.0f);
+    c->AddTransition(walk, idle).WhenBool("Walking", false).Fade(fade);
+    c->AddTransition(idle, walk).WhenBool("Walking", true).Fade(fade);
+    c->AddTransition(idle, attack).WhenTrigger("Attack").Fade(0.1f);
+    c->AddTransition(walk, attack).WhenTrigger("Attack").Fade(0.1f);
+    c->AddTransition(attack, idle).ExitTime(1.0f).Fade(fade);
+    c->AddTransition(walk, hitWalk).WhenTrigger(AnimatorContent::c_HitTrigger).Fade(0.05f);
+    c->AddTransition(hitWalk, idle).WhenBool("Walking", false).Fade(fade);
+    c->AddTransition(hitWalk, walk).ExitTime(1.0f).Fade(0.15f);
+    c->AddTransition(idle, hitIdle).WhenTrigger(AnimatorContent::c_HitTrigger).Fade(0.05f);
+    c->AddTransition(hitIdle, attack).WhenTrigger("Attack").Fade(0.1f);
+    c->AddTransition(hitIdle, walk).WhenBool("Walking", true).Fade(fade);
+    c->AddTransition(hitIdle, idle).ExitTime(1.0f).Fade(0.15f);
     c->Validate();
     return c;
 }
@@ -102,22 +101,10 @@ std::shared_ptr<const AnimatorController> BuildDoor() {
 std::shared_ptr<const AnimatorController> BuildSupportCharacter() {
     auto c = std::make_shared<AnimatorController>("SupportCharacter");
     c->AddTrigger("Wave");
-    const int idle = c->AddState({.name = "Idle", .length = 3.0f, .loop = true});
-    const int wave = c->AddState({.name = "Wave", .length = 1.8f});
-    // The arm hangs and sways a little while idle.
-    c->AddCurveKey(idle, 0.0f, {0, 0, 0}, {0, 0, 4});
-    c->AddCurveKey(idle, 0.5f, {0, 0, 0}, {0, 0, 8});
-    c->AddCurveKey(idle, 1.0f, {0, 0, 0}, {0, 0, 4});
-    // Up, three waves, down.
-    c->AddCurveKey(wave, 0.0f, {0, 0, 0}, {0, 0, 4});
-    c->AddCurveKey(wave, 0.2f, {0, 0, 0}, {0, 0, 150});
-    c->AddCurveKey(wave, 0.33f, {0, 0, 0}, {0, 0, 125});
-    c->AddCurveKey(wave, 0.46f, {0, 0, 0}, {0, 0, 160});
-    c->AddCurveKey(wave, 0.59f, {0, 0, 0}, {0, 0, 125});
-    c->AddCurveKey(wave, 0.72f, {0, 0, 0}, {0, 0, 155});
-    c->AddCurveKey(wave, 1.0f, {0, 0, 0}, {0, 0, 4});
-    c->AddTransition(idle, wave).WhenTrigger("Wave");
-    c->AddTransition(wave, idle).ExitTime(1.0f);
+    const int idle = c->AddState({.name = "Idle", .length = 3.0f, .loop = true, .clip = "Idle"});
+    const int wave = c->AddState({.name = "Wave", .length = 1.8f, .clip = "Wave"});
+    c->AddTransition(idle, wave).WhenTrigger("Wave").Fade(0.25f);
+    c->AddTransition(wave, idle).ExitTime(1.0f).Fade(0.3f);
     c->Validate();
     return c;
 }

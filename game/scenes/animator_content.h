@@ -6,14 +6,14 @@
 // copy of an object kind (they are read-only). Scenes give them to animators
 // and, for the pose curves to show, name each animator's pose target:
 //
-//   enemies            the figure's body, a child of the enemy object (the
-//                      enemy object itself moves by root motion); curves bob
-//                      the walk, lean into the wind-up and the blow, and drop
-//                      the body backwards in "Die"
+//   enemies            no pose target: their states play the skeletal clips
+//                      of the kind's model (Animator::SetSkeleton), cross-faded
+//                      on every transition; the enemy object itself moves by
+//                      root motion
 //   doors              the door panel: it slides c_DoorSlide along its local
 //                      +x while opening
-//   support character  the right arm: "Wave" turns it about its local z axis
-//                      (up and out for an arm hanging along -y), then waves
+//   support character  none: its states play the guide model's "Idle" and
+//                      "Wave" clips on its skeleton
 //
 // Weapon clips pose the weapon's model (ClipAnimation::SetPoseTarget) or the
 // weapon object: "Fire" kicks it back and up, "Reload" dips and tilts it,
@@ -37,6 +37,7 @@ public:
     // How an enemy kind plays; its controller is built from these values.
     struct EnemyMotion {
         const char* idleState;  // the state "Walking" false leads to
+        const char* walkClip;   // the model's clip for "Walk": "Walk" or "Run"
         float walkSpeed;        // forward root motion, units per second
         float walkCycle;        // seconds per loop of "Walk"
         float idleCycle;        // seconds per loop of the idle state
@@ -52,8 +53,15 @@ public:
     // "Attack" and "Die". "Walking" false goes from "Walk" to the idle state and
     // true back; "Attack" plays the blow from the idle state (or from "Walk")
     // and returns to the idle state when it has played through; "Die" leads
-    // from any state to the death, which has no way out.
+    // from any state to the death, and the death on to "Sink", which lowers
+    // the body c_SinkDepth through the floor and has no way out. The trigger
+    // c_HitTrigger plays a flinch from "Walk" (at the walk's pace) or from the
+    // idle state, and returns to it; an attack is never cut short by one.
     static std::shared_ptr<const platform::AnimatorController> Enemy(EnemyKind kind);
+    static constexpr const char* c_HitTrigger = "Hit";
+    static constexpr float c_HitSeconds = 0.3f;
+    static constexpr float c_SinkSeconds = 2.4f;
+    static constexpr float c_SinkDepth = 0.9f;
 
     // "Closed" -> "Opening" (fires "PlayOpenAudioEvent" as it starts) -> "Open"
     // while the bool "Open" is true, and "Open" -> "Closing" -> "Closed" when it

@@ -2,21 +2,24 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "game/scenes/ambience.h"
+#include "game/scenes/floor_mood_controller.h"
 #include "game/scenes/hidden_while_active.h"
 #include "game/scenes/mixer_content.h"
+#include "game/scenes/scene_models.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/scene.h"
+#include "platform/physics/box_collider.h"
 #include "platform/render/light.h"
+#include "platform/ui/model_instance.h"
 #include "platform/ui/renderer.h"
 
 using platform::Color;
-using platform::Material;
 using platform::SceneObject;
-using platform::SurfacePattern;
 using platform::Vector3;
 
 namespace {
@@ -35,63 +38,66 @@ constexpr std::array<Corridor, 4> c_Corridors{{
     {"LeftCorridor", {-1.3f, 0, 0}, -90, {0.36f, 0.42f, 0.44f}},
 }};
 
-const Material c_Floor{"CorridorFloor", {0.30f, 0.30f, 0.31f}, {}, 0.0f, 0.45f, SurfacePattern::Tiles};
-const Material c_Ceiling{"CorridorCeiling", {0.25f, 0.25f, 0.26f}, {}, 0.0f, 0.1f, SurfacePattern::Plain};
-const Material c_Lamp{"CorridorLamp", {0.9f, 0.9f, 0.85f},  {0.75f, 0.78f, 0.7f, 1}, 0.0f,
-                      0.2f,           SurfacePattern::Plain};
-const Material c_Skirting{"Skirting", {0.12f, 0.12f, 0.13f}, {}, 0.2f, 0.4f, SurfacePattern::Plain};
+constexpr float c_LightRange = 7.0f;
 
-constexpr float c_LampSpacing = 3.0f;
 constexpr float c_AirVolume = 0.5f;
 constexpr float c_MoansVolume = 0.6f;
-constexpr Color c_LightColor{0.75f, 0.8f, 1.0f};
-constexpr float c_LightIntensity = 1.6f;
-constexpr float c_LightRange = 9.0f;
 
-void Slab(platform::Scene& scene, const char* name, SceneObject& parent, Vector3 position, Vector3 size,
-          const Material& material) {
+void Solid(platform::Scene& scene, const char* name, SceneObject& parent, Vector3 position, Vector3 size) {
     auto& object = scene.CreateObject(name, parent);
     object.GetTransform().SetLocalPosition(position);
-    object.AddComponent<platform::Renderer>(platform::Shape::Box, size, std::vector<Material>{material});
+    object.AddComponent<platform::BoxCollider>().SetSize(size);
 }
 
-SceneObject& BuildCorridor(platform::Scene& scene, SceneObject& parent, const Corridor& c) {
-    constexpr float w = CorridorLayout::c_Width, h = CorridorLayout::c_Height, l = CorridorLayout::c_Length;
-    constexpr float t = 0.1f;
+SceneObject& BuildCorridor(platform::Scene& scene, SceneObject& parent, const Corridor& c,
+                           std::vector<platform::Light*>& lamps) {
     auto& corridor = scene.CreateObject(c.name, parent);
     corridor.GetTransform().SetLocalPosition(c.position);
     corridor.GetTransform().SetLocalEulerAngles({0, c.yaw, 0});
-    const Material wall{"CorridorWall", c.wall, {}, 0.0f, 0.25f, SurfacePattern::Panels};
-
-    Slab(scene, "Floor", corridor, {0, -t * 0.5f, l * 0.5f}, {w + 2 * t, t, l}, c_Floor);
-    Slab(scene, "Ceiling", corridor, {0, h + t * 0.5f, l * 0.5f}, {w + 2 * t, t, l}, c_Ceiling);
-    Slab(scene, "LeftWall", corridor, {-(w + t) * 0.5f, h * 0.5f, l * 0.5f}, {t, h, l}, wall);
-    Slab(scene, "RightWall", corridor, {(w + t) * 0.5f, h * 0.5f, l * 0.5f}, {t, h, l}, wall);
-    Slab(scene, "EndWall", corridor, {0, h * 0.5f, l + t * 0.5f}, {w, h, t}, wall);
-    for (const float side : {-1.0f, 1.0f})
-        Slab(scene, "Skirting", corridor, {side * (w * 0.5f - 0.01f), 0.06f, l * 0.5f}, {0.03f, 0.12f, l},
-             c_Skirting);
-    for (float z = 1.5f; z < l; z += c_LampSpacing)
-        Slab(scene, "Lamp", corridor, {0, h - 0.02f, z}, {0.5f, 0.04f, 1.1f}, c_Lamp);
-
-    auto& light = scene.CreateObject("Light", corridor);
-    light.GetTransform().SetLocalPosition({0, h - 0.3f, 4.5f});
-    auto& lamp = light.AddComponent<platform::Light>(platform::Light::Type::Point);
-    lamp.SetColor(c_LightColor);
-    lamp.SetIntensity(c_LightIntensity);
-    lamp.SetRange(c_LightRange);
+    const platform::ModelInstance shown = scene_models::Show(scene, corridor, scene_models::c_Corridor);
+    // The walls in the corridor's own paint; nothing here throws a shadow
+    // worth a shadow map's draw (the lamps are in the ceiling).
+    for (SceneObject* node : shown.Nodes()) {
+        auto* renderer = node->GetComponent<platform::Renderer>();
+        if (!renderer) continue;
+        renderer->SetCastsShadows(false);
+        for (platform::Material& m : renderer->Materials())
+            if (m.name == "CorridorWall") m.color = c.wall;
+    }
+    // Where its surfaces are, the gaze ray stops (and a shot leaves its mark).
+    constexpr float w = CorridorLayout::c_Width, h = CorridorLayout::c_Height, l = CorridorLayout::c_Length;
+    constexpr float t = 0.1f;
+    Solid(scene, "Floor", corridor, {0, -t * 0.5f, l * 0.5f}, {w + 2 * t, t, l});
+    Solid(scene, "Ceiling", corridor, {0, h + t * 0.5f, l * 0.5f}, {w + 2 * t, t, l});
+    Solid(scene, "LeftWall", corridor, {-(w + t) * 0.5f, h * 0.5f, l * 0.5f}, {t, h, l});
+    Solid(scene, "RightWall", corridor, {(w + t) * 0.5f, h * 0.5f, l * 0.5f}, {t, h, l});
+    Solid(scene, "EndWall", corridor, {0, h * 0.5f, l + t * 0.5f}, {w, h, t});
+    // One lamp's light, halfway along, lights the corridor: four corridors
+    // and the car's two lamps keep within the eight lights a view takes,
+    // with room for a muzzle flash.
+    for (int i = 2; i <= 2; ++i) {
+        const SceneObject* node = shown.Find(fmt::format("Light{}", i));
+        if (!node) continue;
+        auto& light = scene.CreateObject("Light", corridor);
+        light.GetTransform().SetPosition(node->GetTransform().Position() - Vector3(0, 0.25f, 0));
+        auto& lamp = light.AddComponent<platform::Light>(platform::Light::Type::Point);
+        lamp.SetRange(c_LightRange);
+        lamps.push_back(&lamp);
+    }
     return corridor;
 }
 
 }  // namespace
 
-SceneObject& CorridorLayout::Build(platform::Scene& scene, SceneObject& lobbyRoom) {
+SceneObject& CorridorLayout::Build(platform::Scene& scene, SceneObject& lobbyRoom,
+                                   platform::RenderSettings* settings, platform::Camera* camera) {
     platform::Scene::BuildScope scope(scene);
     auto& root = scene.CreateObject("Corridors");
     SceneObject* front = nullptr;
     platform::AudioMixerGroup* environment = MixerContent::GroupIn(scene, MixerContent::Group::Environment);
+    std::vector<platform::Light*> lamps;
     for (const Corridor& corridor : c_Corridors) {
-        SceneObject& built = BuildCorridor(scene, root, corridor);
+        SceneObject& built = BuildCorridor(scene, root, corridor, lamps);
         if (!front) front = &built;
         // Air moving down each corridor, and from two of them, far off, the moans of the building.
         auto& air = scene.CreateObject("Air", built);
@@ -106,5 +112,6 @@ SceneObject& CorridorLayout::Build(platform::Scene& scene, SceneObject& lobbyRoo
         }
     }
     root.AddComponent<HiddenWhileActive>().SetObjects(front, &lobbyRoom);
+    root.AddComponent<FloorMoodController>().SetTargets(settings, camera, std::move(lamps));
     return root;
 }

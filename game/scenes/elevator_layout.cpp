@@ -13,6 +13,7 @@
 #include "game/scenes/ambience.h"
 #include "game/scenes/animator_content.h"
 #include "game/scenes/mixer_content.h"
+#include "game/scenes/scene_models.h"
 #include "game/scenes/sound_bank.h"
 #include "game/ui/monitor_status_controller.h"
 #include "game/ui/ui_auto_scroll_text.h"
@@ -23,6 +24,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/render/light.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/model_instance.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/text.h"
 
@@ -36,40 +38,31 @@ constexpr float c_HumVolume = 0.5f;
 // The trip's motor and chime, under the music that rides with it.
 constexpr float c_TripVolume = 0.45f;
 
-using platform::Material;
-using platform::SurfacePattern;
-
-// The buttons' own light, under the colour the elevator gives them (white
-// when usable, black when not), so the usable ones read as lit.
+// The screen's faint glow behind the monitor's texts, and the buttons' own
+// light, under the colour the elevator gives their faces (white when usable,
+// black when not), so the usable ones read as lit.
+const Color c_ScreenGlow{0.05f, 0.09f, 0.16f, 1};
 const Color c_ButtonGlow{0.12f, 0.12f, 0.1f, 1};
 
-// Brushed steel walls and doors, a dark rubber floor of tiles, a pale
-// ceiling, a dark steel button panel and a glass screen that glows faintly.
-const Material c_Wall{"Wall", {0.60f, 0.61f, 0.64f, 1}, {}, 0.85f, 0.55f, SurfacePattern::Brushed};
-const Material c_Floor{"Floor", {0.20f, 0.20f, 0.21f, 1}, {}, 0.0f, 0.3f, SurfacePattern::Tiles};
-const Material c_Ceiling{"Ceiling", {0.78f, 0.78f, 0.76f, 1}, {}, 0.0f, 0.2f, SurfacePattern::Panels};
-const Material c_Door{"Door", {0.70f, 0.71f, 0.74f, 1}, {}, 0.9f, 0.6f, SurfacePattern::Brushed};
-const Material c_Panel{"FloorPanel", {0.16f, 0.16f, 0.18f, 1}, {}, 0.7f, 0.7f, SurfacePattern::Plain};
-const Material c_Screen{"Monitor", {0.03f, 0.04f, 0.06f, 1}, {0.05f, 0.09f, 0.16f, 1}, 0.0f,
-                        0.9f,      SurfacePattern::Plain};
-const Material c_Lamp{"CeilingLight", {1, 1, 1, 1}, {1.0f, 0.97f, 0.9f, 1},
-                      0.0f,           0.2f,         SurfacePattern::Plain};
-
-// The car's lamp: a warm light under the ceiling panel.
+// The car's lamp: a warm light under the ceiling panel, down over the whole
+// car, throwing the shadows of whoever comes in.
 constexpr Color c_LampLight{1.0f, 0.95f, 0.85f, 1};
-constexpr float c_LampIntensity = 2.2f;
+constexpr float c_LampIntensity = 4.0f;
 constexpr float c_LampRange = 6.0f;
+constexpr float c_LampAngle = 150.0f;
 
-// A solid box: drawn, and stopping the gaze ray.
-SceneObject& Box(platform::Scene& scene, const char* name, SceneObject& parent, Vector3 position,
-                 Vector3 size, const Material& material) {
+// A solid box that stops the gaze ray where the model shows a surface.
+SceneObject& Solid(platform::Scene& scene, const char* name, SceneObject& parent, Vector3 position,
+                   Vector3 size) {
     auto& object = scene.CreateObject(name, parent);
     object.GetTransform().SetLocalPosition(position);
-    object.AddComponent<platform::Renderer>(platform::Shape::Box, size,
-                                            std::vector<platform::Material>{material});
     object.AddComponent<platform::BoxCollider>().SetSize(size);
     return object;
 }
+
+// A model turned to face into the car: the files face +z, the car's sides
+// have +z outwards.
+constexpr Vector3 c_FacingIn{0, 180, 0};
 
 struct Side {
     const char* name;
@@ -91,12 +84,12 @@ void BuildWall(platform::Scene& scene, SceneObject& side) {
     constexpr float doorHalf = ElevatorLayout::c_DoorWidth * 0.5f;
     constexpr float segment = half - doorHalf;
     constexpr float lintel = ElevatorLayout::c_Height - ElevatorLayout::c_DoorHeight;
-    Box(scene, "WallLeft", side, {-(doorHalf + segment * 0.5f), ElevatorLayout::c_Height * 0.5f, t * 0.5f},
-        {segment, ElevatorLayout::c_Height, t}, c_Wall);
-    Box(scene, "WallRight", side, {doorHalf + segment * 0.5f, ElevatorLayout::c_Height * 0.5f, t * 0.5f},
-        {segment, ElevatorLayout::c_Height, t}, c_Wall);
-    Box(scene, "Lintel", side, {0, ElevatorLayout::c_DoorHeight + lintel * 0.5f, t * 0.5f},
-        {ElevatorLayout::c_DoorWidth, lintel, t}, c_Wall);
+    Solid(scene, "WallLeft", side, {-(doorHalf + segment * 0.5f), ElevatorLayout::c_Height * 0.5f, t * 0.5f},
+          {segment, ElevatorLayout::c_Height, t});
+    Solid(scene, "WallRight", side, {doorHalf + segment * 0.5f, ElevatorLayout::c_Height * 0.5f, t * 0.5f},
+          {segment, ElevatorLayout::c_Height, t});
+    Solid(scene, "Lintel", side, {0, ElevatorLayout::c_DoorHeight + lintel * 0.5f, t * 0.5f},
+          {ElevatorLayout::c_DoorWidth, lintel, t});
 }
 
 // The door object in the opening with its sliding panel just outside the wall,
@@ -104,8 +97,9 @@ void BuildWall(platform::Scene& scene, SceneObject& side) {
 SceneObject& BuildDoor(platform::Scene& scene, SceneObject& side, const char* name,
                        DoorController*& controller, platform::Animator*& animator) {
     auto& door = scene.CreateObject(name, side);
-    auto& panel = Box(scene, "Panel", door, {0, ElevatorLayout::c_DoorHeight * 0.5f, 0.15f},
-                      {ElevatorLayout::c_DoorWidth, ElevatorLayout::c_DoorHeight, 0.04f}, c_Door);
+    auto& panel = Solid(scene, "Panel", door, {0, ElevatorLayout::c_DoorHeight * 0.5f, 0.15f},
+                        {ElevatorLayout::c_DoorWidth, ElevatorLayout::c_DoorHeight, 0.04f});
+    scene_models::Show(scene, panel, scene_models::c_Door, {0, -ElevatorLayout::c_DoorHeight * 0.5f, 0}, c_FacingIn);
     animator = &door.AddComponent<platform::Animator>();
     animator->SetController(AnimatorContent::Door());
     animator->SetPoseTarget(&panel);
@@ -146,7 +140,17 @@ platform::Text& MonitorLine(platform::Scene& scene, SceneObject& canvas, const c
 }
 
 void BuildMonitor(platform::Scene& scene, SceneObject& front, ElevatorLayout::Elevator& out) {
-    auto& monitor = Box(scene, "Monitor", front, c_MonitorPosition, c_MonitorSize, c_Screen);
+    auto& monitor = Solid(scene, "Monitor", front, c_MonitorPosition, c_MonitorSize);
+    // The housing's screen is 0.6 m x 0.16 m: stretched to the monitor's.
+    auto& housingFrame = scene.CreateObject("Housing", monitor);
+    housingFrame.GetTransform().SetLocalScale({c_MonitorSize.x / 0.6f, c_MonitorSize.y / 0.16f, 1});
+    const platform::ModelInstance housing =
+        scene_models::Show(scene, housingFrame, scene_models::c_Monitor, {0, 0, -0.02f}, c_FacingIn);
+    scene_models::CastNoShadows(housing);
+    for (platform::SceneObject* node : housing.Nodes())
+        if (auto* renderer = node->GetComponent<platform::Renderer>())
+            for (platform::Material& m : renderer->Materials())
+                if (m.name == "Screen") m.emission = c_ScreenGlow;
     auto& canvas = scene.CreateObject("MonitorCanvas", monitor);
     canvas.GetTransform().SetLocalPosition({0, 0, -0.021f});
     canvas.GetTransform().SetLocalScale({0.0004f, 0.0004f, 0.0004f});
@@ -186,7 +190,8 @@ void BuildMonitor(platform::Scene& scene, SceneObject& front, ElevatorLayout::El
 // the lobby at the bottom, floors 1 to 10 in two columns above it.
 void BuildButtons(platform::Scene& scene, SceneObject& front, ElevatorLayout::Elevator& out) {
     constexpr float panelX = c_MonitorPosition.x;
-    Box(scene, "FloorPanel", front, {panelX, 1.3f, -0.01f}, {0.3f, 0.75f, 0.02f}, c_Panel);
+    auto& plate = Solid(scene, "FloorPanel", front, {panelX, 1.3f, -0.01f}, {0.3f, 0.75f, 0.02f});
+    scene_models::CastNoShadows(scene_models::Show(scene, plate, scene_models::c_Panel, {0, 0, -0.01f}, c_FacingIn));
 
     // Turned so that local y points into the car and local z up: the button's
     // face lies 1.08 m along local y from this origin, just proud of the panel.
@@ -194,18 +199,29 @@ void BuildButtons(platform::Scene& scene, SceneObject& front, ElevatorLayout::El
     buttons.GetTransform().SetLocalPosition({0, 0, -0.025f + ElevatorLayout::c_ButtonRestY});
     buttons.GetTransform().SetLocalEulerAngles({-90, 0, 0});
 
-    const Vector3 size{0.08f, 0.03f, 0.08f};
+    // A button's own frame turns the model's face (+z, upright along +y)
+    // out along the buttons' y, upright along their z: half a turn about the
+    // diagonal between them. Its press still travels along the parent's y.
+    const platform::Quaternion faceOut = glm::angleAxis(glm::radians(180.0f), glm::normalize(Vector3(0, 1, 1)));
+    const platform::ModelPtr model = scene_models::Get(scene_models::c_Button);
     auto makeButton = [&](int level, float x, float height) {
         auto& button = scene.CreateObject(ElevatorLayout::ButtonName(level), buttons);
         button.GetTransform().SetLocalPosition({x, ElevatorLayout::c_ButtonRestY, height});
-        button.AddComponent<platform::Renderer>(
-            platform::Shape::Box, size,
-            std::vector<platform::Material>{{"FloorButton", Color::Black(), c_ButtonGlow, 0.0f, 0.6f}});
-        button.AddComponent<platform::BoxCollider>().SetSize(size);
+        button.GetTransform().SetLocalRotation(faceOut);
+        // The face (the first material) takes the elevator's colour and the
+        // gaze's tint; both take the glow.
+        auto& renderer = button.AddComponent<platform::Renderer>();
+        renderer.SetModelMesh(model, 0);
+        renderer.SetCastsShadows(false);
+        for (platform::Material& m : renderer.Materials())
+            m.emission = c_ButtonGlow;
+        auto& collider = button.AddComponent<platform::BoxCollider>();
+        collider.SetSize({0.08f, 0.08f, 0.03f});
+        collider.SetCenter({0, 0, -0.012f});
         button.AddComponent<platform::GazeTarget>();
         auto& label = scene.CreateObject("Label", button);
-        label.GetTransform().SetLocalPosition({0, 0.016f, 0});
-        label.GetTransform().SetLocalEulerAngles({90, 0, 0});
+        label.GetTransform().SetLocalPosition({0, 0, 0.002f});
+        label.GetTransform().SetLocalEulerAngles({0, 180, 0});
         label.GetTransform().SetLocalScale({0.0005f, 0.0005f, 0.0005f});
         label.AddComponent<platform::RectTransform>().SetSizeDelta({140, 140});
         auto& text = label.AddComponent<platform::Text>();
@@ -257,20 +273,27 @@ ElevatorLayout::Elevator ElevatorLayout::Build(platform::Scene& scene) {
     auto& root = scene.CreateObject("Elevator");
     out.root = &root;
 
-    Box(scene, "Floor", root, {0, -c_WallThickness * 0.5f, 0},
-        {c_Width + 2 * c_WallThickness, c_WallThickness, c_Width + 2 * c_WallThickness}, c_Floor);
-    Box(scene, "Ceiling", root, {0, c_Height + c_WallThickness * 0.5f, 0},
-        {c_Width + 2 * c_WallThickness, c_WallThickness, c_Width + 2 * c_WallThickness}, c_Ceiling);
+    // The car as its model shows it; the solids below stop the gaze ray at
+    // its surfaces.
+    // The lamp hangs inside the car: its walls throw no shadow it could see.
+    const platform::ModelInstance car = scene_models::Show(scene, root, scene_models::c_Car);
+    scene_models::CastNoShadows(car);
+    Solid(scene, "Floor", root, {0, -c_WallThickness * 0.5f, 0},
+          {c_Width + 2 * c_WallThickness, c_WallThickness, c_Width + 2 * c_WallThickness});
+    Solid(scene, "Ceiling", root, {0, c_Height + c_WallThickness * 0.5f, 0},
+          {c_Width + 2 * c_WallThickness, c_WallThickness, c_Width + 2 * c_WallThickness});
     auto& light = scene.CreateObject("CeilingLight", root);
     light.GetTransform().SetLocalPosition({0, c_Height - 0.01f, 0});
-    light.AddComponent<platform::Renderer>(platform::Shape::Box, Vector3{0.8f, 0.02f, 0.8f},
-                                           std::vector<platform::Material>{c_Lamp});
     auto& lamp = scene.CreateObject("Lamp", light);
-    lamp.GetTransform().SetLocalPosition({0, -0.15f, 0});
-    auto& glow = lamp.AddComponent<platform::Light>(platform::Light::Type::Point);
+    const platform::SceneObject* lampNode = car.Find("Lamp");
+    lamp.GetTransform().SetPosition(lampNode ? lampNode->GetTransform().Position() : Vector3(0, c_Height - 0.15f, 0));
+    lamp.GetTransform().SetEulerAngles({90, 0, 0});
+    auto& glow = lamp.AddComponent<platform::Light>(platform::Light::Type::Spot);
     glow.SetColor(c_LampLight);
     glow.SetIntensity(c_LampIntensity);
     glow.SetRange(c_LampRange);
+    glow.SetSpotAngle(c_LampAngle);
+    glow.SetShadows(true);
 
     std::array<SceneObject*, 4> sides{};
     for (std::size_t i = 0; i < c_Sides.size(); ++i) {

@@ -1,8 +1,10 @@
-// The elevator of the main scene: a 2.4 m x 2.4 m car at the origin with a
-// floor, a ceiling and four walls (renderers and colliders, so the gaze ray
-// stops at them), each wall with a door opening and a sliding door, and on
-// the front wall right of the door the panel of floor buttons with the floor
-// monitor above it, at about the eye's height.
+// The elevator of the main scene: a 2.4 m x 2.4 m car at the origin, drawn
+// by its models (the car, its doors, the button panel, the buttons, the
+// monitor), with colliders where the models show a floor, a ceiling and four
+// walls, so the gaze ray stops at them; each wall with a door opening and a
+// sliding door, and on the front wall right of the door the panel of floor
+// buttons with the floor monitor above it, at about the eye's height. The
+// car's lamp is a spot light down from the ceiling that throws shadows.
 //
 // Doors face outwards: Front +z, Back -z, Right +x, Left -x. Each door object
 // ("Front", "Back", "Right", "Left") carries the door animator, whose pose

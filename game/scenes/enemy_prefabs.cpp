@@ -1,12 +1,20 @@
 #include "game/scenes/enemy_prefabs.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <map>
+#include <vector>
 
 #include "game/audio/enemy_sounds.h"
 #include "game/floors/body_collider_controller.h"
 #include "game/player/contact_layers.h"
 #include "game/scenes/mixer_content.h"
+#include "game/scenes/hit_reaction.h"
+#include "game/scenes/scene_models.h"
 #include "game/scenes/sound_bank.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
@@ -16,6 +24,8 @@
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"
+#include "platform/data/data_error.h"
+#include "platform/ui/model_instance.h"
 #include "platform/ui/renderer.h"
 
 using platform::Color;
@@ -31,31 +41,37 @@ namespace {
 // Steps sit under the voices.
 constexpr float c_FootstepVolume = 0.45f;
 
-// Proportions and colours of a figure. Lengths are metres for a figure
-// standing on its root, facing +z.
-struct Figure {
-    float legLength;
-    float legRadius;
-    float hipWidth;  // between the legs' centres
-    Vector3 torso;   // box: width, height, depth
-    float armLength;
-    float armRadius;
-    float armDroop;  // degrees below straight ahead
-    float headRadius;
-    Color skin;
-    Color shirt;
-    Color trousers;
-    Color eyes;
+// How a kind's hit parts sit on its model's joints: each part is fitted to
+// the vertices that its joints carry, in their bind pose, so a collider
+// covers what is drawn of that part and then rides on its joint.
+struct PartJoints {
+    Parts part;
+    Shape shape;
+    const char* joint;   // the collider's object hangs on this joint
+    const char* merged;  // another joint's vertices it covers too (a hand, a foot), or null
 };
+constexpr std::array<PartJoints, 13> c_PartJoints{{
+    {Parts::Head, Shape::Sphere, "Head", nullptr},
+    {Parts::Body, Shape::Box, "Hips", nullptr},
+    {Parts::Body, Shape::Box, "Spine", nullptr},
+    {Parts::Body, Shape::Box, "Chest", "Neck"},
+    {Parts::Arm, Shape::Capsule, "UpperArm.L", nullptr},
+    {Parts::Arm, Shape::Capsule, "LowerArm.L", "Hand.L"},
+    {Parts::Arm, Shape::Capsule, "UpperArm.R", nullptr},
+    {Parts::Arm, Shape::Capsule, "LowerArm.R", "Hand.R"},
+    {Parts::Leg, Shape::Capsule, "UpperLeg.L", nullptr},
+    {Parts::Leg, Shape::Capsule, "LowerLeg.L", "Foot.L"},
+    {Parts::Leg, Shape::Capsule, "UpperLeg.R", nullptr},
+    {Parts::Leg, Shape::Capsule, "LowerLeg.R", "Foot.R"},
+    {Parts::None, Shape::Box, nullptr, nullptr},
+}};
 
 struct KindData {
     const char* name;
     EnemyController::Tuning tuning;
     EnemyPrefabs::Body body;
-    Figure figure;
 };
 
-// Heights: legs + torso + a small neck + the head's diameter.
 const std::array<KindData, EnemyPrefabs::c_KindCount> c_Kinds{{
     {"Walker",
      {.maxLife = 300.0f,
@@ -63,154 +79,152 @@ const std::array<KindData, EnemyPrefabs::c_KindCount> c_Kinds{{
       .attackForWaitTime = 3.0f,
       .damagePower = 30,
       .animationSpeed = 1.0f},
-     {5.0f, 6.0f, 1.75f},
-     {0.86f,
-      0.09f,
-      0.22f,
-      {0.42f, 0.58f, 0.24f},
-      0.66f,
-      0.065f,
-      10.0f,
-      0.13f,
-      {0.45f, 0.55f, 0.40f},
-      {0.30f, 0.34f, 0.50f},
-      {0.24f, 0.21f, 0.19f},
-      {0.9f, 0.1f, 0.05f}}},
+     {5.0f, 6.0f, 1.75f}},
     {"Runner",
      {.maxLife = 150.0f,
       .attackLoopTime = 1.2f,
       .attackForWaitTime = 1.5f,
       .damagePower = 15,
       .animationSpeed = 1.2f},
-     {3.0f, 6.0f, 1.70f},
-     {0.88f,
-      0.075f,
-      0.18f,
-      {0.34f, 0.54f, 0.2f},
-      0.64f,
-      0.055f,
-      25.0f,
-      0.12f,
-      {0.62f, 0.60f, 0.50f},
-      {0.62f, 0.16f, 0.14f},
-      {0.14f, 0.14f, 0.19f},
-      {1.0f, 0.85f, 0.2f}}},
+     {3.0f, 6.0f, 1.70f}},
     {"Brute",
      {.maxLife = 800.0f,
       .attackLoopTime = 3.0f,
       .attackForWaitTime = 3.5f,
       .damagePower = 50,
       .animationSpeed = 0.85f},
-     {15.0f, 6.0f, 2.10f},
-     {0.95f,
-      0.14f,
-      0.34f,
-      {0.72f, 0.78f, 0.42f},
-      0.80f,
-      0.11f,
-      5.0f,
-      0.17f,
-      {0.50f, 0.40f, 0.35f},
-      {0.20f, 0.30f, 0.15f},
-      {0.30f, 0.25f, 0.20f},
-      {1.0f, 0.3f, 0.0f}}},
+     {15.0f, 6.0f, 2.10f}},
 }};
 
 const KindData& DataOf(EnemyPrefabs::Kind kind) {
     return c_Kinds[static_cast<std::size_t>(kind)];
 }
 
-platform::Material Paint(const char* name, const Color& color, const Color& emission = Color::Clear()) {
-    return {name, color, emission};
+// One hit part fitted to its vertices: where it sits on its joint, its shape and size.
+struct PartFit {
+    Parts part;
+    Shape shape;
+    int joint;  // node index
+    Vector3 centre;
+    Vector3 size;  // box: the sides; capsule: diameter, length, diameter; sphere: the diameter
+};
+
+float Quantile(std::vector<float>& values, float q) {
+    if (values.empty()) return 0.0f;
+    const auto at = static_cast<std::size_t>(q * static_cast<float>(values.size() - 1) + 0.5f);
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+    return values[at];
 }
 
-// A hit part: a renderer and a matching collider of the same shape and size,
-// tagged with its body part and enemy, and looked at through its gaze target.
-SceneObject& HitPart(Scene& scene, SceneObject& parent, Parts part, EnemyController& enemy, Shape shape,
-                     const Vector3& position, const Vector3& size, const platform::Material& material,
-                     const Quaternion& rotation = Quaternion(1, 0, 0, 0)) {
+// Fits every part of c_PartJoints to the skinned mesh: the vertices whose
+// strongest joint is the part's (or the one it covers too), taken into the
+// part's joint's frame by the joint's inverse bind matrix. A few stray
+// vertices (a seam, a strap) are left out of a limb or the body by taking the
+// extents between the 3rd and 97th per cent.
+std::vector<PartFit> FitParts(const platform::Model& model) {
+    std::vector<PartFit> fits;
+    int skinNode = -1;
+    for (std::size_t i = 0; i < model.nodes.size() && skinNode < 0; ++i)
+        if (model.nodes[i].skin >= 0 && model.nodes[i].mesh >= 0) skinNode = static_cast<int>(i);
+    if (skinNode < 0) throw platform::DataError(model.path + ": an enemy's model needs a skinned mesh");
+    const platform::ModelNode& node = model.nodes[static_cast<std::size_t>(skinNode)];
+    const platform::ModelSkin& skin = model.skins[static_cast<std::size_t>(node.skin)];
+    const auto slotOf = [&](const char* name) {
+        if (!name) return -1;
+        const int n = model.FindNode(name);
+        for (std::size_t j = 0; j < skin.joints.size(); ++j)
+            if (skin.joints[j] == n) return static_cast<int>(j);
+        throw platform::DataError(fmt::format("{}: the skin has no joint \"{}\"", model.path, name));
+    };
+    for (const PartJoints& p : c_PartJoints) {
+        if (!p.joint) break;
+        const int slot = slotOf(p.joint), merged = slotOf(p.merged);
+        const glm::mat4& toJoint = skin.inverseBind[static_cast<std::size_t>(slot)];
+        std::vector<float> xs, ys, zs, radial;
+        for (const platform::ModelPrimitive& primitive : model.meshes[static_cast<std::size_t>(node.mesh)].primitives) {
+            for (const platform::ModelVertex& v : primitive.vertices) {
+                int strongest = 0;
+                for (int k = 1; k < 4; ++k)
+                    if (v.weights[k] > v.weights[strongest]) strongest = k;
+                const int joint = v.joints[strongest];
+                if (joint != slot && joint != merged) continue;
+                const glm::vec4 local = toJoint * glm::vec4(v.position[0], v.position[1], v.position[2], 1.0f);
+                xs.push_back(local.x);
+                ys.push_back(local.y);
+                zs.push_back(local.z);
+            }
+        }
+        if (xs.size() < 4)
+            throw platform::DataError(
+                fmt::format("{}: too few vertices on joint \"{}\" to fit its hit part", model.path, p.joint));
+        // The head keeps its whole outline: its rim is where head shots land.
+        const bool head = p.part == Parts::Head;
+        const float edge = head ? 0.005f : 0.03f;
+        const Vector3 low{Quantile(xs, edge), Quantile(ys, edge), Quantile(zs, edge)};
+        const Vector3 high{Quantile(xs, 1 - edge), Quantile(ys, 1 - edge), Quantile(zs, 1 - edge)};
+        PartFit fit{p.part, p.shape, model.FindNode(p.joint), (low + high) * 0.5f, high - low};
+        if (p.shape == Shape::Sphere) {
+            fit.size = Vector3(std::max({fit.size.x, fit.size.y, fit.size.z}));
+        } else if (p.shape == Shape::Capsule) {
+            // Round across x and z, from the part's axis.
+            for (std::size_t i = 0; i < xs.size(); ++i)
+                radial.push_back(std::hypot(xs[i] - fit.centre.x, zs[i] - fit.centre.z));
+            const float diameter = 2.0f * Quantile(radial, 0.9f);
+            fit.size = {diameter, std::max(fit.size.y, diameter), diameter};
+        }
+        fits.push_back(fit);
+    }
+    return fits;
+}
+
+// The fitted parts of a kind's model, worked out once per model.
+const std::vector<PartFit>& PartsOf(const platform::Model& model) {
+    static std::map<const platform::Model*, std::vector<PartFit>> fitted;
+    auto it = fitted.find(&model);
+    if (it == fitted.end()) it = fitted.emplace(&model, FitParts(model)).first;
+    return it->second;
+}
+
+// A hit part: a collider tagged with its body part and enemy, and looked at
+// through its gaze target, on its own object below its joint, or on the
+// joint itself where the joint has the part's name (the head), so that a
+// path to "Head" names one object.
+void HitPart(Scene& scene, SceneObject& joint, EnemyController& enemy, const PartFit& fit) {
     static constexpr const char* c_Names[] = {"None", "Head", "Arm", "Body", "Leg"};
-    SceneObject& object = scene.CreateObject(c_Names[static_cast<int>(part)], parent);
-    object.GetTransform().SetLocalPosition(position);
-    object.GetTransform().SetLocalRotation(rotation);
-    object.AddComponent<platform::Renderer>(shape, size, std::vector<platform::Material>{material});
+    const char* name = c_Names[static_cast<int>(fit.part)];
+    const bool onJoint = joint.Name() == name;
+    SceneObject& object = onJoint ? joint : scene.CreateObject(name, joint);
+    if (!onJoint) object.GetTransform().SetLocalPosition(fit.centre);
     platform::Collider* collider = nullptr;
-    switch (shape) {
+    switch (fit.shape) {
         case Shape::Sphere: {
             auto& sphere = object.AddComponent<platform::SphereCollider>();
-            sphere.SetRadius(size.x * 0.5f);
+            sphere.SetRadius(fit.size.x * 0.5f);
             collider = &sphere;
             break;
         }
         case Shape::Capsule: {
             auto& capsule = object.AddComponent<platform::CapsuleCollider>();
-            capsule.SetRadius(size.x * 0.5f);
-            capsule.SetHeight(size.y);
+            capsule.SetRadius(fit.size.x * 0.5f);
+            capsule.SetHeight(fit.size.y);
             collider = &capsule;
             break;
         }
         default: {
             auto& box = object.AddComponent<platform::BoxCollider>();
-            box.SetSize(size);
+            box.SetSize(fit.size);
             collider = &box;
             break;
         }
     }
+    if (onJoint) collider->SetCenter(fit.centre);
     // Parts touch only the player's body (contact_layers.h).
     collider->SetContactLayer(ContactLayers::c_EnemyPart);
     collider->SetContactMask(ContactLayers::c_EnemyPartTouches);
     auto& tag = object.AddComponent<BodyColliderController>();
-    tag.SetBodyParts(part);
+    tag.SetBodyParts(fit.part);
     tag.SetEnemyController(&enemy);
     object.AddComponent<platform::GazeTarget>();
-    return object;
-}
-
-void Decoration(Scene& scene, SceneObject& parent, const char* name, Shape shape, const Vector3& position,
-                const Vector3& size, const platform::Material& material) {
-    SceneObject& object = scene.CreateObject(name, parent);
-    object.GetTransform().SetLocalPosition(position);
-    object.AddComponent<platform::Renderer>(shape, size, std::vector<platform::Material>{material});
-}
-
-void BuildFigure(Scene& scene, SceneObject& figure, EnemyController& enemy, const Figure& f) {
-    const auto trousers = Paint("Trousers", f.trousers);
-    const auto shirt = Paint("Shirt", f.shirt);
-    const auto skin = Paint("Skin", f.skin);
-
-    for (const float side : {-1.0f, 1.0f}) {
-        HitPart(scene, figure, Parts::Leg, enemy, Shape::Capsule,
-                {side * f.hipWidth * 0.5f, f.legLength * 0.5f, 0},
-                {f.legRadius * 2, f.legLength, f.legRadius * 2}, trousers);
-    }
-
-    const float torsoCentre = f.legLength + f.torso.y * 0.5f;
-    HitPart(scene, figure, Parts::Body, enemy, Shape::Box, {0, torsoCentre, 0}, f.torso, shirt);
-
-    // Arms reach for the player from the shoulders: a capsule along its local
-    // y, turned about x past straight ahead so it droops a little.
-    const float shoulderY = f.legLength + f.torso.y - f.armRadius * 1.5f;
-    const float shoulderX = f.torso.x * 0.5f + f.armRadius;
-    const float pitch = glm::radians(90.0f + f.armDroop);
-    const Quaternion reach = glm::angleAxis(pitch, Vector3(1, 0, 0));
-    const Vector3 along = reach * Vector3(0, 1, 0);
-    for (const float side : {-1.0f, 1.0f}) {
-        const Vector3 shoulder{side * shoulderX, shoulderY, 0};
-        HitPart(scene, figure, Parts::Arm, enemy, Shape::Capsule, shoulder + along * (f.armLength * 0.5f),
-                {f.armRadius * 2, f.armLength, f.armRadius * 2}, skin, reach);
-    }
-
-    const float headY = f.legLength + f.torso.y + 0.03f + f.headRadius;
-    SceneObject& head = HitPart(scene, figure, Parts::Head, enemy, Shape::Sphere, {0, headY, 0.02f},
-                                Vector3(f.headRadius * 2), skin);
-    // Glowing eyes on the face, so the figure reads as looking at the player.
-    const auto eyes = Paint("Eyes", f.eyes, f.eyes);
-    const float eye = f.headRadius * 0.22f;
-    for (const float side : {-1.0f, 1.0f}) {
-        Decoration(scene, head, "Eye", Shape::Sphere,
-                   {side * f.headRadius * 0.38f, f.headRadius * 0.15f, f.headRadius * 0.88f},
-                   Vector3(eye * 2), eyes);
-    }
 }
 
 }  // namespace
@@ -274,9 +288,15 @@ SceneObject& EnemyPrefabs::Build(Scene& scene, Kind kind) {
         clips.steps[static_cast<std::size_t>(i)] = bank.Footstep(voices, i);
     root.AddComponent<EnemySounds>().Set(enemy, animator, std::move(clips), cry, steps);
 
+    // The figure: the kind's skinned model, its joints posed by the animator's
+    // clips, each hit part riding on its joint.
     SceneObject& figure = scene.CreateObject("Figure", root);
-    BuildFigure(scene, figure, enemy, data.figure);
-    animator.SetPoseTarget(&figure);
+    const platform::ModelPtr model = scene_models::Get(scene_models::c_Enemies[static_cast<std::size_t>(kind)]);
+    const platform::ModelInstance shown = platform::ModelInstance::Build(scene, figure, model);
+    animator.SetSkeleton(model, figure);
+    for (const PartFit& fit : PartsOf(*model))
+        HitPart(scene, *shown.Nodes()[static_cast<std::size_t>(fit.joint)], enemy, fit);
+    root.AddComponent<HitReaction>().SetIdleState(AnimatorContent::Motion(kind).idleState);
     return root;
 }
 

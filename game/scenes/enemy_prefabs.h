@@ -1,20 +1,20 @@
 // The enemy templates that the floors' pools copy: one per enemy kind.
 //
 // Each copy is a root object that moves by root motion (animator, rigid body
-// for pushes, a spatial voice source, a gaze target and the EnemyController)
-// with a figure under it that the animator poses (walk bob, wind-up lean,
-// the blow, the fall). The figure is made of primitive renderers, and its hit
-// parts are children named "Head", "Body", "Arm" and "Leg", each with a
-// collider, a BodyColliderController naming the part and the enemy, and a
-// gaze target, so the gaze ray reports the part it hits.
+// for pushes, a spatial voice source, a gaze target, the EnemyController and
+// a HitReaction) with a figure under it: the kind's skinned model, whose
+// joints the animator poses from the model's clips. Its hit parts are objects
+// named "Head", "Body", "Arm" and "Leg" hung on the joints (the head on
+// "Head", the body on "Hips", "Spine" and "Chest", upper and lower limbs on
+// theirs), each with a collider fitted to the vertices its joints carry, a
+// BodyColliderController naming the part and the enemy, and a gaze target,
+// so the gaze ray reports the part it hits where that part is drawn.
 //
 // The body-part colliders are also what touches the player: contacts are
-// counted per body, and the root's rigid body owns every collider below it,
-// so the arms reaching forward meet the player's collider first and start
-// the wind-up. A separate collider on the root would sit around the parts
-// and catch the gaze ray before them. The parts touch nothing but the
-// player's body (contact_layers.h), so a crowd costs the contact pass no
-// tests among itself.
+// counted per body, and the root's rigid body owns every collider below it.
+// A separate collider on the root would sit around the parts and catch the
+// gaze ray before them. The parts touch nothing but the player's body
+// (contact_layers.h), so a crowd costs the contact pass no tests among itself.
 //
 // The kinds play differently:
 //   Walker  1.75 m, steady, 300 life, strikes for 30 every few seconds

@@ -2,8 +2,10 @@
 
 #include "game/observe/game_trace_observer.h"
 #include "game/observe/haptics_observer.h"
+#include "game/scenes/floor_moods.h"
 #include "game/scenes/main_scene.h"
 #include "game/scenes/music_content.h"
+#include "game/scenes/scene_models.h"
 #include "game/scenes/title_scene.h"
 #include "game/scenes/weapon_catalogue.h"
 #include "game/tools/auto_player.h"
@@ -13,6 +15,8 @@
 void RegisterGame(platform::Engine& engine) {
     WeaponCatalogue::RegisterStartupCheck();
     MusicContent::RegisterStartupCheck();
+    scene_models::RegisterStartupCheck();
+    FloorMoods::RegisterStartupCheck();
     GameTraceObserver::Attach(engine);
     HapticsObserver::Attach(engine);
     AutoPlayer::Register();

@@ -4,6 +4,7 @@
 #include "game/scenes/mixer_content.h"
 #include "game/scenes/sound_bank.h"
 
+#include <iterator>
 #include <string>
 
 #include <fmt/format.h>
@@ -12,6 +13,7 @@
 #include "game/lobby/pickup_weapon_controller.h"
 #include "game/scenes/animator_content.h"
 #include "game/scenes/hidden_while_active.h"
+#include "game/scenes/scene_models.h"
 #include "game/scenes/tutorial_panels.h"
 #include "game/scenes/weapon_catalogue.h"
 #include "game/scenes/weapon_objects.h"
@@ -25,6 +27,7 @@
 #include "platform/render/light.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
+#include "platform/ui/model_instance.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/text.h"
@@ -39,66 +42,49 @@ namespace {
 
 constexpr float c_RoomToneVolume = 0.5f;
 
-const Color c_FloorColor{0.35f, 0.33f, 0.3f, 1};
-const Color c_WallColor{0.75f, 0.72f, 0.66f, 1};
-const Color c_PedestalColor{0.3f, 0.3f, 0.32f, 1};
 const Color c_MarkColor{0.15f, 0.55f, 0.25f, 1};
 const Color c_BarBackColor{0.2f, 0.2f, 0.2f, 1};
 const Color c_BarColor{0.3f, 0.8f, 1.0f, 1};
 const Color c_DisabledPartColor{0.25f, 0.25f, 0.25f, 1};
 const Color c_PlateColor{0.08f, 0.08f, 0.1f, 1};
-const Color c_GunMetal{0.12f, 0.12f, 0.13f, 1};
 const Color c_PlateTextColor{0.95f, 0.85f, 0.6f, 1};
 
-platform::Renderer& AddBox(SceneObject& object, Vector3 size, Color color, const char* material) {
-    return object.AddComponent<platform::Renderer>(
-        platform::Shape::Box, size, std::vector<platform::Material>{{material, color, Color::Clear()}});
-}
-
+// A box that stops the gaze ray where a model shows a surface.
 SceneObject& Solid(platform::Scene& scene, const char* name, SceneObject& parent, Vector3 position,
-                   Vector3 size, Color color) {
+                   Vector3 size) {
     auto& object = scene.CreateObject(name, parent);
     object.GetTransform().SetLocalPosition(position);
-    AddBox(object, size, color, name);
     object.AddComponent<platform::BoxCollider>().SetSize(size);
     return object;
 }
 
 // The lobby's lamps: warm, bright enough that the room reads as a safe
 // place after the corridors.
-struct RoomLamp {
-    Vector3 position;
-    float intensity;
-};
-constexpr RoomLamp c_RoomLamps[] = {
-    {{-1.8f, 2.9f, 3.6f}, 2.4f}, {{1.8f, 2.9f, 3.6f}, 2.4f}, {{0, 2.9f, 6.6f}, 2.0f}};
+constexpr float c_RoomLampIntensity[] = {2.4f, 2.4f, 2.0f};
 constexpr Color c_RoomLampColor{1.0f, 0.9f, 0.75f};
 
-// The room beyond the front door: 8 m wide, 7 m deep, 3.2 m high.
+// The room beyond the front door: 8 m wide, 7 m deep, 3.2 m high, drawn by
+// its model, with solids where the model shows floor, ceiling and walls, and
+// its lamps' lights at the model's "Light1", "Light2", ... nodes.
+constexpr float c_RoomCentreZ = 4.8f;
+
 void BuildRoom(platform::Scene& scene, SceneObject& room) {
-    Solid(scene, "LobyFloor", room, {0, -0.05f, 4.8f}, {8, 0.1f, 7}, c_FloorColor)
-        .GetComponent<platform::Renderer>()
-        ->GetMaterial()
-        .pattern = platform::SurfacePattern::Tiles;
-    Solid(scene, "LobyCeiling", room, {0, 3.25f, 4.8f}, {8, 0.1f, 7}, c_WallColor);
-    for (const char* name : {"LobyBackWall", "LobyLeftWall", "LobyRightWall"}) {
-        const bool back = name[4] == 'B';
-        const bool left = name[4] == 'L';
-        Solid(scene, name, room, back ? Vector3{0, 1.6f, 8.35f} : Vector3{left ? -4.05f : 4.05f, 1.6f, 4.8f},
-              back ? Vector3{8, 3.2f, 0.1f} : Vector3{0.1f, 3.2f, 7}, c_WallColor)
-            .GetComponent<platform::Renderer>()
-            ->GetMaterial()
-            .pattern = platform::SurfacePattern::Panels;
-    }
-    for (const RoomLamp& lamp : c_RoomLamps) {
+    const platform::ModelInstance shown =
+        scene_models::Show(scene, room, scene_models::c_Lobby, {0, 0, c_RoomCentreZ});
+    scene_models::CastNoShadows(shown);
+    Solid(scene, "LobyFloor", room, {0, -0.05f, c_RoomCentreZ}, {8, 0.1f, 7});
+    Solid(scene, "LobyCeiling", room, {0, 3.25f, c_RoomCentreZ}, {8, 0.1f, 7});
+    Solid(scene, "LobyBackWall", room, {0, 1.6f, c_RoomCentreZ + 3.55f}, {8, 3.2f, 0.1f});
+    Solid(scene, "LobyLeftWall", room, {-4.05f, 1.6f, c_RoomCentreZ}, {0.1f, 3.2f, 7});
+    Solid(scene, "LobyRightWall", room, {4.05f, 1.6f, c_RoomCentreZ}, {0.1f, 3.2f, 7});
+    for (std::size_t i = 0; i < std::size(c_RoomLampIntensity); ++i) {
+        const SceneObject* node = shown.Find(fmt::format("Light{}", i + 1));
+        if (!node) break;
         auto& object = scene.CreateObject("Lamp", room);
-        object.GetTransform().SetLocalPosition(lamp.position);
-        object.AddComponent<platform::Renderer>(
-            platform::Shape::Cylinder, Vector3{0.5f, 0.05f, 0.5f},
-            std::vector<platform::Material>{{"LobyLamp", Color::White(), {1.0f, 0.92f, 0.8f, 1}}});
+        object.GetTransform().SetPosition(node->GetTransform().Position());
         auto& light = object.AddComponent<platform::Light>(platform::Light::Type::Point);
         light.SetColor(c_RoomLampColor);
-        light.SetIntensity(lamp.intensity);
+        light.SetIntensity(c_RoomLampIntensity[i]);
         light.SetRange(7.0f);
     }
 }
@@ -109,95 +95,81 @@ void BuildRoom(platform::Scene& scene, SceneObject& room) {
 // never hides a label. Each display rests on its pedestal below it.
 constexpr Vector3 c_DisplaysPosition{0, 0.55f, 2.6f};
 constexpr float c_DisplayRestY = 0.55f;  // on the pedestal: 1.1 m above the floor
+// The pedestal's model stands 0.85 m; it is drawn as tall as the pedestal.
+constexpr float c_PedestalHeight = 1.0f;
+constexpr float c_PedestalModelHeight = 0.85f;
 
-// A display's weapon in its own paint, lying on its side with the muzzle to
-// the left: a receiver, a barrel and a grip, all lit by the gaze. Its gaze
-// target reaches down over the pedestal and the name plate, so the whole
-// display, not only the small gun, opens the weapon's window.
+// A display's weapon: its own model, lying with the muzzle to the left on
+// the pedestal's top, lit by the gaze, looked at through a box round the
+// model. Its gaze target reaches down over the pedestal and the name plate
+// too, so the whole display, not only the gun, opens the weapon's window.
+constexpr float c_DisplayLength = 0.45f;
+
 PickupWeaponController& BuildDisplay(platform::Scene& scene, SceneObject& displays, int weaponID, float x) {
     auto& display = scene.CreateObject(fmt::format("WeaponDisplay{:02}", weaponID), displays);
     display.GetTransform().SetLocalPosition({x, c_DisplayRestY, 2.5f});
     auto& model = scene.CreateObject("Model", display);
     model.GetTransform().SetLocalEulerAngles({0, -90, 0});  // muzzle to the left
-    auto& body = model.AddComponent<platform::Renderer>(
-        platform::Shape::Box, Vector3{0.06f, 0.08f, 0.36f},
-        std::vector<platform::Material>{{"WeaponBody", WeaponObjects::Colour(weaponID), {}, 0.35f, 0.65f}});
-    model.AddComponent<platform::BoxCollider>().SetSize({0.12f, 0.2f, 0.5f});
-    // The pedestal and the plate below the gun, just in front of the
-    // pedestal's own faces (the model is turned a quarter: its x runs along
-    // the room's depth).
+    const platform::ModelPtr weapon = scene_models::Get(WeaponObjects::ModelFile(weaponID));
+    const platform::ModelInstance shown = platform::ModelInstance::Build(scene, model, weapon);
+    const auto [low, high] = scene_models::MeshBounds(*weapon);
+    // Long guns shown smaller, so that each keeps to its own pedestal.
+    const float length = high.z - low.z;
+    const float scale = length > c_DisplayLength ? c_DisplayLength / length : 1.0f;
+    model.GetTransform().SetLocalScale(Vector3(scale));
+    auto& collider = model.AddComponent<platform::BoxCollider>();
+    collider.SetSize(glm::max(high - low, Vector3(0.1f)));
+    collider.SetCenter((low + high) * 0.5f);
+    // The pedestal and the plate below the gun, in the model's own (scaled)
+    // frame, turned a quarter: its x runs along the room's depth.
     auto& stand = model.AddComponent<platform::BoxCollider>();
-    stand.SetSize({0.44f, 1.12f, 0.44f});
-    stand.SetCenter({-0.01f, -0.52f, 0});
+    stand.SetSize(Vector3{0.6f, 1.12f, 0.6f} / scale);
+    stand.SetCenter(Vector3{0, -0.54f, 0} / scale);
     model.AddComponent<platform::GazeTarget>();
-    auto& barrel = scene.CreateObject("Barrel", model);
-    barrel.GetTransform().SetLocalPosition({0, 0.015f, 0.25f});
-    barrel.GetTransform().SetLocalEulerAngles({90, 0, 0});
-    auto& barrelRenderer = barrel.AddComponent<platform::Renderer>(
-        platform::Shape::Cylinder, Vector3{0.03f, 0.14f, 0.03f},
-        std::vector<platform::Material>{{"WeaponBarrel", c_GunMetal, {}, 0.8f, 0.6f}});
-    auto& grip = scene.CreateObject("Grip", model);
-    grip.GetTransform().SetLocalPosition({0, -0.09f, -0.1f});
-    grip.GetTransform().SetLocalEulerAngles({-15, 0, 0});
-    auto& gripRenderer = AddBox(grip, {0.05f, 0.12f, 0.05f}, c_GunMetal, "WeaponGrip");
     auto& controller = model.AddComponent<PickupWeaponController>();
     controller.SetWeaponID(weaponID);
+    for (platform::SceneObject* node : shown.Nodes())
+        if (auto* renderer = node->GetComponent<platform::Renderer>()) controller.m_Renders.push_back(renderer);
     // Its press opens the weapon window, which has a sound of its own.
     model.AddComponent<GazeSounds>().Set(SoundBank::Get().GazeHover(), nullptr,
                                          MixerContent::GroupIn(scene, MixerContent::Group::SE));
-    controller.m_Renders = {&body, &barrelRenderer, &gripRenderer};
     return controller;
 }
 
-// A plate on the pedestal's front with the weapon's name, in millimetres,
-// in letters that read from the car (a long name takes two lines).
+// A plate on the pedestal's name plate with the weapon's name, in
+// millimetres, in letters that read from the car (a long name takes two lines).
 void BuildNamePlate(platform::Scene& scene, SceneObject& room, int weaponID, const std::string& name,
                     Vector3 position) {
     auto& plate = scene.CreateObject(fmt::format("NamePlate{:02}", weaponID), room);
     plate.GetTransform().SetLocalPosition(position);
     plate.GetTransform().SetLocalScale({0.001f, 0.001f, 0.001f});
-    plate.AddComponent<platform::RectTransform>().SetSizeDelta({380, 150});
+    plate.AddComponent<platform::RectTransform>().SetSizeDelta({310, 96});
     plate.AddComponent<platform::Image>().SetColor(c_PlateColor);
     auto& label = scene.CreateObject("Name", plate);
     label.GetTransform().SetLocalPosition({0, 0, -1});
-    label.AddComponent<platform::RectTransform>().SetSizeDelta({350, 140});
+    label.AddComponent<platform::RectTransform>().SetSizeDelta({296, 92});
     auto& text = label.AddComponent<platform::Text>();
-    text.SetFontSize(54);
+    text.SetFontSize(38);
     text.SetColor(c_PlateTextColor);
     text.SetText(name);
 }
 
-// The support character beside the displays, facing the elevator; "Wave"
-// turns its right arm.
+// The support character beside the displays, facing the elevator: the
+// guide's model, its clips "Idle" and "Wave" played by its animator, a
+// capsule round it for the gaze.
 platform::Animator& BuildSupportCharacter(platform::Scene& scene, SceneObject& room) {
     auto& figure = scene.CreateObject("SupportCharacter", room);
     figure.GetTransform().SetLocalPosition({1.9f, 0, 4.2f});
     figure.GetTransform().SetLocalEulerAngles({0, 200, 0});
-    auto& body = scene.CreateObject("Body", figure);
-    body.GetTransform().SetLocalPosition({0, 0.85f, 0});
-    body.AddComponent<platform::Renderer>(
-        platform::Shape::Capsule, Vector3{0.4f, 1.4f, 0.4f},
-        std::vector<platform::Material>{{"Suit", {0.2f, 0.25f, 0.45f, 1}, {}}});
+    const platform::ModelPtr guide = scene_models::Get(scene_models::c_Guide);
+    platform::ModelInstance::Build(scene, figure, guide);
     auto& collider = figure.AddComponent<platform::CapsuleCollider>();
     collider.SetRadius(0.25f);
     collider.SetHeight(1.7f);
     collider.SetCenter({0, 0.85f, 0});
-    auto& head = scene.CreateObject("Head", figure);
-    head.GetTransform().SetLocalPosition({0, 1.6f, 0});
-    head.AddComponent<platform::Renderer>(
-        platform::Shape::Sphere, Vector3{0.24f, 0.24f, 0.24f},
-        std::vector<platform::Material>{{"Skin", {0.9f, 0.75f, 0.65f, 1}, {}}});
-    // The arm hangs from the shoulder along -y; its pivot is the shoulder.
-    auto& arm = scene.CreateObject("RightArm", figure);
-    arm.GetTransform().SetLocalPosition({0.26f, 1.4f, 0});
-    auto& sleeve = scene.CreateObject("Sleeve", arm);
-    sleeve.GetTransform().SetLocalPosition({0, -0.3f, 0});
-    sleeve.AddComponent<platform::Renderer>(
-        platform::Shape::Capsule, Vector3{0.1f, 0.6f, 0.1f},
-        std::vector<platform::Material>{{"Suit", {0.2f, 0.25f, 0.45f, 1}, {}}});
     auto& animator = figure.AddComponent<platform::Animator>();
     animator.SetController(AnimatorContent::SupportCharacter());
-    animator.SetPoseTarget(&arm);
+    animator.SetSkeleton(guide, figure);
     return animator;
 }
 
@@ -390,9 +362,17 @@ LobbyLayout::Loby LobbyLayout::Build(platform::Scene& scene, const Setup& setup)
     const std::vector<WeaponData> names = WeaponCatalogue::WeaponDataList();
     for (int id = 1; id <= setup.weaponCount; ++id) {
         const float x = (static_cast<float>(id) - (setup.weaponCount + 1) * 0.5f) * spacing;
-        Solid(scene, fmt::format("Pedestal{:02}", id).c_str(), room, {x, 0.5f, 5.1f}, {0.4f, 1.0f, 0.4f},
-              c_PedestalColor);
-        BuildNamePlate(scene, room, id, names[static_cast<std::size_t>(id - 1)].Name, {x, 0.8f, 4.895f});
+        const float half = c_PedestalHeight * 0.5f;
+        auto& pedestal =
+            Solid(scene, fmt::format("Pedestal{:02}", id).c_str(), room, {x, half, 5.1f}, {0.56f, c_PedestalHeight, 0.56f});
+        auto& drawn = scene.CreateObject("Drawn", pedestal);
+        drawn.GetTransform().SetLocalPosition({0, -half, 0});
+        drawn.GetTransform().SetLocalScale({1, c_PedestalHeight / c_PedestalModelHeight, 1});
+        const platform::ModelInstance shown = scene_models::Show(scene, drawn, scene_models::c_Pedestal, {0, 0, 0}, {0, 180, 0});
+        scene_models::CastNoShadows(shown);
+        const SceneObject* plate = shown.Find("Plate");
+        const Vector3 at = plate ? plate->GetTransform().Position() : Vector3(x, 0.73f, 4.82f);
+        BuildNamePlate(scene, room, id, names[static_cast<std::size_t>(id - 1)].Name, at - Vector3(0, 0, 0.003f));
         out.displays.push_back(&BuildDisplay(scene, displays, id, x));
     }
     out.supportCharacterAnimator = &BuildSupportCharacter(scene, room);

@@ -13,6 +13,7 @@
 #include "game/scenes/corridor_layout.h"
 #include "game/scenes/elevator_layout.h"
 #include "game/scenes/enemy_prefabs.h"
+#include "game/scenes/impact_effects.h"
 #include "game/scenes/lobby_layout.h"
 #include "game/scenes/menu_panel.h"
 #include "game/scenes/mixer_content.h"
@@ -40,6 +41,8 @@
 #include "platform/gaze/selection_ring.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_settings.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
@@ -157,7 +160,7 @@ void MainScene::Build(Scene& scene) {
     SceneObject& spot = scene.CreateObject("SpotLight");
     spot.AddComponent<SpotLightController>().SetGazeRaycaster(&raycaster);
     scene_look::AddHeadLamp(spot);
-    scene_look::AddEnvironment(scene, scene_look::c_Building);
+    platform::RenderSettings& environment = scene_look::AddEnvironment(scene, scene_look::c_Building);
     scene_look::AddScreenshotCapture(scene);
 
     // The game over's message: over everything in the world (the enemy that
@@ -185,12 +188,13 @@ void MainScene::Build(Scene& scene) {
     const ResultPanel result = BuildResultPanel(scene);
     const TutorialPanels tutorials = BuildTutorialPanels(scene);
     BuildMenuPanel(scene, rig.head->GetTransform(), raycaster);
-    CorridorLayout::Build(scene, *loby.room);
+    CorridorLayout::Build(scene, *loby.room, &environment, rig.head->GetComponent<platform::Camera>());
 
     // Weapons and their effects.
     const WeaponObjects::GunRig guns =
         WeaponObjects::BuildGunRig(scene, {&rig.head->GetTransform(), rig.rightHand, rig.leftHand, &reticle,
                                            [&driver] { return driver.InBattle(); }});
+    ImpactEffects::Build(scene, raycaster);
 
     // One pool per enemy kind; a floor script's index is the position here.
     SceneObject& enemyPools = scene.CreateObject("EnemyPools");

@@ -41,12 +41,13 @@ void AddCamera(platform::SceneObject& head, const Environment& environment) {
     camera.SetBackgroundColor(environment.fog);
 }
 
-void AddEnvironment(platform::Scene& scene, const Environment& environment) {
+platform::RenderSettings& AddEnvironment(platform::Scene& scene, const Environment& environment) {
     auto& settings = scene.CreateObject("Environment").AddComponent<platform::RenderSettings>();
     settings.SetAmbientLight(environment.ambient);
     settings.SetFog(true);
     settings.SetFogColor(environment.fog);
     settings.SetFogDistances(environment.fogStart, environment.fogEnd);
+    return settings;
 }
 
 void AddScreenshotCapture(platform::Scene& scene) {
@@ -59,6 +60,7 @@ void AddHeadLamp(platform::SceneObject& spot) {
     lamp.SetIntensity(c_LampIntensity);
     lamp.SetRange(c_LampRange);
     lamp.SetSpotAngle(c_LampAngle);
+    lamp.SetShadows(true);
 }
 
 const platform::SpriteHandle& ReticleSprite() {

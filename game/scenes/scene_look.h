@@ -7,6 +7,7 @@
 #include "platform/ui/sprite.h"
 
 namespace platform {
+class RenderSettings;
 class Scene;
 class SceneObject;
 }  // namespace platform
@@ -28,11 +29,12 @@ inline constexpr Environment c_Stage{{0.08f, 0.08f, 0.1f}, {0.01f, 0.01f, 0.015f
 // the environment's background.
 void AddCamera(platform::SceneObject& head, const Environment& environment);
 // A root "Environment" with the scene's render settings.
-void AddEnvironment(platform::Scene& scene, const Environment& environment);
+platform::RenderSettings& AddEnvironment(platform::Scene& scene, const Environment& environment);
 // A root "ScreenshotCapture" that saves the view on the capture key.
 void AddScreenshotCapture(platform::Scene& scene);
 
-// The spot light worn on the head (its object follows the gaze ray).
+// The spot light worn on the head (its object follows the gaze ray); it
+// throws shadows.
 void AddHeadLamp(platform::SceneObject& spot);
 
 // The reticle's mark: a ring with a dot in the middle, white, tinted by the

@@ -5,6 +5,7 @@
 #include "game/scenes/mixer_content.h"
 #include "game/scenes/music_content.h"
 #include "game/scenes/scene_look.h"
+#include "game/scenes/scene_models.h"
 #include "game/ui/ui_localize_text.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/core/scene.h"
@@ -23,48 +24,19 @@ using platform::Vector3;
 namespace {
 
 using platform::Color;
-using platform::Material;
-using platform::SurfacePattern;
 
 constexpr Color c_TitleColor{1.0f, 0.62f, 0.18f, 1};
 
-// The stage behind the title: a pair of closed elevator doors in their
-// frame, the floor indicator above them, lit from above by one warm spot.
-const Material c_StageWall{"Wall", {0.16f, 0.16f, 0.18f}, {}, 0.0f, 0.2f, SurfacePattern::Panels};
-const Material c_StageFloor{"Floor", {0.12f, 0.12f, 0.13f}, {}, 0.0f, 0.3f, SurfacePattern::Tiles};
-const Material c_StageDoor{"Door", {0.62f, 0.63f, 0.66f}, {}, 0.9f, 0.6f, SurfacePattern::Brushed};
-const Material c_StageFrame{"Frame", {0.3f, 0.3f, 0.32f}, {}, 0.8f, 0.5f, SurfacePattern::Plain};
-const Material c_StageIndicator{"Indicator", {0.03f, 0.02f, 0.02f}, {0.08f, 0.02f, 0.01f, 1}, 0.0f,
-                                0.8f,        SurfacePattern::Plain};
+// The stage behind the title (its model): a pair of closed elevator doors in
+// their frame, the floor indicator above them, lit from above by one warm spot.
+constexpr Vector3 c_StageAt{0, 0, 2.0f};
 // The indicator's lit arrow: the car on its way up to the player.
 constexpr Color c_IndicatorLight{1.0f, 0.22f, 0.08f, 1};
 constexpr Vector3 c_IndicatorFace{0, 2.55f, 3.475f};
 
-struct Part {
-    const char* name;
-    Vector3 position;
-    Vector3 size;
-    const Material* material;
-};
-const Part c_Stage[] = {
-    {"Wall", {0, 1.6f, 3.6f}, {8, 5, 0.1f}, &c_StageWall},
-    {"Floor", {0, -0.05f, 2}, {8, 0.1f, 6}, &c_StageFloor},
-    {"DoorLeft", {-0.46f, 1.05f, 3.5f}, {0.9f, 2.1f, 0.05f}, &c_StageDoor},
-    {"DoorRight", {0.46f, 1.05f, 3.5f}, {0.9f, 2.1f, 0.05f}, &c_StageDoor},
-    {"FrameLeft", {-1.0f, 1.1f, 3.48f}, {0.12f, 2.3f, 0.1f}, &c_StageFrame},
-    {"FrameRight", {1.0f, 1.1f, 3.48f}, {0.12f, 2.3f, 0.1f}, &c_StageFrame},
-    {"FrameTop", {0, 2.25f, 3.48f}, {2.12f, 0.12f, 0.1f}, &c_StageFrame},
-    {"Indicator", {0, 2.55f, 3.5f}, {0.36f, 0.14f, 0.04f}, &c_StageIndicator},
-};
-
 void BuildBackdrop(Scene& scene) {
     SceneObject& stage = scene.CreateObject("Backdrop");
-    for (const Part& part : c_Stage) {
-        SceneObject& object = scene.CreateObject(part.name, stage);
-        object.GetTransform().SetLocalPosition(part.position);
-        object.AddComponent<platform::Renderer>(platform::Shape::Box, part.size,
-                                                std::vector<Material>{*part.material});
-    }
+    scene_models::CastNoShadows(scene_models::Show(scene, stage, scene_models::c_Stage, c_StageAt));
     SceneObject& arrow = scene.CreateObject("IndicatorArrow", stage);
     arrow.GetTransform().SetLocalPosition(c_IndicatorFace);
     arrow.GetTransform().SetLocalScale({0.001f, 0.001f, 0.001f});

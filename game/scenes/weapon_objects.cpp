@@ -9,7 +9,11 @@
 
 #include "game/floors/auto_return_pool.h"
 #include "game/player/viewer_controls.h"
+#include "game/scenes/impact_burst.h"
 #include "game/scenes/muzzle_flash_controller.h"
+#include "game/scenes/scene_models.h"
+#include "game/scenes/shell_case_controller.h"
+#include "game/scenes/weapon_effects_controller.h"
 #include "game/scenes/weapon_catalogue.h"
 #include "game/ui/ammo_display_controller.h"
 #include "game/weapons/weapon_controller.h"
@@ -19,10 +23,14 @@
 #include "platform/physics/box_collider.h"
 #include "platform/core/scene.h"
 #include "platform/gaze/gaze_reticle.h"
+#include "platform/core/log.h"
 #include "platform/gaze/gaze_target.h"
 #include "platform/gaze/instance_pool.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/render/light.h"
+#include "platform/ui/model_instance.h"
+#include "platform/ui/particle_emitter.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/text.h"
 
@@ -36,65 +44,32 @@ namespace {
 
 constexpr float c_ChainsawIdleVolume = 0.35f;
 
-// The look of one weapon: a grip and body, a barrel (or a blade) along +z,
-// and the muzzle at the barrel's end.
+// The flash's light: warm, bright and short-reaching.
+constexpr Color c_FlashLight{1.0f, 0.75f, 0.4f, 1};
+constexpr float c_FlashIntensity = 3.0f;
+constexpr float c_FlashRange = 4.0f;
+
+// How one weapon moves and sounds, and its paint in the lobby and the window;
+// its model is scene_models::c_Weapons's.
 struct WeaponLook {
     AnimatorContent::WeaponStyle clipStyle;
     SoundBank::WeaponStyle soundStyle;
     bool isLowEffect;
     Color colour;
-    Vector3 bodySize;
-    Shape barrelShape;
-    Vector3 barrelSize;
 };
 
+// The viewer's holster.
 constexpr Color c_Metal{0.25f, 0.26f, 0.28f, 1.0f};
 constexpr Color c_Leather{0.22f, 0.13f, 0.07f, 1.0f};
 
 // In weapon-ID order, as the catalogue lists the weapons.
 const std::array<WeaponLook, 6> c_Looks{{
-    {AnimatorContent::WeaponStyle::Handgun,
-     SoundBank::WeaponStyle::Handgun,
-     false,
-     {0.27f, 0.51f, 0.82f, 1},
-     {0.035f, 0.045f, 0.17f},
-     Shape::Cylinder,
-     {0.025f, 0.025f, 0.10f}},
-    {AnimatorContent::WeaponStyle::AssaultRifle,
-     SoundBank::WeaponStyle::AssaultRifle,
-     false,
-     {0.43f, 0.67f, 0.24f, 1},
-     {0.05f, 0.07f, 0.45f},
-     Shape::Cylinder,
-     {0.03f, 0.03f, 0.25f}},
-    {AnimatorContent::WeaponStyle::Shotgun,
-     SoundBank::WeaponStyle::Shotgun,
-     false,
-     {0.92f, 0.53f, 0.16f, 1},
-     {0.055f, 0.06f, 0.40f},
-     Shape::Cylinder,
-     {0.05f, 0.05f, 0.35f}},
-    {AnimatorContent::WeaponStyle::Blade,
-     SoundBank::WeaponStyle::Blade,
-     false,
-     {0.84f, 0.20f, 0.20f, 1},
-     {0.12f, 0.16f, 0.28f},
-     Shape::Box,
-     {0.02f, 0.08f, 0.45f}},
-    {AnimatorContent::WeaponStyle::Smg,
-     SoundBank::WeaponStyle::Smg,
-     true,
-     {0.61f, 0.33f, 0.82f, 1},
-     {0.045f, 0.06f, 0.26f},
-     Shape::Cylinder,
-     {0.025f, 0.025f, 0.12f}},
-    {AnimatorContent::WeaponStyle::Sniper,
-     SoundBank::WeaponStyle::Magnum,
-     false,
-     {0.88f, 0.76f, 0.20f, 1},
-     {0.04f, 0.05f, 0.20f},
-     Shape::Cylinder,
-     {0.035f, 0.035f, 0.18f}},
+    {AnimatorContent::WeaponStyle::Handgun, SoundBank::WeaponStyle::Handgun, false, {0.27f, 0.51f, 0.82f, 1}},
+    {AnimatorContent::WeaponStyle::AssaultRifle, SoundBank::WeaponStyle::AssaultRifle, false, {0.43f, 0.67f, 0.24f, 1}},
+    {AnimatorContent::WeaponStyle::Shotgun, SoundBank::WeaponStyle::Shotgun, false, {0.92f, 0.53f, 0.16f, 1}},
+    {AnimatorContent::WeaponStyle::Blade, SoundBank::WeaponStyle::Blade, false, {0.84f, 0.20f, 0.20f, 1}},
+    {AnimatorContent::WeaponStyle::Smg, SoundBank::WeaponStyle::Smg, true, {0.61f, 0.33f, 0.82f, 1}},
+    {AnimatorContent::WeaponStyle::Sniper, SoundBank::WeaponStyle::Magnum, false, {0.88f, 0.76f, 0.20f, 1}},
 }};
 
 // The magazine's screen over the front of the gun, in units of 0.4 mm,
@@ -114,12 +89,19 @@ platform::SceneObject& AmmoElement(platform::Scene& scene, const char* name, pla
     return object;
 }
 
-// "AmmoDisplay" under the model, just above the front half of its body: the
-// count, the word under it and the bar.
-void BuildAmmoDisplay(platform::Scene& scene, platform::SceneObject& model, const WeaponController& weapon,
-                      const Vector3& bodySize) {
-    auto& screen = AmmoElement(scene, "AmmoDisplay", model, {0, bodySize.y * 0.5f + 0.03f, bodySize.z * 0.2f},
-                               c_AmmoScreen);
+// The magazine's screen "AmmoScreen" under the model: the count, the word
+// under it and the bar. It sits where the model's own "AmmoDisplay" node is,
+// or else just above the front half of the model's body.
+void BuildAmmoDisplay(platform::Scene& scene, platform::SceneObject& model, const platform::ModelInstance& shown,
+                      const WeaponController& weapon) {
+    Vector3 at;
+    if (const platform::SceneObject* node = shown.Find("AmmoDisplay")) {
+        at = model.GetTransform().InverseTransformPoint(node->GetTransform().Position());
+    } else {
+        const auto [low, high] = scene_models::MeshBounds(*shown.GetModel());
+        at = {(low.x + high.x) * 0.5f, high.y + 0.03f, low.z + (high.z - low.z) * 0.7f};
+    }
+    auto& screen = AmmoElement(scene, "AmmoScreen", model, at, c_AmmoScreen);
     screen.GetTransform().SetLocalEulerAngles(c_AmmoTilt);
     screen.GetTransform().SetLocalScale(Vector3(c_AmmoUnit));
     screen.AddComponent<platform::Image>().SetColor(c_AmmoBacking);
@@ -142,28 +124,36 @@ const WeaponLook& LookOf(int weaponID) {
                                                                                                    : 0)];
 }
 
+using Burst = platform::ParticleEmitter::Burst;
+
 struct EffectLook {
     const char* name;
     float destroySec;
-    float size;
-    Color colour;
-    Color emission;
+    std::vector<Burst> bursts;
 };
 
-// Body, head and low effect, in pool order; each smaller than what it hits,
-// so that the head a player aims at stays in sight under its splash.
+// Blood, never glowing, in droplets that fall and a mist that spreads: dark
+// and matt, so that no splash reads as an enemy's glowing eye.
+Burst Droplets(int count, float speed, float size) {
+    return {.count = count, .speed = speed, .spread = 0.8f, .life = 0.45f, .size = size, .gravity = 9.8f,
+            .drag = 1.5f, .color = {0.26f, 0.015f, 0.015f, 1.0f}};
+}
+Burst Mist(int count, float size, float grow, float alpha) {
+    return {.count = count, .speed = 0.6f, .spread = 0.9f, .life = 0.4f, .size = size, .grow = grow,
+            .gravity = 0.0f, .drag = 3.0f, .color = {0.3f, 0.04f, 0.04f, alpha}};
+}
+
+// Body, head and low effect, in pool order: the head's a bigger, faster burst
+// with dark chunks and a wider mist.
 const std::array<EffectLook, 3> c_EffectLooks{{
-    {"BodyHitEffect", WeaponObjects::c_BodyEffectDestroySec, 0.09f, {0.70f, 0.05f, 0.05f, 1}, Color::Clear()},
+    {"BodyHitEffect", WeaponObjects::c_BodyEffectDestroySec, {Droplets(16, 3.0f, 0.03f), Mist(5, 0.1f, 0.4f, 0.35f)}},
     {"HeadHitEffect",
      WeaponObjects::c_HeadEffectDestroySec,
-     0.12f,
-     {0.90f, 0.10f, 0.05f, 1},
-     {0.4f, 0.05f, 0.0f, 1}},
-    {"LowHitEffect",
-     WeaponObjects::c_LowEffectDestroySec,
-     0.06f,
-     {1.0f, 0.6f, 0.2f, 1},
-     {0.8f, 0.4f, 0.1f, 1}},
+     {Droplets(32, 4.0f, 0.035f),
+      {.count = 10, .speed = 2.0f, .spread = 0.7f, .life = 0.6f, .size = 0.05f, .gravity = 9.8f, .drag = 1.0f,
+       .color = {0.28f, 0.02f, 0.02f, 1.0f}},
+      Mist(8, 0.14f, 0.9f, 0.4f)}},
+    {"LowHitEffect", WeaponObjects::c_LowEffectDestroySec, {Droplets(8, 1.8f, 0.03f), Mist(3, 0.08f, 0.3f, 0.45f)}},
 }};
 
 }  // namespace
@@ -192,15 +182,34 @@ platform::InstancePool& WeaponObjects::BuildMuzzleFlashPool(platform::Scene& sce
     pool.SetPrefab(
         [owner](platform::Scene& s) -> platform::SceneObject& {
             auto& flash = s.CreateObject("MuzzleFlash");
-            flash.AddComponent<Renderer>(
-                Shape::Sphere, Vector3(0.05f, 0.05f, 0.09f),
-                std::vector<Material>{{"MuzzleFlash", {1.0f, 0.85f, 0.4f, 0.9f}, {1.0f, 0.7f, 0.2f, 1.0f}}});
+            scene_models::CastNoShadows(platform::ModelInstance::Build(s, flash, scene_models::Get(scene_models::c_Flash)));
+            // The flash lights what is around the muzzle for as long as it shows.
+            auto& light = flash.AddComponent<platform::Light>(platform::Light::Type::Point);
+            light.SetColor(c_FlashLight);
+            light.SetIntensity(c_FlashIntensity);
+            light.SetRange(c_FlashRange);
             auto& self = flash.AddComponent<MuzzleFlashController>();
             self.SetPool(owner);
             self.SetDisplaySec(c_MuzzleFlashDisplaySec);
             return flash;
         },
         c_MuzzleFlashPrewarm);
+    return pool;
+}
+
+platform::InstancePool& WeaponObjects::BuildShellPool(platform::Scene& scene, platform::SceneObject& parent,
+                                                      int weaponID) {
+    auto& pool = scene.CreateObject(fmt::format("ShellPool{:02}", weaponID), parent)
+                     .AddComponent<platform::InstancePool>();
+    platform::InstancePool* owner = &pool;
+    pool.SetPrefab(
+        [owner](platform::Scene& s) -> platform::SceneObject& {
+            auto& shell = s.CreateObject("ShellCase");
+            scene_models::CastNoShadows(platform::ModelInstance::Build(s, shell, scene_models::Get(scene_models::c_Shell)));
+            shell.AddComponent<ShellCaseController>().SetPool(owner);
+            return shell;
+        },
+        c_ShellPrewarm);
     return pool;
 }
 
@@ -215,8 +224,8 @@ std::vector<platform::InstancePool*> WeaponObjects::BuildDamageEffectPools(platf
         pool.SetPrefab(
             [&look](platform::Scene& s) -> platform::SceneObject& {
                 auto& effect = s.CreateObject(look.name);
-                effect.AddComponent<Renderer>(Shape::Sphere, Vector3(look.size),
-                                              std::vector<Material>{{look.name, look.colour, look.emission}});
+                effect.AddComponent<platform::ParticleEmitter>(48);
+                effect.AddComponent<ImpactBurst>().SetBursts(look.bursts);
                 effect.AddComponent<AutoReturnPool>().SetDestroySec(look.destroySec);
                 return effect;
             },
@@ -226,9 +235,16 @@ std::vector<platform::InstancePool*> WeaponObjects::BuildDamageEffectPools(platf
     return pools;
 }
 
+const char* WeaponObjects::ModelFile(int weaponID) {
+    const int index = WeaponUtil::GetWeaponIndexForWeaponID(weaponID);
+    return scene_models::c_Weapons[static_cast<std::size_t>(
+        index >= 0 && index < static_cast<int>(scene_models::c_Weapons.size()) ? index : 0)];
+}
+
 platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int weaponID,
                                                   platform::SceneObject& parent,
-                                                  platform::InstancePool& muzzleFlashPool) {
+                                                  platform::InstancePool& muzzleFlashPool,
+                                                  platform::InstancePool* shellPool) {
     const WeaponLook& look = LookOf(weaponID);
     auto& weapon = scene.CreateObject(fmt::format("Weapon{:02}", weaponID), parent);
     weapon.SetActive(false);
@@ -236,30 +252,12 @@ platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int we
     // The clips pose the model, so the weapon object itself stays where the
     // gun container holds it.
     auto& model = scene.CreateObject("Model", weapon);
-    model.AddComponent<Renderer>(
-        Shape::Box, look.bodySize,
-        std::vector<Material>{{"WeaponBody", look.colour, Color::Clear(), 0.35f, 0.65f}});
-    auto& grip = scene.CreateObject("Grip", model);
-    grip.GetTransform().SetLocalPosition({0, -look.bodySize.y * 0.5f - 0.045f, -look.bodySize.z * 0.3f});
-    grip.GetTransform().SetLocalEulerAngles({-15.0f, 0, 0});
-    grip.AddComponent<Renderer>(Shape::Box, Vector3(look.bodySize.x * 0.9f, 0.10f, 0.04f),
-                                std::vector<Material>{{"WeaponGrip", c_Metal, Color::Clear()}});
-    auto& barrel = scene.CreateObject("Barrel", model);
-    const float barrelCentre = look.bodySize.z * 0.5f + look.barrelSize.z * 0.5f;
-    barrel.GetTransform().SetLocalPosition({0, look.bodySize.y * 0.2f, barrelCentre});
-    // A cylinder is round across x and z: the barrel's length along z is its
-    // height, turned forward.
-    Vector3 barrelSize = look.barrelSize;
-    if (look.barrelShape == Shape::Cylinder) {
-        barrel.GetTransform().SetLocalEulerAngles({90, 0, 0});
-        barrelSize = {look.barrelSize.x, look.barrelSize.z, look.barrelSize.y};
+    const platform::ModelInstance shown = platform::ModelInstance::Build(scene, model, scene_models::Get(ModelFile(weaponID)));
+    platform::SceneObject* muzzle = shown.Find("Muzzle");
+    if (!muzzle) {
+        muzzle = &scene.CreateObject("Muzzle", model);
+        platform::Log::Warning(fmt::format("{} has no node \"Muzzle\"; shots leave from its grip", ModelFile(weaponID)));
     }
-    barrel.AddComponent<Renderer>(
-        look.barrelShape, barrelSize,
-        std::vector<Material>{{"WeaponBarrel", c_Metal, Color::Clear(), 0.8f, 0.6f}});
-    auto& muzzle = scene.CreateObject("Muzzle", model);
-    muzzle.GetTransform().SetLocalPosition(
-        {0, look.bodySize.y * 0.2f, barrelCentre + look.barrelSize.z * 0.5f});
 
     auto& animation = weapon.AddComponent<platform::ClipAnimation>();
     AnimatorContent::AddWeaponClips(animation, AnimatorContent::WeaponClips(look.clipStyle));
@@ -267,13 +265,13 @@ platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int we
 
     const SoundBank& sounds = SoundBank::Get();
     auto& controller = weapon.AddComponent<WeaponController>();
-    controller.SetMuzzlePosition(&muzzle);
+    controller.SetMuzzlePosition(muzzle);
     controller.SetMuzzleFlashPool(&muzzleFlashPool);
     controller.SetAudioClips(sounds.Ready(look.soundStyle), sounds.Reload(look.soundStyle),
                              sounds.Shot(look.soundStyle));
     controller.SetIsShotgun(WeaponCatalogue::IsShotgun(weaponID));
     controller.SetIsLowEffect(look.isLowEffect);
-    BuildAmmoDisplay(scene, model, controller, look.bodySize);
+    BuildAmmoDisplay(scene, model, shown, controller);
     platform::AudioMixerGroup* group = MixerContent::GroupIn(scene, MixerContent::Group::Weapon);
     weapon.AddComponent<RoutedSources>().SetGroup(group);
     if (look.soundStyle == SoundBank::WeaponStyle::Blade) {
@@ -285,6 +283,17 @@ platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int we
         idle.SetVolume(c_ChainsawIdleVolume);
         idle.SetOutputGroup(group);
         idle.SetPlayOnStart(true);
+    }
+
+    auto& effects = weapon.AddComponent<WeaponEffectsController>();
+    if (platform::SceneObject* ejector = shown.Find("Ejector"); ejector && shellPool)
+        effects.SetShells(shellPool, ejector);
+    if (platform::SceneObject* chain = shown.Find("Chain")) {
+        if (auto* renderer = chain->GetComponent<Renderer>()) {
+            const auto& materials = renderer->Materials();
+            for (std::size_t i = 0; i < materials.size(); ++i)
+                if (materials[i].name == "Chain") effects.SetChain(renderer, static_cast<int>(i));
+        }
     }
     return weapon;
 }
@@ -342,7 +351,9 @@ WeaponObjects::GunRig WeaponObjects::BuildGunRig(platform::Scene& scene, const G
     result.weaponList.reserve(static_cast<std::size_t>(count));
     for (int id = 1; id <= count; ++id) {
         platform::InstancePool& flashes = BuildMuzzleFlashPool(scene, effects, id);
-        result.weaponList.push_back(&BuildWeapon(scene, id, *result.gunContainer, flashes));
+        platform::InstancePool* shells =
+            scene_models::Get(ModelFile(id))->FindNode("Ejector") >= 0 ? &BuildShellPool(scene, effects, id) : nullptr;
+        result.weaponList.push_back(&BuildWeapon(scene, id, *result.gunContainer, flashes, shells));
     }
     return result;
 }

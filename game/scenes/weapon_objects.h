@@ -1,11 +1,16 @@
 // The weapon objects of the main scene and their effect pools.
 //
 // Each catalogue weapon gets an object with its clips ("Ready", "Reload",
-// "Fire" in the weapon's style), its three sounds, a model of primitive
-// shapes that the clips pose, a muzzle point, a WeaponController wired to a
-// muzzle-flash pool of its own, and on the model the magazine's screen
-// "AmmoDisplay" (AmmoDisplayController). The hit effects come from three shared
-// pools (body, head, low effect), each effect carrying an AutoReturnPool.
+// "Fire" in the weapon's style), its three sounds, its model (a file of its
+// own) that the clips pose, with the model's "Muzzle" node as the muzzle
+// point, a WeaponController wired to a muzzle-flash pool of its own (a glowing
+// flash with a brief light) and, where the model has an "Ejector", a pool of
+// shell cases that a WeaponEffectsController throws out at every shot, and
+// the magazine's screen "AmmoScreen" (AmmoDisplayController), at the model's
+// "AmmoDisplay" node. The hit effects come from three shared pools (body,
+// head, low effect): sprays of blood (ImpactBurst on a ParticleEmitter), each
+// effect carrying an AutoReturnPool; the marks on walls and floors are
+// ImpactEffects'.
 // The gun rig puts the six weapons in a gun container under a
 // WeaponMovementController.
 #pragma once
@@ -38,6 +43,7 @@ public:
     static constexpr float c_MuzzleFlashDisplaySec = 0.05f;
     static constexpr int c_MuzzleFlashPrewarm = 3;
     static constexpr int c_DamageEffectPrewarm = 8;
+    static constexpr int c_ShellPrewarm = 12;
 
     // How each catalogue weapon looks, sounds and hits.
     static AnimatorContent::WeaponStyle ClipStyle(int weaponID);
@@ -46,20 +52,26 @@ public:
     static bool IsLowEffect(int weaponID);
     // The weapon's paint, the same on its displays in the lobby and its parts' pictures.
     static platform::Color Colour(int weaponID);
+    // The weapon's model file, under the assets folder.
+    static const char* ModelFile(int weaponID);
 
     // A pool of muzzle flashes that give themselves back after
     // c_MuzzleFlashDisplaySec, on a new object "MuzzleFlashPoolNN" under `parent`.
     static platform::InstancePool& BuildMuzzleFlashPool(platform::Scene& scene, platform::SceneObject& parent,
                                                         int weaponID);
+    // A pool of the weapon's shell cases, "ShellPoolNN" under `parent`.
+    static platform::InstancePool& BuildShellPool(platform::Scene& scene, platform::SceneObject& parent,
+                                                  int weaponID);
     // The body, head and low-effect hit pools, in the order the weapon indexes
     // them, on new objects under `parent`.
     static std::vector<platform::InstancePool*> BuildDamageEffectPools(platform::Scene& scene,
                                                                        platform::SceneObject& parent);
     // The weapon object "WeaponNN" under `parent`, built inactive: the run
-    // driver activates the equipped one.
+    // driver activates the equipped one. `shellPool` may be null.
     static platform::SceneObject& BuildWeapon(platform::Scene& scene, int weaponID,
                                               platform::SceneObject& parent,
-                                              platform::InstancePool& muzzleFlashPool);
+                                              platform::InstancePool& muzzleFlashPool,
+                                              platform::InstancePool* shellPool = nullptr);
 
     struct GunRigSetup {
         platform::Transform* camera = nullptr;

@@ -7,8 +7,8 @@
 // runs dry, shows "∞".
 //
 // The screen hangs on the weapon's model, so it moves with the gun's kick
-// and reload, under the object "AmmoDisplay" (where a weapon model keeps the
-// node for it). Held in the left hand, where the weapon rig is mirrored, it
+// and reload, as the object "AmmoScreen" (where the weapon model's node
+// "AmmoDisplay" is). Held in the left hand, where the weapon rig is mirrored, it
 // turns itself back so that it still reads.
 //
 // It follows its weapon's shots and reloads as they happen, and the reload's

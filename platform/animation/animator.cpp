@@ -10,6 +10,7 @@
 #include "platform/animation/live_list.h"
 #include "platform/animation/name_hash.h"
 #include "platform/core/log.h"
+#include "platform/data/data_error.h"
 
 namespace platform {
 namespace {
@@ -87,6 +88,14 @@ void Animator::Rebind() {
     m_Layers.resize(layers.size());
     for (std::size_t i = 0; i < layers.size(); ++i)
         m_Layers[i] = LayerPlayback{layers[i].defaultState, 0.0, true, 0};
+    m_FadeFrom = -1;
+}
+
+void Animator::SetSkeleton(ModelPtr model, SceneObject& root) {
+    if (!m_Controller) throw DataError(GetObject().Path() + ": an animator needs its controller before a skeleton");
+    m_Skeleton.Bind(std::move(model), root, *m_Controller);
+    m_FadeFrom = -1;
+    ApplySkeleton(0.0);
 }
 
 void Animator::OnEnable() {
@@ -206,6 +215,13 @@ bool Animator::EvaluateTransition(const AnimatorController::Layer& layer, LayerP
         for (const auto& c : t.conditions)
             if (c.mode == AnimatorController::ConditionMode::Trigger)
                 m_Values[static_cast<std::size_t>(c.parameter)] = 0;
+        if (&playback == &m_Layers.front()) {
+            // The skeleton blends from where the state left it.
+            m_FadeFrom = t.fade > 0.0f ? playback.state : -1;
+            m_FadeFromTime = playback.time;
+            m_FadeElapsed = 0.0f;
+            m_FadeLength = t.fade;
+        }
         playback = LayerPlayback{t.to, 0.0, true, 0};
         return true;
     };
@@ -291,6 +307,27 @@ void Animator::ApplyPose() {
     m_PoseApplied = posed;
 }
 
+void Animator::ApplySkeleton(double delta) {
+    if (!m_Skeleton.IsBound() || m_Layers.empty()) return;
+    const auto& states = m_Controller->Layers().front().states;
+    const auto at = [&](int index, double time) {
+        const auto& state = states[static_cast<std::size_t>(index)];
+        const double n = Normalised(state, time);
+        return static_cast<float>(state.loop ? Wrapped(n) : std::clamp(n, 0.0, 1.0));
+    };
+    const LayerPlayback& playback = m_Layers.front();
+    float weight = 1.0f;
+    if (m_FadeFrom >= 0) {
+        const auto& from = states[static_cast<std::size_t>(m_FadeFrom)];
+        m_FadeFromTime += delta * m_Speed * from.speed;
+        m_FadeElapsed += static_cast<float>(delta) * m_Speed;
+        weight = m_FadeLength > 0 ? m_FadeElapsed / m_FadeLength : 1.0f;
+        if (weight >= 1.0f) m_FadeFrom = -1;
+    }
+    m_Skeleton.Apply(playback.state, at(playback.state, playback.time), m_FadeFrom,
+                     m_FadeFrom >= 0 ? at(m_FadeFrom, m_FadeFromTime) : 0.0f, weight);
+}
+
 void Animator::DeliverRootMotion(const AnimatorController::State& state, double from, double to) {
     // Clip seconds played this frame; a non-looping clip holds its last frame.
     const double length = state.length;
@@ -338,6 +375,7 @@ void Animator::Advance(float deltaSeconds) {
     }
     if (generation != m_Generation) return;
     ApplyPose();
+    ApplySkeleton(deltaSeconds);
     DeliverRootMotion(*rootState, rootFrom, rootTo);
 }
 

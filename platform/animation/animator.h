@@ -36,6 +36,12 @@
 // the target at a child of such an object, or at the object itself when
 // nothing else moves it.
 //
+// A model's skeleton (SetSkeleton) is posed from layer 0: each state may
+// name a skeletal clip of the model, which plays stretched over the state's
+// length (looping with it, or holding its last pose), and a transition with a
+// fade blends the joints from the state left, still playing on, to the one
+// entered over that many seconds. See SkeletonPose.
+//
 // Normalised time, as GetCurrentStateInfo reports it, is time / clip length.
 // For a non-looping state it keeps growing past 1 once the clip has played
 // through (so "has it finished" reads normalizedTime >= 1); for a looping one
@@ -58,6 +64,7 @@
 #include <vector>
 
 #include "platform/animation/animator_controller.h"
+#include "platform/animation/skeleton_pose.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
@@ -107,6 +114,12 @@ public:
     const Vector3& RootPosition() const { return m_RootPosition; }
     const Quaternion& RootRotation() const { return m_RootRotation; }
 
+    // Binds the joints of `model` below `root` (the objects a ModelInstance
+    // made) to the controller's clips; a DataError names what is missing.
+    // Set the controller first.
+    void SetSkeleton(ModelPtr model, SceneObject& root);
+    const SkeletonPose& Skeleton() const { return m_Skeleton; }
+
     // The object that state curves pose; null: none. Its current local pose
     // becomes the rest pose. A target that is destroyed is no longer posed.
     void SetPoseTarget(SceneObject* target);
@@ -149,6 +162,7 @@ private:
     // False when an event handler deactivated or reset the animator.
     bool FireEvents(const AnimatorController::State& state, double from, double to, bool entered);
     void ApplyPose();
+    void ApplySkeleton(double delta);
     void DeliverRootMotion(const AnimatorController::State& state, double from, double to);
     Transform* PoseTarget() const;
 
@@ -161,6 +175,14 @@ private:
     std::uint32_t m_Generation = 0;  // bumped by every reset
     Vector3 m_RootPosition{0, 0, 0};
     Quaternion m_RootRotation{1, 0, 0, 0};
+
+    SkeletonPose m_Skeleton;
+    // The cross-fade of layer 0's skeleton: the state left, its time, and how
+    // far the fade has come.
+    int m_FadeFrom = -1;
+    double m_FadeFromTime = 0;
+    float m_FadeElapsed = 0;
+    float m_FadeLength = 0;
 
     Ref<SceneObject> m_PoseTarget;
     bool m_HasRestPose = false;

@@ -157,6 +157,14 @@ AnimatorController::TransitionBuilder& AnimatorController::TransitionBuilder::Ex
     return *this;
 }
 
+AnimatorController::TransitionBuilder& AnimatorController::TransitionBuilder::Fade(float seconds) {
+    if (!(seconds >= 0.0f))
+        throw DataError(fmt::format("{}, transition {}: fade {} must not be negative",
+                                    m_C.Where(m_C.m_Layers[static_cast<std::size_t>(m_Layer)]), m_Index, seconds));
+    m_C.m_Layers[static_cast<std::size_t>(m_Layer)].transitions[static_cast<std::size_t>(m_Index)].fade = seconds;
+    return *this;
+}
+
 AnimatorController::TransitionBuilder& AnimatorController::TransitionBuilder::CanTransitionToSelf(bool can) {
     m_C.m_Layers[static_cast<std::size_t>(m_Layer)]
         .transitions[static_cast<std::size_t>(m_Index)]

@@ -12,11 +12,13 @@
 //                factor, a root-motion velocity (local units per second of
 //                clip time; +z is the object's forward) and angular velocity
 //                (degrees per second about up), events at normalised times,
-//                and optionally a transform curve for the animated transform
+//                optionally a transform curve for the animated transform, and
+//                the name of a skeletal clip that poses a model's joints
 //   transitions  from one state, or from any state, to another, when every
 //                condition holds (a boolean equals true or false, a trigger is
 //                set) and, with an exit time, once the source state's
-//                normalised time has reached it; the first state added to a
+//                normalised time has reached it, with a cross-fade time for a
+//                skeleton's pose; the first state added to a
 //                layer is its initial state unless SetDefaultState says
 //                otherwise
 //
@@ -60,6 +62,13 @@ public:
         float speed = 1.0f;  // the state's own factor, multiplied by the animator's speed
         Vector3 rootVelocity{0, 0, 0};
         float angularVelocity = 0;  // degrees per second about the object's up axis
+        // The skeletal clip of the animator's model that the state plays,
+        // stretched over the state's length; empty: none (see Animator::SetSkeleton).
+        std::string clip = {};
+        // The part of the clip the state plays, as fractions of its length
+        // (from equal to to: a still pose, such as a fall's last).
+        float clipFrom = 0.0f;
+        float clipTo = 1.0f;
     };
     struct State : StateDesc {
         std::uint32_t nameHash = 0;
@@ -84,6 +93,9 @@ public:
         float exitTime = 1.0f;
         // Any-state transitions skip the state they lead to unless this is set.
         bool canTransitionToSelf = false;
+        // Seconds over which a skeleton's pose blends from the state left to
+        // the state entered (the states themselves change at once).
+        float fade = 0.0f;
     };
 
     struct Layer {
@@ -103,6 +115,8 @@ public:
         // Fires only once the source state's normalised time has reached `normalizedTime`.
         TransitionBuilder& ExitTime(float normalizedTime = 1.0f);
         TransitionBuilder& CanTransitionToSelf(bool can = true);
+        // Cross-fades a skeleton's pose over `seconds` of game time.
+        TransitionBuilder& Fade(float seconds);
 
     private:
         friend class AnimatorController;

@@ -300,7 +300,13 @@ void DesktopFrontEnd::Present() {
         m_Render.DrawCaption(m_LookHint, m_Screen);
     }
     m_Window.Swap();
-    m_Work.Add(Seconds(FramePacer::Clock::now() - m_FrameStart));
+    const double work = Seconds(FramePacer::Clock::now() - m_FrameStart);
+    m_Work.Add(work);
+    // The frames' own spacing tells a late frame from one that waited for vsync.
+    const double interval =
+        m_PreviousFrameStart.time_since_epoch().count() != 0 ? Seconds(m_FrameStart - m_PreviousFrameStart) : 0.0;
+    m_PreviousFrameStart = m_FrameStart;
+    m_Render.ReportFrame(work, m_Pacer.Period(), interval);
     if (!m_FirstFrameSeconds) {
         m_FirstFrameSeconds = Seconds(FramePacer::Clock::now() - m_Context->started);
         Log::Info(

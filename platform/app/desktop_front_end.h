@@ -111,6 +111,7 @@ private:
     std::optional<double> m_FirstFrameSeconds;
     std::uint64_t m_FrameAudioStart = 0;
     FramePacer::Clock::time_point m_FrameStart{};
+    FramePacer::Clock::time_point m_PreviousFrameStart{};
     bool m_MarkPending = false;
     FramePacer::Clock::time_point m_MarkFrameStart{};
     TimingHistogram m_Latency;

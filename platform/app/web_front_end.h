@@ -8,7 +8,7 @@
 // animation frames, or the session's while one runs. A run from the page's
 // test interface (a script, autoplay or a frame count: the page passes
 // --headless) has the fixed frame time of a headless run and plays as many
-// frames as fit in 50 ms of each callback, drawing a few times a second; it has no
+// frames as fit in 50 ms of each callback, drawing once a second; it has no
 // sound and nothing pauses it, so its trace is the native headless run's.
 //
 // Otherwise, as the desktop: a hidden tab pauses ("PAUSED", silence) and
@@ -64,7 +64,7 @@ public:
     // A scripted run plays this long in each of the browser's callbacks and
     // draws at most this often.
     static constexpr double c_BatchSeconds = 0.05;
-    static constexpr double c_DrawIntervalMs = 250;
+    static constexpr double c_DrawIntervalMs = 1000;
 
     explicit WebFrontEnd(const Options& options);
     ~WebFrontEnd() override;

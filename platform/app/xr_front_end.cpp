@@ -202,11 +202,13 @@ void XrFrontEnd::PushTouchpad(bool held) {
 
 double XrFrontEnd::FrameTime(const double*) {
     if (!m_Session->BeginFrame()) return Time::c_MaxFrameSeconds;
+    m_WorkStart = std::chrono::steady_clock::now();
     const XrTime display = m_Session->DisplayTime();
     double seconds = m_LastDisplayTime != 0 ? static_cast<double>(display - m_LastDisplayTime) * 1e-9
                                             : static_cast<double>(m_Session->DisplayPeriod()) * 1e-9;
     m_LastDisplayTime = display;
     m_FrameTimes.Add(seconds);
+    m_FrameInterval = seconds;
     seconds = std::clamp(seconds, Time::c_MinFrameSeconds, Time::c_MaxFrameSeconds);
     m_Controllers->Update(*m_Session);
     ApplyTracking();
@@ -321,6 +323,10 @@ void XrFrontEnd::ShowWindow() {
 
 void XrFrontEnd::Present() {
     DrawFrame();
+    // The guard weighs the frame's work, from the runtime's go to the eyes
+    // handed back, against the headset's period.
+    m_Render.ReportFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - m_WorkStart).count(),
+                         static_cast<double>(m_Session->DisplayPeriod()) * 1e-9, m_FrameInterval);
     ShowWindow();
 }
 

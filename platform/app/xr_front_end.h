@@ -36,6 +36,8 @@
 //   desktop; the menu's recentre makes the head's place and turn the rig's.
 #pragma once
 
+#include <chrono>
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -138,6 +140,8 @@ private:
     int m_EyeDrawCalls[2] = {0, 0};
     const int m_MenuKey = *Keyboard::KeyIndex(PlayControls::c_MenuKey);
     TimingHistogram m_FrameTimes;
+    std::chrono::steady_clock::time_point m_WorkStart{};
+    double m_FrameInterval = 0;  // between the last two predicted display times
     // Kept for the measurements once the session is gone.
     HeadsetSession::Stats m_SessionStats;
     std::array<int, 2> m_EyeSize{0, 0};

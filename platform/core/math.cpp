@@ -67,6 +67,15 @@ Quaternion Slerp(const Quaternion& from, const Quaternion& to, float t) {
     return glm::normalize(glm::slerp(from, target, t));
 }
 
+Quaternion Nlerp(const Quaternion& from, const Quaternion& to, float t) {
+    t = Clamp01(t);
+    const float sign = glm::dot(from, to) < 0 ? -1.0f : 1.0f;
+    const Quaternion q(from.w + (to.w * sign - from.w) * t, from.x + (to.x * sign - from.x) * t,
+                       from.y + (to.y * sign - from.y) * t, from.z + (to.z * sign - from.z) * t);
+    const float length = std::sqrt(glm::dot(q, q));
+    return length > 0 ? Quaternion(q.w / length, q.x / length, q.y / length, q.z / length) : from;
+}
+
 float DeltaAngle(float from, float to) {
     float d = std::fmod(to - from, 360.0f);
     if (d > 180.0f) d -= 360.0f;

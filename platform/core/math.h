@@ -54,6 +54,10 @@ Vector3 ToEuler(const Quaternion& q);
 Quaternion LookRotation(const Vector3& direction, const Vector3& up = Vector3(0, 1, 0));
 // Spherical interpolation along the shorter arc; t is clamped to [0, 1].
 Quaternion Slerp(const Quaternion& from, const Quaternion& to, float t);
+// Normalised linear interpolation along the shorter arc, t clamped to
+// [0, 1]: close to Slerp for nearby rotations, with no transcendental
+// function (an animation's keys and cross-fades).
+Quaternion Nlerp(const Quaternion& from, const Quaternion& to, float t);
 // Interpolates an angle in degrees the short way round; t is clamped to [0, 1].
 float LerpAngle(float from, float to, float t);
 // Wraps an angle difference into (-180, 180].

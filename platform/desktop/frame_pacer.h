@@ -35,6 +35,8 @@ public:
     Clock::time_point FrameStart() const { return m_Last; }
     // The measured intervals between frame starts, before clamping.
     const TimingHistogram& Intervals() const { return m_Intervals; }
+    // The display's refresh period, seconds.
+    double Period() const { return m_Period; }
 
 private:
     double m_Period = 1.0 / 60.0;

@@ -3,8 +3,6 @@
 #include "platform/render/gl_api.h"
 #include <fmt/format.h>
 
-#include "platform/render/shader_sources.h"
-
 namespace platform {
 namespace {
 
@@ -16,10 +14,22 @@ std::string ShaderLog(GLuint shader) {
     return log;
 }
 
-GLuint Compile(GLenum type, const char* source, std::string& error) {
+// The one difference between the two dialects the sources are written for:
+// desktop GLSL 3.30 core and GLSL ES 3.00 (WebGL 2), which wants precisions.
+const char* Preamble() {
+    if (gl::IsDesktop()) return "#version 330 core\n";
+    return "#version 300 es\n"
+           "precision highp float;\n"
+           "precision highp int;\n"
+           "precision highp sampler2D;\n"
+           "precision highp usampler2D;\n"
+           "precision highp sampler2DShadow;\n";
+}
+
+GLuint Compile(GLenum type, const char* source, const char* defines, std::string& error) {
     const GLuint shader = glCreateShader(type);
-    const char* const parts[] = {shaders::c_Preamble, source};
-    glShaderSource(shader, 2, parts, nullptr);
+    const char* parts[] = {Preamble(), defines, source};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -43,15 +53,15 @@ void GlProgram::Release() {
 }
 
 bool GlProgram::Build(const char* name, const char* vertexSource, const char* fragmentSource,
-                      std::string& error) {
+                      std::string& error, const char* defines) {
     Release();
     std::string log;
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, log);
+    const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, defines, log);
     if (!vertex) {
         error = fmt::format("the {} vertex shader does not compile: {}", name, log);
         return false;
     }
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource, log);
+    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource, defines, log);
     if (!fragment) {
         glDeleteShader(vertex);
         error = fmt::format("the {} fragment shader does not compile: {}", name, log);

@@ -12,10 +12,10 @@ public:
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
 
-    // Compiles and links sources written without their version line (the
-    // dialect's preamble goes in front, see shader_sources.h); false with the
-    // compiler's log in `error`.
-    bool Build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error);
+    // Compiles and links; false with the compiler's log in `error`.
+    // `defines` (lines of #define) go after the version line into both stages.
+    bool Build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error,
+               const char* defines = "");
     void Release();
 
     unsigned Id() const { return m_Program; }

@@ -26,6 +26,8 @@ public:
     void SetRange(float metres) { m_Range = metres; }
     float SpotAngle() const { return m_SpotAngle; }
     void SetSpotAngle(float degrees) { m_SpotAngle = degrees; }
+    bool Shadows() const { return m_Shadows; }
+    void SetShadows(bool on) { m_Shadows = on; }
 
 private:
     Type m_Type = Type::Point;
@@ -33,6 +35,7 @@ private:
     float m_Intensity = 1.0f;
     float m_Range = 10.0f;
     float m_SpotAngle = 30.0f;
+    bool m_Shadows = false;
 };
 
 }  // namespace platform

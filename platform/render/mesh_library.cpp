@@ -171,30 +171,28 @@ MeshData Build(Shape shape) {
     return Box();
 }
 
-void FloatAttribute(GLuint location, GLint size, std::size_t stride, std::size_t offset, GLuint divisor) {
+}  // namespace
+
+void FloatAttribute(unsigned location, int size, std::size_t stride, std::size_t offset, unsigned divisor) {
     glEnableVertexAttribArray(location);
     glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
                           reinterpret_cast<const void*>(offset));
     glVertexAttribDivisor(location, divisor);
 }
 
-// Instance attributes: locations 3 to 13 as the mesh program reads them.
-void InstanceAttributes(std::size_t firstInstance) {
+void BindInstanceAttributes(std::size_t firstInstance) {
     const std::size_t stride = sizeof(MeshInstance);
     const std::size_t base = firstInstance * stride;
     for (GLuint column = 0; column < 4; ++column)
         FloatAttribute(3 + column, 4, stride,
                        base + offsetof(MeshInstance, model) + column * 4 * sizeof(float), 1);
-    for (GLuint column = 0; column < 3; ++column)
-        FloatAttribute(7 + column, 3, stride,
-                       base + offsetof(MeshInstance, normal) + column * 3 * sizeof(float), 1);
     FloatAttribute(10, 4, stride, base + offsetof(MeshInstance, color), 1);
     FloatAttribute(11, 4, stride, base + offsetof(MeshInstance, emission), 1);
     FloatAttribute(12, 4, stride, base + offsetof(MeshInstance, scale), 1);
     FloatAttribute(13, 4, stride, base + offsetof(MeshInstance, surface), 1);
+    FloatAttribute(15, 4, stride, base + offsetof(MeshInstance, uv), 1);
 }
 
-}  // namespace
 
 MeshLibrary::~MeshLibrary() {
     Release();
@@ -222,7 +220,7 @@ void MeshLibrary::Create(unsigned instanceBuffer) {
                      data.indices.data(), GL_STATIC_DRAW);
         mesh.indexCount = static_cast<int>(data.indices.size());
         glBindBuffer(GL_ARRAY_BUFFER, m_InstanceBuffer);
-        InstanceAttributes(0);
+        BindInstanceAttributes(0);
     }
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -240,7 +238,7 @@ void MeshLibrary::Release() {
 void MeshLibrary::Bind(Shape shape, std::size_t firstInstance) const {
     glBindVertexArray(m_Meshes[Index(shape)].vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_InstanceBuffer);
-    InstanceAttributes(firstInstance);
+    BindInstanceAttributes(firstInstance);
 }
 
 }  // namespace platform

@@ -18,15 +18,22 @@ namespace platform {
 
 inline constexpr int c_ShapeCount = 5;
 
-// One drawn renderer, laid out as the mesh program's instance attributes.
+// One drawn renderer, laid out as the mesh program's instance attributes
+// (locations 3 to 6, 10 to 13 and 15; the shader makes the normals' matrix from
+// the model matrix itself).
 struct MeshInstance {
     float model[16];    // world matrix, column-major, without the size
-    float normal[9];    // inverse transpose of the matrix's 3x3, column-major
     float color[4];     // sRGB colour and opacity
     float emission[4];  // sRGB emission, w its strength
     float scale[4];     // unit-mesh scale per axis; w the capsule's straight length
-    float surface[4];   // metallic, smoothness, pattern, unused
+    float surface[4];   // metallic, smoothness, pattern, first bone (-1: not skinned)
+    float uv[4];        // xy added to the texture coordinates
 };
+
+// Points the instance attributes of the bound vertex array at the instance
+// buffer bound to GL_ARRAY_BUFFER, from `firstInstance` on.
+void BindInstanceAttributes(std::size_t firstInstance);
+void FloatAttribute(unsigned location, int size, std::size_t stride, std::size_t offset, unsigned divisor);
 
 class MeshLibrary {
 public:

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -22,6 +23,7 @@
 #include "platform/render/graphics_context.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_library.h"
+#include "platform/render/model_meshes.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/render_target.h"
 #include "platform/render/scene_gatherer.h"
@@ -29,6 +31,7 @@
 #include "platform/render/shader_sources.h"
 #include "platform/render/sprite_textures.h"
 #include "platform/render/text_cache.h"
+#include "platform/ui/particle_emitter.h"
 #include "platform/ui/renderer.h"
 
 namespace platform {
@@ -80,6 +83,21 @@ GLuint BindTarget(const RenderTarget& target) {
     return static_cast<GLuint>(previous);
 }
 
+// The six planes of a view's frustum (xyz inwards, w the offset), from its
+// view-projection matrix.
+using Planes = std::array<glm::vec4, 6>;
+void FrustumPlanes(const glm::mat4& m, Planes& planes) {
+    const auto row = [&](int i) { return glm::vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    planes = {row(3) + row(0), row(3) - row(0), row(3) + row(1), row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+    for (glm::vec4& p : planes)
+        p /= glm::length(glm::vec3(p));
+}
+bool Outside(const Planes& planes, const Vector3& centre, float radius) {
+    for (const glm::vec4& p : planes)
+        if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return true;
+    return false;
+}
+
 }  // namespace
 
 class RenderSystem::Impl {
@@ -96,47 +114,117 @@ public:
     bool reportedError = false;
     Ref<Camera> mainCamera;
     const Scene* mainCameraScene = nullptr;
+    float renderScale = 1.0f;
 
 private:
-    // Opaque instances are grouped by shape and by whether their matrix
-    // mirrors (which turns their triangles the other way round).
-    static constexpr std::size_t c_Buckets = c_ShapeCount * 2;
-    static std::size_t Bucket(Shape shape, bool mirrored) {
-        return MeshLibrary::Index(shape) * 2 + (mirrored ? 1 : 0);
+    // One drawn surface: a renderer's shape, or one primitive of its model
+    // mesh, with its material's maps. Surfaces that share a mesh, maps and
+    // facing are drawn as one instanced run.
+    struct Draw {
+        const ModelMeshes::Primitive* primitive;  // null: a shape
+        Shape shape;
+        bool mirrored;
+        bool cull;
+        bool shadows;
+        float cutoff;       // alpha cut-off, negative for none
+        float normalScale;  // 0: no normal map
+        unsigned maps[4];   // base colour, metal and roughness, normals, emission
+        float distance;
+        MeshInstance instance;
+    };
+    static bool SameMesh(const Draw& a, const Draw& b) {
+        return a.primitive == b.primitive && a.shape == b.shape && a.mirrored == b.mirrored && a.cull == b.cull;
     }
-    struct SeeThrough {
-        float distance;
-        std::size_t bucket;
-        MeshInstance instance;
+    static bool SameRun(const Draw& a, const Draw& b) {
+        return SameMesh(a, b) && a.cutoff == b.cutoff && a.normalScale == b.normalScale &&
+               std::equal(std::begin(a.maps), std::end(a.maps), std::begin(b.maps));
+    }
+    static bool RunBefore(const Draw& a, const Draw& b) {
+        const auto key = [](const Draw& d) {
+            return std::make_tuple(d.primitive, d.shape, d.mirrored, d.cull, d.maps[0], d.maps[1], d.maps[2],
+                                   d.maps[3], d.cutoff, d.normalScale);
+        };
+        const auto ka = key(a), kb = key(b);
+        if (ka != kb) return ka < kb;
+        return a.distance < b.distance;
+    }
+
+    // A light that throws a shadow this pass: its map's matrix and rectangle.
+    struct ShadowMap {
+        const Light* light;
+        glm::mat4 viewProjection;
+        glm::mat4 lookup;  // world to the atlas's texture coordinates and depth
+        Planes planes;
     };
-    struct Solid {
-        float distance;
-        MeshInstance instance;
-    };
+    // The pass's frustum: what lies outside it (and outside every shadow
+    // map's) is left out of the pass.
+    Planes viewPlanes{};
 
     void BuildInstances(const Vector3& eye);
-    void DrawMeshes(const glm::mat4& viewProjection, const Vector3& eye, Stats& stats);
+    void AddRenderer(const Renderer& renderer, const Vector3& eye);
+    void AddParticles(const ParticleEmitter& emitter, const Vector3& eye);
+    void UploadInstances();
     void SetLights(const Vector3& eye);
+    void DrawShadows(Stats& stats);
+    void DrawMeshes(const glm::mat4& viewProjection, const Vector3& eye, bool tonemapHere, Stats& stats);
+    void DrawRun(const Draw& first, std::size_t firstInstance, std::size_t count, bool withMaps, Stats& stats);
+    bool PrepareSceneTarget(int width, int height);
+    void DrawBloomAndComposite(const RenderTarget& target, int width, int height, Stats& stats);
     void DrawCanvases(const glm::mat4& viewProjection, const PassView& view, int targetHeight, Stats& stats);
     void DrawBatches(const std::vector<CanvasPainter::Vertex>& vertices,
                      const std::vector<CanvasPainter::Batch>& batches, const glm::mat4& viewProjection,
                      Stats& stats);
     void UploadAtlas();
-    void DrawRun(std::size_t bucket, std::size_t first, std::size_t count, Stats& stats);
+    unsigned MakeTexture(int width, int height, GLenum format, GLenum type, GLenum filter);
 
+    // The mesh program, and its twin that cuts masked surfaces out (a discard
+    // keeps a device from testing depth before shading, so only masked
+    // materials pay for it).
     GlProgram meshProgram;
+    GlProgram maskedProgram;
+    GlProgram depthProgram;
+    GlProgram brightProgram;
+    GlProgram blurProgram;
+    GlProgram compositeProgram;
     GlProgram canvasProgram;
     MeshLibrary meshes;
+    ModelMeshes models;
     unsigned instanceBuffer = 0;
     std::size_t instanceCapacity = 0;
     unsigned canvasArray = 0;
     unsigned canvasBuffer = 0;
     std::size_t canvasCapacity = 0;
     unsigned whiteTexture = 0;
+    unsigned flatNormalTexture = 0;
     unsigned atlasTexture = 0;
     int atlasWidth = 0;
     int atlasHeight = 0;
     std::uint64_t atlasChanges = ~std::uint64_t{0};
+
+    // Skinning: every skinned renderer's bones of this pass, three RGBA32F
+    // texels a bone.
+    unsigned boneTexture = 0;
+    int boneRows = 0;
+    std::vector<float> bones;
+
+    // Shadows: one depth atlas, a map beside the other.
+    static constexpr int c_ShadowSize = 1024;
+    unsigned shadowFramebuffer = 0;
+    unsigned shadowDepth = 0;
+    std::vector<ShadowMap> shadows;
+
+    // The scene in linear light before the tonemap, its depth, and the
+    // quarter-size bloom targets; without float targets (some WebGL devices)
+    // the meshes tonemap themselves straight into the output.
+    bool floatTargets = false;
+    unsigned sceneFramebuffer = 0;
+    unsigned sceneColor = 0;
+    unsigned sceneDepth = 0;
+    int sceneWidth = 0;
+    int sceneHeight = 0;
+    unsigned bloomFramebuffer[2] = {0, 0};
+    unsigned bloomColor[2] = {0, 0};
+    unsigned fullViewArray = 0;
 
     SceneGatherer gatherer;
     SpriteTextures sprites;
@@ -144,19 +232,60 @@ private:
     CanvasPainter painter;
     CaptionPainter captions;
 
-    std::array<std::vector<Solid>, c_Buckets> opaque;
-    std::vector<SeeThrough> seeThrough;
+    std::vector<Draw> opaque;
+    std::vector<Draw> seeThrough;
+    std::vector<Draw> casters;  // what the shadow maps draw: one a mesh
+    struct Run {
+        float nearest;
+        std::size_t begin, end;
+    };
+    std::vector<Run> runOrder;
+    std::vector<Draw> ordered;
+    int currentVariant = 0;
     std::vector<MeshInstance> upload;
     std::vector<std::pair<float, const Light*>> lights;
 
     struct MeshUniforms {
         int viewProjection, cameraPosition, ambient, lightCount, lightPosition, lightDirection, lightColor,
-            fog, fogColor;
-    } mu{};
+            shadowedLights, shadowMatrix, shadowRect, shadowMap, shadowTexel, fog, fogColor, baseMap, metalRoughMap,
+            normalMap, emissiveMap, bones, material, output, patterns;
+    } mus[2]{};
+    // The lights of this pass as the mesh programs take them.
+    int lightCount = 0;
+    float lightPosition[shaders::c_MaxLights * 4] = {};
+    float lightDirection[shaders::c_MaxLights * 4] = {};
+    float lightColor[shaders::c_MaxLights * 4] = {};
+    float shadowMatrices[shaders::c_MaxShadows * 16] = {};
+    float shadowRects[shaders::c_MaxShadows * 4] = {};
+    void UploadMeshUniforms(int variant, const glm::mat4& viewProjection, const Vector3& eye, bool tonemapHere);
+    struct DepthUniforms {
+        int viewProjection, bones;
+    } du{};
     struct CanvasUniforms {
         int viewProjection, picture, glyphs;
     } cu{};
+    struct PostUniforms {
+        int brightSource, brightParams, brightTexel, blurSource, blurParams, blurTexel, scene, depth, bloom, params,
+            bloomPart, halfTexels;
+    } pu{};
+    float exposure = 1.0f;
+    float bloomStrength = 0.0f;
+    float bloomThreshold = 1.0f;
 };
+
+unsigned RenderSystem::Impl::MakeTexture(int width, int height, GLenum format, GLenum type, GLenum filter) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GLenum layout = GL_RGBA;
+    if (format == GL_DEPTH_COMPONENT24) layout = GL_DEPTH_COMPONENT;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, layout, type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(filter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
 
 bool RenderSystem::Impl::Initialise(std::string& error) {
     if (std::string version = GraphicsContext::CheckCurrentVersion(); !version.empty()) {
@@ -164,20 +293,41 @@ bool RenderSystem::Impl::Initialise(std::string& error) {
         return false;
     }
     if (!meshProgram.Build("mesh", shaders::c_MeshVertex, shaders::c_MeshFragment, error) ||
+        !maskedProgram.Build("masked mesh", shaders::c_MeshVertex, shaders::c_MeshFragment, error,
+                             "#define ALPHA_MASK 1\n") ||
+        !depthProgram.Build("shadow", shaders::c_MeshVertex, shaders::c_DepthFragment, error) ||
+        !brightProgram.Build("bright", shaders::c_FullViewVertex, shaders::c_BrightFragment, error) ||
+        !blurProgram.Build("blur", shaders::c_FullViewVertex, shaders::c_BlurFragment, error) ||
+        !compositeProgram.Build("composite", shaders::c_FullViewVertex, shaders::c_CompositeFragment, error) ||
         !canvasProgram.Build("canvas", shaders::c_CanvasVertex, shaders::c_CanvasFragment, error)) {
         Release();
         return false;
     }
-    mu = {meshProgram.Uniform("u_ViewProjection"), meshProgram.Uniform("u_CameraPosition"),
-          meshProgram.Uniform("u_Ambient"),        meshProgram.Uniform("u_LightCount"),
-          meshProgram.Uniform("u_LightPosition"),  meshProgram.Uniform("u_LightDirection"),
-          meshProgram.Uniform("u_LightColor"),     meshProgram.Uniform("u_Fog"),
-          meshProgram.Uniform("u_FogColor")};
+    for (int variant = 0; variant < 2; ++variant) {
+    const GlProgram& m = variant == 0 ? meshProgram : maskedProgram;
+    MeshUniforms& mu = mus[variant];
+    mu = {m.Uniform("u_ViewProjection"), m.Uniform("u_CameraPosition"), m.Uniform("u_Ambient"),
+          m.Uniform("u_LightCount"),     m.Uniform("u_LightPosition"),  m.Uniform("u_LightDirection"),
+          m.Uniform("u_LightColor"),     m.Uniform("u_ShadowedLights"),    m.Uniform("u_ShadowMatrix"),
+          m.Uniform("u_ShadowRect"),     m.Uniform("u_ShadowMap"),      m.Uniform("u_ShadowTexel"),
+          m.Uniform("u_Fog"),            m.Uniform("u_FogColor"),       m.Uniform("u_BaseMap"),
+          m.Uniform("u_MetalRoughMap"),  m.Uniform("u_NormalMap"),      m.Uniform("u_EmissiveMap"),
+          m.Uniform("u_Bones"),          m.Uniform("u_Material"),       m.Uniform("u_Output"),
+          m.Uniform("u_Patterns")};
+    }
+    du = {depthProgram.Uniform("u_ViewProjection"), depthProgram.Uniform("u_Bones")};
     cu = {canvasProgram.Uniform("u_ViewProjection"), canvasProgram.Uniform("u_Picture"),
           canvasProgram.Uniform("u_Glyphs")};
+    pu = {brightProgram.Uniform("u_Source"),    brightProgram.Uniform("u_Params"),
+          brightProgram.Uniform("u_SourceTexel"), blurProgram.Uniform("u_Source"),
+          blurProgram.Uniform("u_Params"),      blurProgram.Uniform("u_Texel"),
+          compositeProgram.Uniform("u_Scene"),  compositeProgram.Uniform("u_Depth"),
+          compositeProgram.Uniform("u_Bloom"),  compositeProgram.Uniform("u_Params"),
+          compositeProgram.Uniform("u_BloomPart"), compositeProgram.Uniform("u_HalfTexels")};
 
     glGenBuffers(1, &instanceBuffer);
     meshes.Create(instanceBuffer);
+    models.SetInstanceBuffer(instanceBuffer);
 
     glGenVertexArrays(1, &canvasArray);
     glBindVertexArray(canvasArray);
@@ -195,13 +345,41 @@ bool RenderSystem::Impl::Initialise(std::string& error) {
     attribute(3, 1, offsetof(V, mode));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glGenVertexArrays(1, &fullViewArray);
 
-    const std::uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &whiteTexture);
-    glBindTexture(GL_TEXTURE_2D, whiteTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const auto pixel = [](const std::uint8_t (&rgba)[4]) {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        return texture;
+    };
+    whiteTexture = pixel({255, 255, 255, 255});
+    flatNormalTexture = pixel({128, 128, 255, 255});
+
+    boneTexture = MakeTexture(shaders::c_BoneTextureWidth, 1, GL_RGBA32F, GL_FLOAT, GL_NEAREST);
+    boneRows = 1;
+
+    shadowDepth = MakeTexture(c_ShadowSize * shaders::c_MaxShadows, c_ShadowSize, GL_DEPTH_COMPONENT24,
+                              GL_UNSIGNED_INT, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFramebuffer);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Warning("The graphics device cannot draw shadow maps; surfaces are lit without shadows");
+        glDeleteFramebuffers(1, &shadowFramebuffer);
+        shadowFramebuffer = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 
     glGenTextures(1, &atlasTexture);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
@@ -212,44 +390,117 @@ bool RenderSystem::Impl::Initialise(std::string& error) {
     glBindTexture(GL_TEXTURE_2D, 0);
     atlasWidth = atlasHeight = 0;
     atlasChanges = ~std::uint64_t{0};
+    // Float colour targets: always on desktop GL 3.3; on GL ES only with
+    // EXT_color_buffer_float. Tried for real when the first pass sizes them.
+    floatTargets = gl::IsDesktop() || gl::HasExtension("GL_EXT_color_buffer_float");
+    // The joints are unsigned in the mesh program; a mesh without them (the
+    // primitive shapes) reads the attribute's current value, which WebGL 2
+    // wants of the same type (desktop GL does not check).
+    glVertexAttribI4ui(7, 0, 0, 0, 0);
     ready = true;
     return true;
 }
 
 void RenderSystem::Impl::Release() {
     meshProgram.Release();
+    maskedProgram.Release();
+    depthProgram.Release();
+    brightProgram.Release();
+    blurProgram.Release();
+    compositeProgram.Release();
     canvasProgram.Release();
     meshes.Release();
+    models.Release();
     sprites.Release();
     texts.Clear();
-    if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
-    if (canvasBuffer) glDeleteBuffers(1, &canvasBuffer);
+    const auto buffer = [](unsigned& name) {
+        if (name) glDeleteBuffers(1, &name);
+        name = 0;
+    };
+    const auto texture = [](unsigned& name) {
+        if (name) glDeleteTextures(1, &name);
+        name = 0;
+    };
+    const auto framebuffer = [](unsigned& name) {
+        if (name) glDeleteFramebuffers(1, &name);
+        name = 0;
+    };
+    buffer(instanceBuffer);
+    buffer(canvasBuffer);
     if (canvasArray) glDeleteVertexArrays(1, &canvasArray);
-    if (whiteTexture) glDeleteTextures(1, &whiteTexture);
-    if (atlasTexture) glDeleteTextures(1, &atlasTexture);
-    instanceBuffer = canvasBuffer = canvasArray = whiteTexture = atlasTexture = 0;
+    if (fullViewArray) glDeleteVertexArrays(1, &fullViewArray);
+    canvasArray = fullViewArray = 0;
+    for (unsigned* t : {&whiteTexture, &flatNormalTexture, &atlasTexture, &boneTexture, &shadowDepth, &sceneColor,
+                        &sceneDepth, &bloomColor[0], &bloomColor[1]})
+        texture(*t);
+    for (unsigned* f : {&shadowFramebuffer, &sceneFramebuffer, &bloomFramebuffer[0], &bloomFramebuffer[1]})
+        framebuffer(*f);
+    sceneWidth = sceneHeight = 0;
     instanceCapacity = canvasCapacity = 0;
     ready = false;
 }
 
-void RenderSystem::Impl::BuildInstances(const Vector3& eye) {
-    for (auto& bucket : opaque)
-        bucket.clear();
-    seeThrough.clear();
-    static const Material c_Plain{};
-    for (const Renderer* renderer : gatherer.Renderers()) {
-        const Material& material = renderer->Materials().empty() ? c_Plain : renderer->Materials().front();
-        const glm::mat4 world = renderer->GetTransform().LocalToWorld();
-        const glm::mat3 basis(world);
-        const float determinant = glm::determinant(basis);
-        if (determinant == 0.0f) continue;
-        const glm::mat3 normal = glm::transpose(glm::inverse(basis));
-        const Vector3 size = renderer->Size();
-        const Shape shape = renderer->GetShape();
+void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& eye) {
+    const glm::mat4 world = renderer.GetTransform().LocalToWorld();
+    const float determinant = glm::determinant(glm::mat3(world));
+    if (determinant == 0.0f) return;
+    const float distance = glm::length(Vector3(world[3]) - eye);
 
-        MeshInstance instance;
-        std::memcpy(instance.model, glm::value_ptr(world), sizeof(instance.model));
-        std::memcpy(instance.normal, glm::value_ptr(normal), sizeof(instance.normal));
+    // Where it can be seen at all: a sphere round its mesh (round a skinned
+    // mesh's bind pose, with room for the poses the clips reach) against the
+    // view and the shadow maps.
+    const Vector3 axes(glm::length(Vector3(world[0])), glm::length(Vector3(world[1])), glm::length(Vector3(world[2])));
+    const float largest = std::max({axes.x, axes.y, axes.z});
+    Vector3 centre = Vector3(world[3]);
+    float radius = 0.5f * glm::length(renderer.Size()) * largest;
+    if (const Model* model = renderer.GetModel()) {
+        Vector3 low(1e30f), high(-1e30f);
+        for (const ModelPrimitive& p : model->meshes[static_cast<std::size_t>(renderer.ModelMeshIndex())].primitives)
+            low = glm::min(low, p.boundsMin), high = glm::max(high, p.boundsMax);
+        centre = Vector3(world * glm::vec4((low + high) * 0.5f, 1.0f));
+        radius = 0.5f * glm::length(high - low) * largest;
+        if (renderer.SkinIndex() >= 0) radius = radius * 1.5f + 0.3f;
+    }
+    const bool seen = !Outside(viewPlanes, centre, radius);
+    bool shadowed = false;
+    for (const ShadowMap& map : shadows)
+        shadowed = shadowed || !Outside(map.planes, centre, radius);
+    if (!seen && !(shadowed && renderer.CastsShadows())) return;
+
+    Draw draw{};
+    std::memcpy(draw.instance.model, glm::value_ptr(world), sizeof(draw.instance.model));
+    draw.distance = distance;
+    draw.shadows = renderer.CastsShadows();
+    draw.cutoff = -1.0f;
+    draw.instance.surface[3] = -1.0f;
+    const auto setMaterial = [&](const Material& material) {
+        const Color& c = material.color;
+        const Color& e = material.emission;
+        MeshInstance& instance = draw.instance;
+        instance.color[0] = c.r, instance.color[1] = c.g, instance.color[2] = c.b, instance.color[3] = c.a;
+        instance.emission[0] = e.r, instance.emission[1] = e.g, instance.emission[2] = e.b;
+        instance.emission[3] = e.a;
+        instance.surface[0] = material.metallic;
+        instance.surface[1] = material.smoothness;
+        instance.surface[2] = static_cast<float>(material.pattern);
+        instance.uv[0] = material.uvOffset.x;
+        instance.uv[1] = material.uvOffset.y;
+    };
+    const auto add = [&](const Material& material) {
+        setMaterial(material);
+        if (!seen) return;
+        const ModelMaterial* source = material.source;
+        const bool blend = material.color.a < 0.999f || (source && source->alphaMode == AlphaMode::Blend);
+        if (blend)
+            seeThrough.push_back(draw);
+        else
+            opaque.push_back(draw);
+    };
+
+    if (!renderer.GetModel()) {
+        static const Material c_Plain{};
+        const Shape shape = renderer.GetShape();
+        const Vector3 size = renderer.Size();
         Vector3 scale = size;
         float stretch = 0;
         if (shape == Shape::Capsule) {
@@ -258,35 +509,173 @@ void RenderSystem::Impl::BuildInstances(const Vector3& eye) {
         } else if (shape == Shape::Quad) {
             scale.z = 1;
         }
-        instance.scale[0] = NonZero(scale.x);
-        instance.scale[1] = NonZero(scale.y);
-        instance.scale[2] = NonZero(scale.z);
-        instance.scale[3] = stretch;
-        const Color& c = material.color;
-        const Color& e = material.emission;
-        instance.color[0] = c.r, instance.color[1] = c.g, instance.color[2] = c.b, instance.color[3] = c.a;
-        instance.emission[0] = e.r, instance.emission[1] = e.g, instance.emission[2] = e.b;
-        instance.emission[3] = e.a;
-        instance.surface[0] = material.metallic;
-        instance.surface[1] = material.smoothness;
-        instance.surface[2] = static_cast<float>(material.pattern);
-        instance.surface[3] = 0;
-
-        const bool mirrored =
-            (determinant < 0) != (instance.scale[0] * instance.scale[1] * instance.scale[2] < 0);
-        const std::size_t bucket = Bucket(shape, mirrored);
-        if (c.a < 0.999f)
-            seeThrough.push_back({glm::length(Vector3(world[3]) - eye), bucket, instance});
-        else
-            opaque[bucket].push_back({glm::length(Vector3(world[3]) - eye), instance});
+        draw.instance.scale[0] = NonZero(scale.x);
+        draw.instance.scale[1] = NonZero(scale.y);
+        draw.instance.scale[2] = NonZero(scale.z);
+        draw.instance.scale[3] = stretch;
+        draw.primitive = nullptr;
+        draw.shape = shape;
+        draw.cull = shape != Shape::Quad;
+        draw.mirrored = (determinant < 0) !=
+                        (draw.instance.scale[0] * draw.instance.scale[1] * draw.instance.scale[2] < 0);
+        std::fill(std::begin(draw.maps), std::end(draw.maps), whiteTexture);
+        draw.maps[2] = flatNormalTexture;
+        const Material& material = renderer.Materials().empty() ? c_Plain : renderer.Materials().front();
+        add(material);
+        if (draw.shadows && shadowed && material.color.a >= 0.999f) casters.push_back(draw);
+        return;
     }
-    // Solid shapes nearest first, so the depth test spares the far ones'
-    // shading; see-through ones farthest first, to blend in order.
-    for (auto& bucket : opaque)
-        std::sort(bucket.begin(), bucket.end(),
-                  [](const Solid& a, const Solid& b) { return a.distance < b.distance; });
+
+    const ModelPtr& model = renderer.GetModelPtr();
+    draw.instance.scale[0] = draw.instance.scale[1] = draw.instance.scale[2] = 1.0f;
+    draw.instance.scale[3] = 0.0f;
+    draw.shape = Shape::Box;
+    draw.mirrored = determinant < 0;
+    if (renderer.SkinIndex() >= 0) {
+        // The bones in the renderer's own frame: where each joint is now,
+        // from where it was bound.
+        const ModelSkin& skin = model->skins[static_cast<std::size_t>(renderer.SkinIndex())];
+        const glm::mat4 toRenderer = glm::inverse(world);
+        draw.instance.surface[3] = static_cast<float>(bones.size() / 12);
+        const auto& joints = renderer.Joints();
+        for (std::size_t j = 0; j < skin.joints.size(); ++j) {
+            const SceneObject* joint = j < joints.size() ? joints[j].Get() : nullptr;
+            const glm::mat4 bone =
+                joint ? toRenderer * joint->GetTransform().LocalToWorld() * skin.inverseBind[j] : glm::mat4(1.0f);
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 4; ++column)
+                    bones.push_back(bone[column][row]);
+        }
+    }
+    const auto& primitives = model->meshes[static_cast<std::size_t>(renderer.ModelMeshIndex())].primitives;
+    const auto& materials = renderer.Materials();
+    static const Material c_Plain{};
+    for (std::size_t i = 0; i < primitives.size(); ++i) {
+        const Material& material = i < materials.size() ? materials[i] : c_Plain;
+        // How near the eye the primitive comes: its bounds' nearest point, as
+        // a sphere round them (0 from inside), so a room the eye stands in
+        // draws before what lies beyond its walls.
+        const ModelPrimitive& part = primitives[i];
+        const Vector3 centre = Vector3(world * glm::vec4((part.boundsMin + part.boundsMax) * 0.5f, 1.0f));
+        const float radius = glm::length(Vector3(world * glm::vec4((part.boundsMax - part.boundsMin) * 0.5f, 0.0f)));
+        draw.distance = std::max(0.0f, glm::length(centre - eye) - radius);
+        const ModelMaterial* source = material.source;
+        draw.primitive = &models.Get(model, renderer.ModelMeshIndex(), static_cast<int>(i));
+        draw.cull = !(source && source->doubleSided);
+        draw.cutoff = source && source->alphaMode == AlphaMode::Mask ? source->alphaCutoff : -1.0f;
+        draw.normalScale = source && source->normalMap >= 0 ? std::max(source->normalScale, 1e-3f) : 0.0f;
+        const auto map = [&](int image, bool srgb, unsigned fallback) {
+            return image >= 0 ? models.Texture(model, image, srgb) : fallback;
+        };
+        draw.maps[0] = map(source ? source->baseColorMap : -1, true, whiteTexture);
+        draw.maps[1] = map(source ? source->metallicRoughnessMap : -1, false, whiteTexture);
+        draw.maps[2] = map(source ? source->normalMap : -1, false, flatNormalTexture);
+        draw.maps[3] = map(source ? source->emissiveMap : -1, true, whiteTexture);
+        add(material);
+    }
+    if (draw.shadows && shadowed) {
+        draw.primitive = &models.GetWhole(model, renderer.ModelMeshIndex());
+        draw.cull = false;
+        casters.push_back(draw);
+    }
+}
+
+void RenderSystem::Impl::AddParticles(const ParticleEmitter& emitter, const Vector3& eye) {
+    Draw draw{};
+    draw.primitive = nullptr;
+    draw.shape = Shape::Sphere;
+    draw.cull = true;
+    draw.cutoff = -1.0f;
+    std::fill(std::begin(draw.maps), std::end(draw.maps), whiteTexture);
+    draw.maps[2] = flatNormalTexture;
+    MeshInstance& instance = draw.instance;
+    instance.surface[0] = 0.0f;
+    instance.surface[1] = 0.4f;
+    instance.surface[2] = 0.0f;
+    instance.surface[3] = -1.0f;
+    for (const ParticleEmitter::Particle& p : emitter.Particles()) {
+        const float fade = 1.0f - p.age / std::max(p.life, 1e-4f);
+        const float size = NonZero(p.size);
+        std::fill(std::begin(instance.model), std::end(instance.model), 0.0f);
+        instance.model[0] = instance.model[5] = instance.model[10] = instance.model[15] = 1.0f;
+        instance.model[12] = p.position.x, instance.model[13] = p.position.y, instance.model[14] = p.position.z;
+        instance.scale[0] = instance.scale[1] = instance.scale[2] = size;
+        instance.scale[3] = 0.0f;
+        instance.color[0] = p.color.r, instance.color[1] = p.color.g, instance.color[2] = p.color.b;
+        instance.color[3] = p.color.a * fade;
+        instance.emission[0] = p.emission.r, instance.emission[1] = p.emission.g;
+        instance.emission[2] = p.emission.b, instance.emission[3] = p.emission.a * fade;
+        draw.distance = glm::length(p.position - eye);
+        seeThrough.push_back(draw);
+    }
+}
+
+void RenderSystem::Impl::BuildInstances(const Vector3& eye) {
+    opaque.clear();
+    seeThrough.clear();
+    casters.clear();
+    bones.clear();
+    for (const Renderer* renderer : gatherer.Renderers())
+        AddRenderer(*renderer, eye);
+    for (const ParticleEmitter* emitter : gatherer.Emitters())
+        AddParticles(*emitter, eye);
+    // Solid surfaces in runs of one mesh and material, nearest first within a
+    // run, so the depth test spares the far ones' shading; see-through ones
+    // farthest first, to blend in order.
+    std::sort(opaque.begin(), opaque.end(), &RunBefore);
+    // Then the runs themselves nearest first, by their nearest surface.
+    runOrder.clear();
+    for (std::size_t i = 0; i < opaque.size();) {
+        std::size_t j = i + 1;
+        while (j < opaque.size() && SameRun(opaque[j], opaque[i]))
+            ++j;
+        runOrder.push_back({opaque[i].distance, i, j});
+        i = j;
+    }
+    std::sort(runOrder.begin(), runOrder.end(), [](const Run& a, const Run& b) { return a.nearest < b.nearest; });
+    ordered.clear();
+    for (const Run& run : runOrder)
+        ordered.insert(ordered.end(), opaque.begin() + static_cast<std::ptrdiff_t>(run.begin),
+                       opaque.begin() + static_cast<std::ptrdiff_t>(run.end));
+    opaque.swap(ordered);
     std::sort(seeThrough.begin(), seeThrough.end(),
-              [](const SeeThrough& a, const SeeThrough& b) { return a.distance > b.distance; });
+              [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
+    if (!shadowFramebuffer) casters.clear();
+    std::sort(casters.begin(), casters.end(), &RunBefore);
+}
+
+void RenderSystem::Impl::UploadInstances() {
+    upload.clear();
+    for (const Draw& d : opaque)
+        upload.push_back(d.instance);
+    for (const Draw& d : seeThrough)
+        upload.push_back(d.instance);
+    for (const Draw& d : casters)
+        upload.push_back(d.instance);
+    if (!upload.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        const std::size_t bytes = upload.size() * sizeof(MeshInstance);
+        if (bytes > instanceCapacity) {
+            instanceCapacity = std::max(bytes, instanceCapacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), upload.data());
+    }
+    if (!bones.empty()) {
+        const int texels = static_cast<int>(bones.size() / 4);
+        const int width = shaders::c_BoneTextureWidth;
+        const int rows = (texels + width - 1) / width;
+        // Whole rows: pad the last one.
+        bones.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(width) * 4, 0.0f);
+        glBindTexture(GL_TEXTURE_2D, boneTexture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        if (rows > boneRows) {
+            boneRows = std::max(rows, boneRows * 2);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, boneRows, 0, GL_RGBA, GL_FLOAT, nullptr);
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, rows, GL_RGBA, GL_FLOAT, bones.data());
+    }
 }
 
 void RenderSystem::Impl::SetLights(const Vector3& eye) {
@@ -306,9 +695,49 @@ void RenderSystem::Impl::SetLights(const Vector3& eye) {
     }
     std::sort(lights.begin(), lights.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     const int count = std::min<int>(static_cast<int>(lights.size()), shaders::c_MaxLights);
-    float position[shaders::c_MaxLights * 4] = {};
-    float direction[shaders::c_MaxLights * 4] = {};
-    float color[shaders::c_MaxLights * 4] = {};
+    // The first shadow-throwing spot lights among those get the maps.
+    shadows.clear();
+    for (int i = 0; i < count && shadowFramebuffer; ++i) {
+        const Light& light = *lights[static_cast<std::size_t>(i)].second;
+        if (!light.Shadows() || light.GetType() != Light::Type::Spot ||
+            static_cast<int>(shadows.size()) >= shaders::c_MaxShadows)
+            continue;
+        const Transform& t = light.GetTransform();
+        const float half = glm::radians(std::clamp(light.SpotAngle(), 1.0f, 170.0f) * 0.5f) + 0.05f;
+        const float nearPlane = 0.05f, farPlane = std::max(light.Range(), nearPlane * 4);
+        const float side = nearPlane * std::tan(std::min(half, 1.5f));
+        const glm::mat4 projection = Frustum(-side, side, -side, side, nearPlane, farPlane);
+        const glm::mat4 pose = glm::translate(glm::mat4(1.0f), t.Position()) * glm::mat4_cast(t.Rotation());
+        const glm::mat4 viewProjection = projection * glm::inverse(pose);
+        // Clip space to this map's half of the atlas.
+        const float tiles = static_cast<float>(shaders::c_MaxShadows);
+        const float index = static_cast<float>(shadows.size());
+        glm::mat4 toAtlas(1.0f);
+        toAtlas[0][0] = 0.5f / tiles;
+        toAtlas[1][1] = 0.5f;
+        toAtlas[2][2] = 0.5f;
+        toAtlas[3] = glm::vec4((0.5f + index) / tiles, 0.5f, 0.5f, 1.0f);
+        shadows.push_back({&light, viewProjection, toAtlas * viewProjection, {}});
+        FrustumPlanes(viewProjection, shadows.back().planes);
+    }
+    // The lights with a map go first, in the maps' order (both follow the
+    // lights' order), so that the shader's lighting loop knows them by index.
+    // (By hand: std::stable_partition takes a buffer from the heap.)
+    std::array<std::pair<float, const Light*>, shaders::c_MaxLights> chosen{};
+    std::size_t placed = 0;
+    for (const ShadowMap& map : shadows)
+        chosen[placed++] = {0.0f, map.light};
+    for (int i = 0; i < count; ++i) {
+        const Light* light = lights[static_cast<std::size_t>(i)].second;
+        if (std::none_of(shadows.begin(), shadows.end(), [&](const ShadowMap& m) { return m.light == light; }))
+            chosen[placed++] = lights[static_cast<std::size_t>(i)];
+    }
+    std::copy(chosen.begin(), chosen.begin() + count, lights.begin());
+
+    float* position = lightPosition;
+    float* direction = lightDirection;
+    float* color = lightColor;
+    lightCount = count;
     for (int i = 0; i < count; ++i) {
         const Light& light = *lights[static_cast<std::size_t>(i)].second;
         const Transform& t = light.GetTransform();
@@ -328,45 +757,94 @@ void RenderSystem::Impl::SetLights(const Vector3& eye) {
         col[0] = toLinear(c.r) * light.Intensity(), col[1] = toLinear(c.g) * light.Intensity();
         col[2] = toLinear(c.b) * light.Intensity(), col[3] = light.Range();
     }
-    glUniform1i(mu.lightCount, count);
-    glUniform4fv(mu.lightPosition, shaders::c_MaxLights, position);
-    glUniform4fv(mu.lightDirection, shaders::c_MaxLights, direction);
-    glUniform4fv(mu.lightColor, shaders::c_MaxLights, color);
-}
-
-void RenderSystem::Impl::DrawRun(std::size_t bucket, std::size_t first, std::size_t count, Stats& stats) {
-    const auto shape = static_cast<Shape>(bucket / 2);
-    const bool mirrored = bucket % 2 == 1;
-    if (shape == Shape::Quad)
-        glDisable(GL_CULL_FACE);
-    else
-        glEnable(GL_CULL_FACE);
-    glFrontFace(mirrored ? GL_CW : GL_CCW);
-    meshes.Bind(shape, first);
-    glDrawElementsInstanced(GL_TRIANGLES, meshes.IndexCount(shape), GL_UNSIGNED_SHORT, nullptr,
-                            static_cast<GLsizei>(count));
-    ++stats.drawCalls;
-    stats.triangles += static_cast<long>(meshes.TriangleCount(shape)) * static_cast<long>(count);
-}
-
-void RenderSystem::Impl::DrawMeshes(const glm::mat4& viewProjection, const Vector3& eye, Stats& stats) {
-    upload.clear();
-    for (const auto& bucket : opaque)
-        for (const Solid& solid : bucket)
-            upload.push_back(solid.instance);
-    for (const SeeThrough& s : seeThrough)
-        upload.push_back(s.instance);
-    if (upload.empty()) return;
-
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    const std::size_t bytes = upload.size() * sizeof(MeshInstance);
-    if (bytes > instanceCapacity) {
-        instanceCapacity = std::max(bytes, instanceCapacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    float* matrices = shadowMatrices;
+    float* rects = shadowRects;
+    for (std::size_t s = 0; s < shadows.size(); ++s) {
+        std::memcpy(matrices + s * 16, glm::value_ptr(shadows[s].lookup), sizeof(float) * 16);
+        const float tiles = static_cast<float>(shaders::c_MaxShadows);
+        const float inset = 1.0f / (c_ShadowSize * tiles);
+        rects[s * 4 + 0] = static_cast<float>(s) / tiles + inset;
+        rects[s * 4 + 1] = inset;
+        rects[s * 4 + 2] = static_cast<float>(s + 1) / tiles - inset;
+        rects[s * 4 + 3] = 1.0f - inset;
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), upload.data());
+}
 
-    glUseProgram(meshProgram.Id());
+void RenderSystem::Impl::DrawRun(const Draw& first, std::size_t firstInstance, std::size_t count, bool withMaps,
+                                 Stats& stats) {
+    if (first.cull)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    glFrontFace(first.mirrored ? GL_CW : GL_CCW);
+    if (withMaps) {
+        for (int i = 0; i < 4; ++i) {
+            glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(i));
+            glBindTexture(GL_TEXTURE_2D, first.maps[i]);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        const int variant = first.cutoff >= 0 ? 1 : 0;
+        if (variant != currentVariant) {
+            glUseProgram(variant == 0 ? meshProgram.Id() : maskedProgram.Id());
+            currentVariant = variant;
+        }
+        glUniform4f(mus[variant].material, first.cutoff, first.normalScale,
+                    first.maps[1] != whiteTexture ? 1.0f : 0.0f, first.maps[3] != whiteTexture ? 1.0f : 0.0f);
+        glUniform1i(mus[variant].patterns, first.primitive ? 0 : 1);
+    }
+    int indexCount;
+    GLenum indexType;
+    if (first.primitive) {
+        models.Bind(*first.primitive, firstInstance);
+        indexCount = first.primitive->indexCount;
+        indexType = GL_UNSIGNED_INT;
+    } else {
+        meshes.Bind(first.shape, firstInstance);
+        indexCount = meshes.IndexCount(first.shape);
+        indexType = GL_UNSIGNED_SHORT;
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, indexCount, indexType, nullptr, static_cast<GLsizei>(count));
+    ++stats.drawCalls;
+    stats.triangles += static_cast<long>(indexCount / 3) * static_cast<long>(count);
+}
+
+void RenderSystem::Impl::DrawShadows(Stats& stats) {
+    if (shadows.empty()) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(depthProgram.Id());
+    glUniform1i(du.bones, 1);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    for (std::size_t s = 0; s < shadows.size(); ++s) {
+        glViewport(static_cast<GLint>(s) * c_ShadowSize, 0, c_ShadowSize, c_ShadowSize);
+        glUniformMatrix4fv(du.viewProjection, 1, GL_FALSE, glm::value_ptr(shadows[s].viewProjection));
+        // Depth needs no maps: one run per mesh, whatever its materials.
+        const std::size_t first = opaque.size() + seeThrough.size();
+        for (std::size_t i = 0; i < casters.size();) {
+            std::size_t j = i + 1;
+            while (j < casters.size() && SameMesh(casters[j], casters[i]))
+                ++j;
+            DrawRun(casters[i], first + i, j - i, false, stats);
+            i = j;
+        }
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+void RenderSystem::Impl::UploadMeshUniforms(int variant, const glm::mat4& viewProjection, const Vector3& eye,
+                                            bool tonemapHere) {
+    const MeshUniforms& mu = mus[variant];
+    glUseProgram(variant == 0 ? meshProgram.Id() : maskedProgram.Id());
     glUniformMatrix4fv(mu.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3f(mu.cameraPosition, eye.x, eye.y, eye.z);
     const RenderSettings* settings = gatherer.Settings();
@@ -376,31 +854,158 @@ void RenderSystem::Impl::DrawMeshes(const glm::mat4& viewProjection, const Vecto
     const Color& ambient = env.AmbientLight();
     glUniform3f(mu.ambient, toLinear(ambient.r), toLinear(ambient.g), toLinear(ambient.b));
     glUniform3f(mu.fog, env.Fog() ? 1.0f : 0.0f, env.FogStart(), env.FogEnd());
-    glUniform3f(mu.fogColor, env.FogColor().r, env.FogColor().g, env.FogColor().b);
-    SetLights(eye);
+    glUniform3f(mu.fogColor, toLinear(env.FogColor().r), toLinear(env.FogColor().g), toLinear(env.FogColor().b));
+    glUniform2f(mu.output, env.Exposure(), tonemapHere ? 1.0f : 0.0f);
+    glUniform1i(mu.bones, 1);
+    glUniform1i(mu.shadowMap, 6);
+    glUniform1i(mu.baseMap, 2);
+    glUniform1i(mu.metalRoughMap, 3);
+    glUniform1i(mu.normalMap, 4);
+    glUniform1i(mu.emissiveMap, 5);
+    glUniform1i(mu.lightCount, lightCount);
+    glUniform4fv(mu.lightPosition, shaders::c_MaxLights, lightPosition);
+    glUniform4fv(mu.lightDirection, shaders::c_MaxLights, lightDirection);
+    glUniform4fv(mu.lightColor, shaders::c_MaxLights, lightColor);
+    glUniform1i(mu.shadowedLights, static_cast<int>(shadows.size()));
+    glUniformMatrix4fv(mu.shadowMatrix, shaders::c_MaxShadows, GL_FALSE, shadowMatrices);
+    glUniform4fv(mu.shadowRect, shaders::c_MaxShadows, shadowRects);
+    glUniform2f(mu.shadowTexel, 1.0f / (c_ShadowSize * shaders::c_MaxShadows), 1.0f / c_ShadowSize);
+}
+
+void RenderSystem::Impl::DrawMeshes(const glm::mat4& viewProjection, const Vector3& eye, bool tonemapHere,
+                                    Stats& stats) {
+    if (opaque.empty() && seeThrough.empty()) return;
+    for (int variant = 1; variant >= 0; --variant)
+        UploadMeshUniforms(variant, viewProjection, eye, tonemapHere);
+    currentVariant = 0;
+    glActiveTexture(GL_TEXTURE6);
+    glBindTexture(GL_TEXTURE_2D, shadowDepth);
+    glActiveTexture(GL_TEXTURE0);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    std::size_t first = 0;
-    for (std::size_t bucket = 0; bucket < c_Buckets; ++bucket) {
-        const std::size_t count = opaque[bucket].size();
-        if (count) DrawRun(bucket, first, count, stats);
-        first += count;
+    for (std::size_t i = 0; i < opaque.size();) {
+        std::size_t j = i + 1;
+        while (j < opaque.size() && SameRun(opaque[j], opaque[i]))
+            ++j;
+        DrawRun(opaque[i], i, j - i, true, stats);
+        ++stats.worldDrawCalls;
+        i = j;
     }
-    // See-through shapes back to front, in runs of one bucket.
+    // See-through surfaces back to front, in runs of one mesh and material.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    const std::size_t first = opaque.size();
     for (std::size_t i = 0; i < seeThrough.size();) {
         std::size_t j = i + 1;
-        while (j < seeThrough.size() && seeThrough[j].bucket == seeThrough[i].bucket)
+        while (j < seeThrough.size() && SameRun(seeThrough[j], seeThrough[i]))
             ++j;
-        DrawRun(seeThrough[i].bucket, first + i, j - i, stats);
+        DrawRun(seeThrough[i], first + i, j - i, true, stats);
+        ++stats.worldDrawCalls;
         i = j;
     }
     glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+}
+
+bool RenderSystem::Impl::PrepareSceneTarget(int width, int height) {
+    if (!floatTargets) return false;
+    if (width <= sceneWidth && height <= sceneHeight && sceneFramebuffer) return true;
+    // Grown to the largest target drawn so far; a pass uses the part it needs.
+    const int w = std::max(width, sceneWidth), h = std::max(height, sceneHeight);
+    for (unsigned* t : {&sceneColor, &sceneDepth, &bloomColor[0], &bloomColor[1]})
+        if (*t) glDeleteTextures(1, t), *t = 0;
+    if (!sceneFramebuffer) {
+        glGenFramebuffers(1, &sceneFramebuffer);
+        glGenFramebuffers(2, bloomFramebuffer);
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    sceneColor = MakeTexture(w, h, GL_RGBA16F, GL_HALF_FLOAT, GL_LINEAR);
+    sceneDepth = MakeTexture(w, h, GL_DEPTH_COMPONENT24, GL_UNSIGNED_INT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneDepth, 0);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    for (int i = 0; i < 2; ++i) {
+        bloomColor[i] = MakeTexture(std::max(w / 4, 1), std::max(h / 4, 1), GL_RGBA16F, GL_HALF_FLOAT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, bloomFramebuffer[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, bloomColor[i], 0);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete) {
+        Log::Warning("The graphics device cannot draw into float targets; the view is drawn without bloom");
+        floatTargets = false;
+        return false;
+    }
+    sceneWidth = w;
+    sceneHeight = h;
+    return true;
+}
+
+void RenderSystem::Impl::DrawBloomAndComposite(const RenderTarget& target, int width, int height, Stats& stats) {
+    const float partX = static_cast<float>(width) / static_cast<float>(sceneWidth);
+    const float partY = static_cast<float>(height) / static_cast<float>(sceneHeight);
+    const int bloomW = std::max(width / 4, 1), bloomH = std::max(height / 4, 1);
+    const int bloomFullW = std::max(sceneWidth / 4, 1), bloomFullH = std::max(sceneHeight / 4, 1);
+    const float bloomPartX = static_cast<float>(bloomW) / static_cast<float>(bloomFullW);
+    const float bloomPartY = static_cast<float>(bloomH) / static_cast<float>(bloomFullH);
+    glBindVertexArray(fullViewArray);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glActiveTexture(GL_TEXTURE0);
+    const bool bloom = bloomStrength > 0.0f;
+    if (bloom) {
+        glBindFramebuffer(GL_FRAMEBUFFER, bloomFramebuffer[0]);
+        glViewport(0, 0, bloomW, bloomH);
+        glUseProgram(brightProgram.Id());
+        glUniform1i(pu.brightSource, 0);
+        glUniform4f(pu.brightParams, partX, partY, bloomThreshold, exposure);
+        glUniform2f(pu.brightTexel, 1.0f / static_cast<float>(sceneWidth), 1.0f / static_cast<float>(sceneHeight));
+        glBindTexture(GL_TEXTURE_2D, sceneColor);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glUseProgram(blurProgram.Id());
+        glUniform1i(pu.blurSource, 0);
+        glUniform2f(pu.blurTexel, 1.0f / static_cast<float>(bloomFullW), 1.0f / static_cast<float>(bloomFullH));
+        for (int axis = 0; axis < 2; ++axis) {
+            glBindFramebuffer(GL_FRAMEBUFFER, bloomFramebuffer[1 - axis]);
+            glBindTexture(GL_TEXTURE_2D, bloomColor[axis]);
+            glUniform4f(pu.blurParams, bloomPartX, bloomPartY, axis == 0 ? 1.0f / static_cast<float>(bloomFullW) : 0.0f,
+                        axis == 1 ? 1.0f / static_cast<float>(bloomFullH) : 0.0f);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+        stats.drawCalls += 3;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target.Framebuffer());
+    glViewport(0, 0, target.Width(), target.Height());
+    glUseProgram(compositeProgram.Id());
+    glUniform1i(pu.scene, 0);
+    glUniform1i(pu.depth, 1);
+    glUniform1i(pu.bloom, 2);
+    glUniform4f(pu.params, partX, partY, exposure, bloom ? bloomStrength : 0.0f);
+    glUniform2f(pu.bloomPart, bloomPartX, bloomPartY);
+    glUniform4f(pu.halfTexels, 0.5f / static_cast<float>(sceneWidth), 0.5f / static_cast<float>(sceneHeight),
+                0.5f / static_cast<float>(bloomFullW), 0.5f / static_cast<float>(bloomFullH));
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, sceneDepth);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, bloomColor[0]);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    ++stats.triangles;
+    glDepthFunc(GL_LEQUAL);
     glBindVertexArray(0);
 }
 
@@ -500,10 +1105,6 @@ bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTa
     stats = {};
     if (!ready || !target.IsReady()) return false;
     const GLuint previous = BindTarget(target);
-    glDepthMask(GL_TRUE);
-    glClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     const float n = view.nearPlane, f = std::max(view.farPlane, view.nearPlane * 2);
     const glm::mat4 projection =
@@ -513,8 +1114,43 @@ bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTa
     const glm::mat4 viewProjection = projection * glm::inverse(pose);
 
     gatherer.Gather(scene);
+    static const RenderSettings c_Defaults;
+    const RenderSettings& env = gatherer.Settings() ? *gatherer.Settings() : c_Defaults;
+    exposure = std::max(env.Exposure(), 0.0f);
+    bloomStrength = std::max(env.BloomStrength(), 0.0f);
+    bloomThreshold = std::max(env.BloomThreshold(), 1e-3f);
+    FrustumPlanes(viewProjection, viewPlanes);
+    SetLights(view.eye);
     BuildInstances(view.eye);
-    DrawMeshes(viewProjection, view.eye, stats);
+    UploadInstances();
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, boneTexture);
+    glActiveTexture(GL_TEXTURE0);
+    DrawShadows(stats);
+
+    // The world is drawn at the render scale (the frame-rate guard's), into
+    // the linear-light target, and tonemapped up to the output's full size;
+    // what is drawn over it (texts, the reticle) stays at full sharpness.
+    const int width = target.Width(), height = target.Height();
+    const float scale = std::clamp(renderScale, ResolutionGuard::c_MinScale, ResolutionGuard::c_MaxScale);
+    const int scaledW = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+    const int scaledH = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+    const auto toLinear = [](float v) { return std::pow(std::max(v, 0.0f), 2.2f); };
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    if (PrepareSceneTarget(width, height)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+        glViewport(0, 0, scaledW, scaledH);
+        glClearColor(toLinear(view.background.r), toLinear(view.background.g), toLinear(view.background.b), 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DrawMeshes(viewProjection, view.eye, false, stats);
+        DrawBloomAndComposite(target, scaledW, scaledH, stats);
+    } else {
+        BindTarget(target);
+        glClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DrawMeshes(viewProjection, view.eye, true, stats);
+    }
     DrawCanvases(viewProjection, view, target.Height(), stats);
 
     glUseProgram(0);
@@ -561,6 +1197,19 @@ void RenderSystem::Shutdown() {
 
 bool RenderSystem::DrawCaption(const ScreenCaption& caption, RenderTarget& target) {
     return m_Impl->Caption(caption, target, m_LastCaption);
+}
+
+void RenderSystem::ReportFrame(double workSeconds, double periodSeconds, double intervalSeconds) {
+    m_Guard.Report(workSeconds, periodSeconds, intervalSeconds);
+    m_Impl->renderScale = m_Guard.Scale();
+}
+
+void RenderSystem::SetRenderScale(float scale) {
+    m_Impl->renderScale = std::clamp(scale, ResolutionGuard::c_MinScale, ResolutionGuard::c_MaxScale);
+}
+
+float RenderSystem::RenderScale() const {
+    return m_Impl->renderScale;
 }
 
 void RenderSystem::Finish() const {

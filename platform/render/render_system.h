@@ -27,6 +27,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/render/resolution_guard.h"
 #include "platform/render/view.h"
 
 namespace platform {
@@ -39,7 +40,11 @@ struct ScreenCaption;
 class RenderSystem : public FrameSystem {
 public:
     struct Stats {
+        // Every draw of the pass: shadow maps, the world, the bloom and the
+        // composite, and what is drawn over the world.
         int drawCalls = 0;
+        // Of those, the runs that drew the world's surfaces (shadows left out).
+        int worldDrawCalls = 0;
         long triangles = 0;
         // Characters drawn as the box glyph because no font has them.
         int missingGlyphs = 0;
@@ -88,6 +93,14 @@ public:
     // height. False when the renderer or the target is not ready.
     bool DrawCaption(const ScreenCaption& caption, RenderTarget& target);
 
+    // The frame-rate guard: front ends report each frame's work; every pass
+    // draws the world at its scale. SetRenderScale fixes the scale for the
+    // passes that follow until the next report (a benchmark, a test).
+    ResolutionGuard& Guard() { return m_Guard; }
+    void ReportFrame(double workSeconds, double periodSeconds, double intervalSeconds = 0);
+    void SetRenderScale(float scale);
+    float RenderScale() const;
+
     // Draw calls and triangles of the last pass, and the passes drawn so far.
     const Stats& LastPass() const { return m_LastPass; }
     // The same of the last caption drawn.
@@ -104,6 +117,7 @@ private:
 
     class Impl;
     std::unique_ptr<Impl> m_Impl;
+    ResolutionGuard m_Guard;
     ScreenTarget* m_Screen = nullptr;
     RenderSystem* m_Previous = nullptr;
     Stats m_LastPass;

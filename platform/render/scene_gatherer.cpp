@@ -10,6 +10,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
+#include "platform/ui/particle_emitter.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/text.h"
@@ -22,6 +23,8 @@ SceneGatherer::Kind SceneGatherer::Classify(const Component& component) {
     Kind kind = Kind::Other;
     if (dynamic_cast<const Renderer*>(&component))
         kind = Kind::Renderer;
+    else if (dynamic_cast<const ParticleEmitter*>(&component))
+        kind = Kind::Particles;
     else if (dynamic_cast<const Light*>(&component))
         kind = Kind::Light;
     else if (dynamic_cast<const RenderSettings*>(&component))
@@ -50,6 +53,7 @@ SceneGatherer::Kind SceneGatherer::Classify(const Component& component) {
 
 void SceneGatherer::Gather(const Scene& scene) {
     m_Renderers.clear();
+    m_Emitters.clear();
     m_Lights.clear();
     m_Settings = nullptr;
     m_Canvases.clear();
@@ -74,6 +78,10 @@ void SceneGatherer::Visit(const SceneObject& object, float alpha, bool underRect
         switch (Classify(c)) {
             case Kind::Renderer:
                 if (c.IsActiveAndEnabled()) m_Renderers.push_back(static_cast<const Renderer*>(&c));
+                break;
+            case Kind::Particles:
+                if (c.IsActiveAndEnabled() && !static_cast<const ParticleEmitter&>(c).Particles().empty())
+                    m_Emitters.push_back(static_cast<const ParticleEmitter*>(&c));
                 break;
             case Kind::Light:
                 if (c.IsActiveAndEnabled()) m_Lights.push_back(static_cast<const Light*>(&c));

@@ -1,5 +1,5 @@
 // One walk over the active objects of a scene, collecting what a pass draws:
-// renderers, lights, the lighting environment, canvas roots with the
+// renderers, particle emitters, lights, the lighting environment, canvas roots with the
 // canvas-group alpha above them (and whether their Canvas draws them over
 // the world), gaze reticles, screen overlays and camera faders.
 //
@@ -23,6 +23,7 @@ class Component;
 class GazeReticle;
 class Image;
 class Light;
+class ParticleEmitter;
 class RenderSettings;
 class Renderer;
 class Scene;
@@ -46,6 +47,7 @@ public:
     enum class Kind : unsigned char {
         Other,
         Renderer,
+        Particles,
         Light,
         Settings,
         Canvas,
@@ -62,6 +64,7 @@ public:
     Kind Classify(const Component& component);
 
     const std::vector<const Renderer*>& Renderers() const { return m_Renderers; }
+    const std::vector<const ParticleEmitter*>& Emitters() const { return m_Emitters; }
     const std::vector<const Light*>& Lights() const { return m_Lights; }
     const RenderSettings* Settings() const { return m_Settings; }
     const std::vector<CanvasRoot>& Canvases() const { return m_Canvases; }
@@ -74,6 +77,7 @@ private:
 
     std::unordered_map<const std::type_info*, Kind> m_Kinds;
     std::vector<const Renderer*> m_Renderers;
+    std::vector<const ParticleEmitter*> m_Emitters;
     std::vector<const Light*> m_Lights;
     const RenderSettings* m_Settings = nullptr;
     std::vector<CanvasRoot> m_Canvases;

@@ -2,59 +2,87 @@
 
 namespace platform::shaders {
 
-#ifdef __EMSCRIPTEN__
-const char* const c_Preamble = R"(#version 300 es
-precision highp float;
-precision highp int;
-precision highp sampler2D;
-)";
-#else
-const char* const c_Preamble = "#version 330 core\n";
-#endif
-
-const char* const c_MeshVertex = R"(layout(location = 0) in vec3 a_Position;
+const char* const c_MeshVertex = R"(
+layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec3 a_Normal;
 layout(location = 2) in float a_Stretch;
 layout(location = 3) in vec4 i_Model0;
 layout(location = 4) in vec4 i_Model1;
 layout(location = 5) in vec4 i_Model2;
 layout(location = 6) in vec4 i_Model3;
-layout(location = 7) in vec3 i_Normal0;
-layout(location = 8) in vec3 i_Normal1;
-layout(location = 9) in vec3 i_Normal2;
+layout(location = 7) in uvec4 a_Joints;
+layout(location = 8) in vec4 a_Weights;
+layout(location = 9) in vec4 a_Tangent;
 layout(location = 10) in vec4 i_Color;
 layout(location = 11) in vec4 i_Emission;
 layout(location = 12) in vec4 i_Scale;
 layout(location = 13) in vec4 i_Surface;
+layout(location = 14) in vec2 a_Uv;
+layout(location = 15) in vec4 i_Uv;
 
 uniform mat4 u_ViewProjection;
+// Three texels per bone: the rows of its 3x4 matrix, from the skinned
+// renderer's own frame to where its joint has it now.
+uniform sampler2D u_Bones;
 
 out vec3 v_World;
 out vec3 v_Normal;
+out vec4 v_Tangent;
+out vec2 v_Uv;
 out vec3 v_Local;
 out vec3 v_LocalNormal;
 flat out vec4 v_Color;
 flat out vec3 v_Emission;
 flat out vec3 v_Surface;
 
+mat4 Bone(int index) {
+    int texel = index * 3;
+    int width = textureSize(u_Bones, 0).x;
+    ivec2 at = ivec2(texel % width, texel / width);
+    vec4 r0 = texelFetch(u_Bones, at, 0);
+    vec4 r1 = texelFetch(u_Bones, at + ivec2(1, 0), 0);
+    vec4 r2 = texelFetch(u_Bones, at + ivec2(2, 0), 0);
+    return mat4(vec4(r0.x, r1.x, r2.x, 0.0), vec4(r0.y, r1.y, r2.y, 0.0), vec4(r0.z, r1.z, r2.z, 0.0),
+                vec4(r0.w, r1.w, r2.w, 1.0));
+}
+
 void main() {
     mat4 model = mat4(i_Model0, i_Model1, i_Model2, i_Model3);
     vec3 local = a_Position * i_Scale.xyz + vec3(0.0, a_Stretch * i_Scale.w, 0.0);
-    vec4 world = model * vec4(local, 1.0);
     vec3 localNormal = a_Normal / i_Scale.xyz;
+    vec3 localTangent = a_Tangent.xyz * i_Scale.xyz;
+    if (i_Surface.w >= 0.0) {
+        int first = int(i_Surface.w + 0.5);
+        mat4 skin = Bone(first + int(a_Joints.x)) * a_Weights.x + Bone(first + int(a_Joints.y)) * a_Weights.y +
+                    Bone(first + int(a_Joints.z)) * a_Weights.z + Bone(first + int(a_Joints.w)) * a_Weights.w;
+        local = (skin * vec4(local, 1.0)).xyz;
+        localNormal = mat3(skin) * localNormal;
+        localTangent = mat3(skin) * localTangent;
+    }
+    vec4 world = model * vec4(local, 1.0);
+    // The normals' matrix is the cofactor matrix of the model's 3x3 (the
+    // inverse transpose up to its determinant), turned round for a mirror.
+    mat3 m = mat3(model);
+    float handed = dot(m[0], cross(m[1], m[2])) < 0.0 ? -1.0 : 1.0;
+    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     v_World = world.xyz;
-    v_Normal = mat3(i_Normal0, i_Normal1, i_Normal2) * localNormal;
+    v_Normal = cofactor * localNormal * handed;
+    v_Tangent = vec4(m * localTangent, a_Tangent.w * handed);
+    v_Uv = a_Uv + i_Uv.xy;
     v_Local = local;
     v_LocalNormal = a_Normal;
-    v_Color = i_Color;
-    v_Emission = i_Emission.rgb * i_Emission.a;
+    v_Color = vec4(pow(max(i_Color.rgb, vec3(0.0)), vec3(2.2)), i_Color.a);
+    v_Emission = pow(max(i_Emission.rgb, vec3(0.0)), vec3(2.2)) * i_Emission.a;
     v_Surface = i_Surface.xyz;
     gl_Position = u_ViewProjection * world;
 }
 )";
 
-const char* const c_MeshFragment = R"(in vec3 v_World;
+const char* const c_MeshFragment = R"(
+in vec3 v_World;
 in vec3 v_Normal;
+in vec4 v_Tangent;
+in vec2 v_Uv;
 in vec3 v_Local;
 in vec3 v_LocalNormal;
 flat in vec4 v_Color;
@@ -70,14 +98,36 @@ uniform vec4 u_LightPosition[8];
 uniform vec4 u_LightDirection[8];
 // rgb colour times intensity (linear), w range
 uniform vec4 u_LightColor[8];
-// x fog on, y start, z end
+// How many of the lights (the first ones) have a shadow map, the map of the
+// same index.
+uniform int u_ShadowedLights;
+uniform mat4 u_ShadowMatrix[2];
+// The part of the shadow atlas each map holds: min xy, max xy.
+uniform vec4 u_ShadowRect[2];
+uniform sampler2DShadow u_ShadowMap;
+uniform vec2 u_ShadowTexel;
+// x fog on, y start, z end; the colour linear
 uniform vec3 u_Fog;
 uniform vec3 u_FogColor;
+uniform sampler2D u_BaseMap;
+uniform sampler2D u_MetalRoughMap;
+uniform sampler2D u_NormalMap;
+uniform sampler2D u_EmissiveMap;
+// x alpha cut-off (the masked program's), y normal map scale (0: no normal
+// map), z 1 with a metal and roughness map, w 1 with an emission map
+uniform vec4 u_Material;
+// 1 for the primitive shapes, whose surfaces may have a pattern
+uniform int u_Patterns;
+// x exposure, y 1 when this pass tonemaps (no float target), 0 for linear light
+uniform vec2 u_Output;
 
 out vec4 o_Color;
 
 vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 vec3 ToSrgb(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
+// A filmic curve (the fitted ACES one): a soft toe, a long shoulder, so
+// bright lamps roll off instead of burning white.
+vec3 Filmic(vec3 x) { return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
 
 float Hash(float n) { return fract(sin(n * 12.9898) * 43758.5453); }
 
@@ -89,13 +139,58 @@ vec2 FaceCoordinates(vec3 p, vec3 n) {
     return p.xy;
 }
 
+// The share of light a shadow map lets through: one lookup, the device's
+// own filtering comparing the four texels around the point.
+float Shadow(int map, vec3 world, vec3 n) {
+    vec4 p = u_ShadowMatrix[map] * vec4(world + n * 0.015, 1.0);
+    if (p.w <= 0.0) return 1.0;
+    vec3 c = p.xyz / p.w;
+    if (c.z >= 1.0) return 1.0;
+    vec4 rect = u_ShadowRect[map];
+    return texture(u_ShadowMap, vec3(clamp(c.xy, rect.xy, rect.zw), c.z - 0.0015));
+}
+
+// One light's share at a surface point: its direction and its attenuation
+// (distance, cone), for the lighting loops below.
+float Reach(int i, out vec3 l) {
+    int type = int(u_LightPosition[i].w + 0.5);
+    if (type == 1) {
+        l = -u_LightDirection[i].xyz;
+        return 1.0;
+    }
+    vec3 d = u_LightPosition[i].xyz - v_World;
+    float dist = length(d);
+    l = d / max(dist, 1e-5);
+    float range = max(u_LightColor[i].w, 1e-3);
+    float r = dist / range;
+    float fall = clamp(1.0 - r * r * r * r, 0.0, 1.0);
+    float attenuation = fall * fall / (1.0 + 0.2 * dist * dist);
+    if (type == 0) {
+        float cosOuter = u_LightDirection[i].w;
+        float cosInner = mix(cosOuter, 1.0, 0.6);
+        attenuation *= smoothstep(cosOuter, cosInner, dot(-l, u_LightDirection[i].xyz));
+    }
+    return attenuation;
+}
+
 void main() {
-    vec3 albedo = ToLinear(v_Color.rgb);
-    float metallic = clamp(v_Surface.x, 0.0, 1.0);
-    float smoothness = clamp(v_Surface.y, 0.0, 1.0);
-    int pattern = int(v_Surface.z + 0.5);
-    vec2 face = FaceCoordinates(v_Local, v_LocalNormal);
+    vec4 base = texture(u_BaseMap, v_Uv);
+    vec3 albedo = v_Color.rgb * base.rgb;
+    float alpha = clamp(v_Color.a, 0.0, 1.0) * base.a;
+#ifdef ALPHA_MASK
+    if (alpha < u_Material.x) discard;
+    alpha = 1.0;
+#endif
+    // Each map and the patterns only where a run has them: the branches
+    // are the same for a whole draw, so a device skips them at no cost.
+    vec4 metalRough = vec4(1.0);
+    if (u_Material.z > 0.5) metalRough = texture(u_MetalRoughMap, v_Uv);
+    float metallic = clamp(v_Surface.x * metalRough.b, 0.0, 1.0);
+    float smoothness = clamp(1.0 - (1.0 - v_Surface.y) * metalRough.g, 0.0, 1.0);
     float specularScale = 1.0;
+    int pattern = u_Patterns > 0 ? int(v_Surface.z + 0.5) : 0;
+    vec2 face = vec2(0.0);
+    if (u_Patterns > 0) face = FaceCoordinates(v_Local, v_LocalNormal);
     if (pattern == 1) {
         // Brushed metal: fine horizontal streaks of slightly different tone.
         float line = Hash(floor(face.y * 260.0)) * 0.6 + Hash(floor(face.y * 45.0) + 7.0) * 0.4;
@@ -114,6 +209,16 @@ void main() {
     }
 
     vec3 n = normalize(v_Normal);
+    if (u_Material.y > 0.0) {
+        vec3 t = v_Tangent.xyz - n * dot(n, v_Tangent.xyz);
+        if (dot(t, t) > 1e-12) {
+            t = normalize(t);
+            vec3 b = cross(n, t) * v_Tangent.w;
+            vec3 m = texture(u_NormalMap, v_Uv).xyz * 2.0 - 1.0;
+            m.xy *= u_Material.y;
+            n = normalize(t * m.x + b * m.y + n * max(m.z, 1e-3));
+        }
+    }
     if (!gl_FrontFacing) n = -n;
     vec3 toEye = u_CameraPosition - v_World;
     float eyeDistance = length(toEye);
@@ -123,44 +228,119 @@ void main() {
     vec3 f0 = mix(vec3(0.04), albedo, metallic);
     vec3 diffuseColor = albedo * (1.0 - metallic);
     vec3 lit = u_Ambient * (diffuseColor + f0 * (0.5 + 1.5 * metallic));
+    vec3 geometric = normalize(v_Normal);
+    // The lights with a shadow map come first (u_ShadowedLights of them).
     for (int i = 0; i < u_LightCount; ++i) {
-        int type = int(u_LightPosition[i].w + 0.5);
         vec3 l;
-        float attenuation = 1.0;
-        if (type == 1) {
-            l = -u_LightDirection[i].xyz;
-        } else {
-            vec3 d = u_LightPosition[i].xyz - v_World;
-            float dist = length(d);
-            l = d / max(dist, 1e-5);
-            float range = max(u_LightColor[i].w, 1e-3);
-            float fall = clamp(1.0 - pow(dist / range, 4.0), 0.0, 1.0);
-            attenuation = fall * fall / (1.0 + 0.2 * dist * dist);
-            if (type == 0) {
-                float cosOuter = u_LightDirection[i].w;
-                float cosInner = mix(cosOuter, 1.0, 0.6);
-                attenuation *= smoothstep(cosOuter, cosInner, dot(-l, u_LightDirection[i].xyz));
-            }
-        }
+        float attenuation = Reach(i, l);
         float ndl = max(dot(n, l), 0.0);
-        if (ndl <= 0.0 || attenuation <= 0.0) continue;
+        if (i < u_ShadowedLights) attenuation *= Shadow(i, v_World, geometric);
         vec3 h = normalize(l + v);
         float glint = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
         vec3 radiance = u_LightColor[i].rgb * attenuation;
         lit += radiance * ndl * (diffuseColor + f0 * glint * specularScale * (0.3 + 0.7 * smoothness));
     }
-    lit += ToLinear(v_Emission);
+    vec3 emissive = v_Emission;
+    if (u_Material.w > 0.5) emissive *= texture(u_EmissiveMap, v_Uv).rgb;
+    lit += emissive;
 
-    vec3 color = ToSrgb(lit);
     if (u_Fog.x > 0.5) {
         float f = clamp((eyeDistance - u_Fog.y) / max(u_Fog.z - u_Fog.y, 1e-3), 0.0, 1.0);
-        color = mix(color, u_FogColor, f);
+        lit = mix(lit, u_FogColor, f);
     }
-    o_Color = vec4(color, clamp(v_Color.a, 0.0, 1.0));
+    if (u_Output.y > 0.5)
+        o_Color = vec4(ToSrgb(Filmic(lit * u_Output.x)), alpha);
+    else
+        o_Color = vec4(max(lit, vec3(0.0)), alpha);
 }
 )";
 
-const char* const c_CanvasVertex = R"(layout(location = 0) in vec3 a_Position;
+const char* const c_DepthFragment = R"(
+out vec4 o_Color;
+void main() { o_Color = vec4(1.0); }
+)";
+
+const char* const c_FullViewVertex = R"(
+out vec2 v_Uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_Uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// The quarter-size bright pass: four bilinear taps of the scene (sixteen
+// texels), less the threshold, with a soft knee.
+const char* const c_BrightFragment = R"(
+in vec2 v_Uv;
+uniform sampler2D u_Source;
+// xy the scene's part of its target, z threshold, w exposure
+uniform vec4 u_Params;
+uniform vec2 u_SourceTexel;
+out vec4 o_Color;
+void main() {
+    vec2 uv = v_Uv * u_Params.xy;
+    vec3 c = vec3(0.0);
+    for (int i = 0; i < 4; ++i) {
+        vec2 offset = (vec2(float(i % 2), float(i / 2)) * 2.0 - 1.0) * u_SourceTexel;
+        c += texture(u_Source, clamp(uv + offset, vec2(0.0), u_Params.xy - u_SourceTexel * 0.5)).rgb;
+    }
+    c *= 0.25 * u_Params.w;
+    float brightness = max(c.r, max(c.g, c.b));
+    float knee = u_Params.z * 0.2;
+    float soft = clamp(brightness - u_Params.z + knee, 0.0, 2.0 * knee);
+    soft = soft * soft / (4.0 * knee + 1e-4);
+    float weight = max(soft, brightness - u_Params.z) / max(brightness, 1e-4);
+    o_Color = vec4(c * weight, 1.0);
+}
+)";
+
+// Nine taps of a Gaussian along one axis, read as five bilinear fetches.
+const char* const c_BlurFragment = R"(
+in vec2 v_Uv;
+uniform sampler2D u_Source;
+// xy the part of the target in use, zw one texel along the blur's axis
+uniform vec4 u_Params;
+// one texel of the target
+uniform vec2 u_Texel;
+out vec4 o_Color;
+void main() {
+    // Never past the part in use: beyond it lies an older, larger pass.
+    vec2 limit = u_Params.xy - u_Texel * 0.5;
+    vec2 uv = min(v_Uv * u_Params.xy, limit);
+    vec3 c = texture(u_Source, uv).rgb * 0.2270270;
+    c += texture(u_Source, clamp(uv + u_Params.zw * 1.3846154, vec2(0.0), limit)).rgb * 0.3162162;
+    c += texture(u_Source, clamp(uv - u_Params.zw * 1.3846154, vec2(0.0), limit)).rgb * 0.3162162;
+    c += texture(u_Source, clamp(uv + u_Params.zw * 3.2307692, vec2(0.0), limit)).rgb * 0.0702703;
+    c += texture(u_Source, clamp(uv - u_Params.zw * 3.2307692, vec2(0.0), limit)).rgb * 0.0702703;
+    o_Color = vec4(c, 1.0);
+}
+)";
+
+const char* const c_CompositeFragment = R"(
+in vec2 v_Uv;
+uniform sampler2D u_Scene;
+uniform sampler2D u_Depth;
+uniform sampler2D u_Bloom;
+// xy the scene's part of its target, z exposure, w bloom strength
+uniform vec4 u_Params;
+// xy the bloom's part of its target, zw half a texel of each target
+uniform vec2 u_BloomPart;
+uniform vec4 u_HalfTexels;
+out vec4 o_Color;
+vec3 Filmic(vec3 x) { return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
+void main() {
+    // Never past the parts in use: beyond them lies an older, larger pass.
+    vec2 uv = min(v_Uv * u_Params.xy, u_Params.xy - u_HalfTexels.xy);
+    vec3 hdr = texture(u_Scene, uv).rgb * u_Params.z;
+    hdr += texture(u_Bloom, min(v_Uv * u_BloomPart, u_BloomPart - u_HalfTexels.zw)).rgb * u_Params.w;
+    o_Color = vec4(pow(Filmic(hdr), vec3(1.0 / 2.2)), 1.0);
+    gl_FragDepth = texture(u_Depth, uv).r;
+}
+)";
+
+const char* const c_CanvasVertex = R"(
+layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec2 a_Uv;
 layout(location = 2) in vec4 a_Color;
 layout(location = 3) in float a_Mode;
@@ -179,7 +359,8 @@ void main() {
 }
 )";
 
-const char* const c_CanvasFragment = R"(in vec2 v_Uv;
+const char* const c_CanvasFragment = R"(
+in vec2 v_Uv;
 in vec4 v_Color;
 flat in int v_Mode;
 

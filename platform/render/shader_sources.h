@@ -1,22 +1,35 @@
-// The GLSL programs of the renderer: lit shapes and flat user-interface
-// quads. Kept as text in one place so that the attribute locations in
-// MeshLibrary and CanvasBatch match them.
+// The renderer's programs, as text in one place so that the attribute
+// locations in MeshLibrary, ModelMeshes and the canvas batch match them.
 //
-// Each source is written in the language GLSL 3.30 core and GLSL ES 3.00 share,
-// and starts after the version line: GlProgram puts c_Preamble in front, the
-// desktop's "#version 330 core" or, in the browser (WebGL 2), "#version 300 es"
-// with the precisions ES asks for.
+// Every source is written for two dialects at once, desktop GLSL 3.30 core
+// and GLSL ES 3.00 (WebGL 2): GlProgram puts the version line and the ES
+// precisions in front, and the sources use nothing either lacks (no geometry
+// stages, no texture buffers; bones come from a float texture read with
+// texelFetch).
 #pragma once
 
 namespace platform::shaders {
 
-extern const char* const c_Preamble;
-
-// Per vertex: position, normal, capsule stretch. Per instance: world matrix
-// (4 columns), normal matrix (3 columns), colour, emission, unit-mesh scale
-// (w: the capsule's straight length), surface (metallic, smoothness, pattern).
+// Per vertex: position, normal, capsule stretch (0 for models), joints,
+// weights, tangent, texture coordinates. Per instance: world matrix (4
+// columns), colour, emission, unit-mesh scale (w: the capsule's straight
+// length), surface (metallic, smoothness, pattern, first bone or -1). The
+// fragment stage lights with up to c_MaxLights lights, two of them with a
+// shadow map, and writes linear light (an HDR target) or, where the device
+// has no float target, the tonemapped sRGB colour itself.
 extern const char* const c_MeshVertex;
 extern const char* const c_MeshFragment;
+// The shadow maps' depth: the mesh vertex stage with an empty fragment stage.
+extern const char* const c_DepthFragment;
+
+// Full-view passes over one triangle: the bright part of the scene to a
+// quarter-size target, a blur along one axis, and the composite that
+// tonemaps the scene and its bloom into the output and writes the scene's
+// depth there for what is drawn over it.
+extern const char* const c_FullViewVertex;
+extern const char* const c_BrightFragment;
+extern const char* const c_BlurFragment;
+extern const char* const c_CompositeFragment;
 
 // Per vertex: world (or clip) position, texture coordinates, colour and the
 // sampling mode (0 colour only, 1 picture, 2 glyph coverage).
@@ -24,5 +37,9 @@ extern const char* const c_CanvasVertex;
 extern const char* const c_CanvasFragment;
 
 inline constexpr int c_MaxLights = 8;
+inline constexpr int c_MaxShadows = 2;
+// Texels across one row of the bone texture: a multiple of 3, so that a
+// bone's three rows never straddle two lines.
+inline constexpr int c_BoneTextureWidth = 768;
 
 }  // namespace platform::shaders

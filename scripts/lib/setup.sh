@@ -10,6 +10,8 @@ ES_PACKAGES=(
   # fonts, PNG files through libpng.
   pkg-config libepoxy-dev libegl-dev libgl-dev libegl1 libegl-mesa0 libglx-mesa0 libgl1-mesa-dri
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-ipafont-gothic libpng-dev
+  # Models: binary glTF files read with tinygltf (their pictures with libpng).
+  libtinygltf-dev
   # OpenXR for the headset front end (the loader and headers); for its tests
   # Khronos' validation layer and hello_xr, the X headers for the GLX binding,
   # stb for the test runtime's eye images, Xvfb for tests that need a display.
@@ -33,6 +35,8 @@ ES_TEST_PACKAGES=(
   ffmpeg chromium
   # The mix's loudness and true peak as EBU R 128 measures them (tests/game/sound).
   libebur128-dev
+  # The model files' contract check (tools/art/check_models.py).
+  python3
 )
 
 # The browser build (scripts/web) needs these too: emscripten and what it runs
@@ -47,7 +51,12 @@ ES_WEB_TEST_PACKAGES=(
   chromium
 )
 
-# es_missing_packages [--tests] [--web]
+# scripts/art builds the models with these (nothing else needs them).
+ES_ART_PACKAGES=(
+  blender python3
+)
+
+# es_missing_packages [--tests] [--web] [--web-tests] | --art
 es_missing_packages() {
   local missing=() wanted=("${ES_PACKAGES[@]}") arg
   for arg in "$@"; do
@@ -55,6 +64,7 @@ es_missing_packages() {
       --tests) wanted+=("${ES_TEST_PACKAGES[@]}") ;;
       --web) wanted+=("${ES_WEB_PACKAGES[@]}") ;;
       --web-tests) wanted+=("${ES_WEB_PACKAGES[@]}" "${ES_WEB_TEST_PACKAGES[@]}") ;;
+      --art) wanted=("${ES_ART_PACKAGES[@]}") ;;
     esac
   done
   for p in "${wanted[@]}"; do
@@ -65,7 +75,7 @@ es_missing_packages() {
   echo "${missing[@]:-}"
 }
 
-# es_ensure_packages [--tests] [--web] [--web-tests]
+# es_ensure_packages [--tests] [--web] [--web-tests] | --art
 es_ensure_packages() {
   local missing
   missing=$(es_missing_packages "$@")

@@ -703,6 +703,19 @@ bad_score)
     expect_rc 2
     expect_err "audio/instruments: the file $work/assets/audio/instruments.json is missing"
     ;;
+model_files)
+    # A model the scenes name that is missing or broken refuses the start,
+    # every such file named with what is wrong.
+    cp -r "$here/../../assets" "$work/assets"
+    rm "$work/assets/models/elevator/car.glb"
+    head -c 100 "$here/../../assets/models/enemies/walker.glb" >"$work/assets/models/enemies/walker.glb"
+    echo 'not a model' >"$work/assets/models/weapons/magnum.glb"
+    ELEVATOR_SIEGE_ASSETS="$work/assets" run --frames 1
+    expect_rc 2
+    expect_err "Models: assets/models/elevator/car.glb: no such file"
+    expect_err "assets/models/enemies/walker.glb: "
+    expect_err "assets/models/weapons/magnum.glb: not a binary glTF file"
+    ;;
 screenshot_capture)
     # The capture key on the title: one file, its trace event and log line.
     TZ=UTC run --script "$here/screenshot.es" --trace -

@@ -43,8 +43,8 @@ export async function start(extra = {}) {
 }
 
 // Opens `query` and collects the console: trace lines, the exit line, errors.
-export async function open(context, url, query) {
-  const tab = await context.newPage({viewport: {width: 640, height: 360}});
+export async function open(context, url, query, viewport = {width: 640, height: 360}) {
+  const tab = await context.newPage({viewport});
   const seen = {trace: [], errors: [], exit: null};
   let ended;
   seen.ended = new Promise((resolve) => (ended = resolve));

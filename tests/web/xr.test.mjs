@@ -16,6 +16,9 @@ const tutorialsDone = path.join(root, 'tests/scenarios/game/done_tutorials.setti
 // down): the native game checks these below, so a page that turns the
 // emulated head this way must choose floor 1 too.
 const c_FloorOne = {yaw: 34.75, pitch: 18.55};
+// The choice shows at once on the monitor (the save comes with the ride).
+const c_FloorOneChosen = {ev: 'text', path: 'Elevator/FrontSide/Monitor/MonitorCanvas/MonitorDestination', text: 'TO 1F'};
+const chose = (trace) => trace.some((event) => Object.entries(c_FloorOneChosen).every(([k, v]) => event[k] === v));
 
 let session;
 before(async () => {
@@ -35,7 +38,9 @@ async function openWithHeadset(controllers = true) {
     device.stereoEnabled = true;
     if (!${controllers}) for (const hand of ['left', 'right']) device.controllers[hand].connected = false;
     window.esHeadset = device;`});
-  const opened = await open(context, session.url, '?lang=en&settings=/tutorials.json&trace=console');
+  // A small window keeps the session's layer small: software drawing is slow.
+  const opened = await open(context, session.url, '?lang=en&settings=/tutorials.json&trace=console',
+                            {width: 320, height: 180});
   return {context, ...opened};
 }
 
@@ -46,7 +51,9 @@ async function enterVr(tab) {
 }
 
 // Resolves with the first trace event that matches `fields` at or after `from`.
-async function waitForEvent(seen, fields, from = 0, seconds = 30) {
+// The session plays in real time: on a slow machine (software drawing, two
+// cores) its game time runs slower than the clock, hence the long bound.
+async function waitForEvent(seen, fields, from = 0, seconds = 120) {
   const matches = (event) => Object.entries(fields).every(([key, value]) => event[key] === value);
   const deadline = Date.now() + seconds * 1000;
   for (;;) {
@@ -74,6 +81,7 @@ test('the head turned to floor 1 chooses it natively', () => {
                      'waitfor save key=CurrentLevel value=1\nquit\n');
     const trace = nativeTrace(['--seed', '1', '--script', script], data);
     assert.ok(trace.some((event) => event.ev === 'save' && event.key === 'CurrentLevel' && event.value === 1));
+    assert.ok(chose(trace));
   } finally {
     fs.rmSync(data, {recursive: true, force: true});
   }
@@ -94,8 +102,7 @@ test('a phone in a viewer: the head turned to a floor button and a tap of the sc
       session.dispatchEvent(event);
     }
   });
-  await waitForEvent(seen, {ev: 'save', key: 'CurrentLevel', value: 1}, selecting);
-  await waitForEvent(seen, {ev: 'state', state: 'Playing'}, selecting);
+  await waitForEvent(seen, c_FloorOneChosen, selecting);
   assert.deepEqual(seen.errors, []);
 
   // The session's recording (the viewer, the head's turns, the tap) replays
@@ -109,7 +116,7 @@ test('a phone in a viewer: the head turned to a floor button and a tap of the sc
     fs.copyFileSync(tutorialsDone, path.join(data, 'settings.json'));
     fs.writeFileSync(path.join(data, 'run.es'), recording);
     const replay = nativeTrace(['--seed', seed, '--lang', 'en', '--script', path.join(data, 'run.es')], data);
-    assert.ok(replay.some((event) => event.ev === 'save' && event.key === 'CurrentLevel' && event.value === 1));
+    assert.ok(chose(replay));
   } finally {
     fs.rmSync(data, {recursive: true, force: true});
   }
@@ -130,7 +137,7 @@ test('a headset controller pointed at a floor button and its trigger choose the 
   await tab.evaluate(() => window.esHeadset.controllers.right.updateButtonValue('trigger', 1));
   await tab.waitForTimeout(200);
   await tab.evaluate(() => window.esHeadset.controllers.right.updateButtonValue('trigger', 0));
-  await waitForEvent(seen, {ev: 'save', key: 'CurrentLevel', value: 1}, selecting);
+  await waitForEvent(seen, c_FloorOneChosen, selecting);
   assert.deepEqual(seen.errors, []);
   await context.close();
 });

@@ -4,19 +4,23 @@
 // move the weapon and come back to rest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "game/scenes/animator_content.h"
+#include "platform/assets/gltf_reader.h"
 #include "platform/animation/animation_event_receiver.h"
 #include "platform/animation/animation_system.h"
 #include "platform/animation/animator.h"
 #include "platform/animation/clip_animation.h"
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
+#include "platform/ui/model_instance.h"
 
 using namespace platform;
 
@@ -96,7 +100,15 @@ TEST_F(ContentTest, EveryEnemyKindWalksWindsUpStrikesAndDies) {
         Step(2.0);
         EXPECT_EQ(State(), "Walk");
         EXPECT_NEAR(object->GetTransform().Position().z, -8 + 2.0f * m.walkSpeed, 1e-3f);
-        EXPECT_NE(child->GetTransform().LocalPosition(), Vector3(0, 0, 0));  // the body bobs
+        // A hit flinches it without slowing it down.
+        const float before = object->GetTransform().Position().z;
+        animator->SetTrigger(AnimatorContent::c_HitTrigger);
+        Step(c_Dt);
+        EXPECT_EQ(State(), "HitWalk");
+        Step(AnimatorContent::c_HitSeconds + c_Dt);
+        EXPECT_EQ(State(), "Walk");
+        EXPECT_NEAR(object->GetTransform().Position().z, before + (AnimatorContent::c_HitSeconds + 2 * c_Dt) * m.walkSpeed,
+                    m.walkSpeed * c_Dt * 1.01);
 
         animator->SetBool("Walking", false);
         Step(c_Dt);
@@ -122,18 +134,20 @@ TEST_F(ContentTest, EveryEnemyKindWalksWindsUpStrikesAndDies) {
         Step(c_Dt);
         EXPECT_EQ(State(), "Walk");
 
-        // Dies from the middle of a blow, stays dead and still.
+        // Dies from the middle of a blow, where it stood, then sinks out of sight.
         animator->SetTrigger("Attack");
         Step(0.2);
         animator->SetTrigger("Die");
         Step(c_Dt);
         EXPECT_EQ(State(), "Die");
         const Vector3 fallen = object->GetTransform().Position();
-        Step(m.dieLength + 1.0);
-        EXPECT_EQ(State(), "Die");
-        EXPECT_GE(animator->GetCurrentStateInfo(0).normalizedTime, 1.0f);
+        Step(m.dieLength - c_Dt);
         EXPECT_EQ(object->GetTransform().Position(), fallen);
-        EXPECT_LT(child->GetTransform().LocalPosition().y, -0.5f);  // lying on the ground
+        Step(AnimatorContent::c_SinkSeconds + 1.0);
+        EXPECT_EQ(State(), "Sink");
+        EXPECT_NEAR(object->GetTransform().Position().y, fallen.y - AnimatorContent::c_SinkDepth, 1e-4f);
+        EXPECT_EQ(Vector3(object->GetTransform().Position().x, 0, object->GetTransform().Position().z),
+                  Vector3(fallen.x, 0, fallen.z));
 
         // Back from the pool it walks again without being told.
         object->SetActive(false);
@@ -172,16 +186,32 @@ TEST_F(ContentTest, DoorOpensWithItsSoundEventSlidesAndCloses) {
 }
 
 TEST_F(ContentTest, SupportCharacterWavesOnceAndGoesBackToIdle) {
+    // The guide as it ships: its hands hang while idle, one goes up over its
+    // head to wave.
     Make(AnimatorContent::SupportCharacter());
+    const auto guide = std::make_shared<const Model>(
+        GltfReader::Read(std::filesystem::path(ES_SOURCE_ASSETS_DIR) / "models/characters/guide.glb", "guide"));
+    const ModelInstance shown = ModelInstance::Build(*engine->ActiveScene(), *object, guide);
+    animator->SetSkeleton(guide, *object);
+    const auto highestHand = [&] {
+        float y = -1;
+        for (const char* hand : {"Hand.L", "Hand.R"})
+            if (const SceneObject* found = shown.Find(hand)) y = std::max(y, found->GetTransform().Position().y);
+        return y;
+    };
     Step(1.0);
+    const float idle = highestHand();
+    const float head = shown.Find("Head")->GetTransform().Position().y;
+    EXPECT_LT(idle, head - 0.4f) << "the hands hang while idle";
     animator->SetTrigger("Wave");
     Step(c_Dt);
     EXPECT_EQ(State(), "Wave");
-    Step(0.4);
-    EXPECT_GT(child->GetTransform().LocalEulerAngles().z, 100.0f);  // arm up
+    Step(0.6);
+    EXPECT_GT(highestHand(), head - 0.1f) << "no hand goes up to wave";
     EXPECT_LT(StepUntil("Idle", 5.0), 2.0);
     Step(3.0);
     EXPECT_EQ(State(), "Idle");
+    EXPECT_LT(highestHand(), head - 0.4f);
 }
 
 TEST_F(ContentTest, WeaponClipsMoveTheWeaponAndReturnItToRest) {

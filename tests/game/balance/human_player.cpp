@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/floors/body_collider_controller.h"
 #include "game/floors/enemy_controller.h"
 #include "game/floors/level_manager.h"
 #include "game/flow/main_game_manager.h"
@@ -46,10 +47,17 @@ Vector3 ColliderCentre(const platform::Transform& t) {
     return t.Position();
 }
 
-// The enemy's hit part of that name: a child of its figure.
-const platform::Transform* PartOf(const EnemyController& enemy, const char* name) {
-    const platform::Transform* figure = enemy.GetTransform().Find("Figure");
-    return figure ? figure->Find(name) : nullptr;
+// The enemy's hit part a player aims at: the head, or the chest for the body.
+const platform::Transform* PartOf(const EnemyController& enemy, BodyColliderController::BodyParts part) {
+    std::vector<BodyColliderController*> parts;
+    enemy.GetObject().GetComponentsInChildren(parts);
+    const platform::Transform* found = nullptr;
+    for (const BodyColliderController* p : parts) {
+        if (p->CurrentBodyParts() != part) continue;
+        const platform::Transform* parent = p->GetTransform().Parent();
+        if (!found || (parent && parent->GetObject().Name() == "Chest")) found = &p->GetTransform();
+    }
+    return found;
 }
 
 WeaponController* WeaponOf(const MainGameManager& driver, int weaponID) {
@@ -139,7 +147,8 @@ void HumanPlayer::Perceive(double now) {
         const bool dying = enemy->State() == EnemyController::ActionState::Die;
         if (it == m_Known.end()) {
             if (dying || enemy->State() == EnemyController::ActionState::None) continue;
-            m_Known.push_back({enemy, PartOf(*enemy, "Head"), PartOf(*enemy, "Body"), now, -1});
+            m_Known.push_back({enemy, PartOf(*enemy, BodyColliderController::BodyParts::Head),
+                               PartOf(*enemy, BodyColliderController::BodyParts::Body), now, -1});
             continue;
         }
         if (dying && it->dyingSince < 0) it->dyingSince = now;

@@ -52,27 +52,33 @@ TEST_F(FloorsTest, EveryKindCarriesItsPartsAndStandsItsHeight) {
             ASSERT_TRUE(c_Expected.count(part.Name())) << part.Path();
             EXPECT_EQ(tag->CurrentBodyParts(), c_Expected.at(part.Name())) << part.Path();
         }
-        EXPECT_EQ(byName, (std::map<std::string, int>{{"Arm", 2}, {"Body", 1}, {"Head", 1}, {"Leg", 2}}));
+        // The head, three pieces of the body, the upper and lower limbs.
+        EXPECT_EQ(byName, (std::map<std::string, int>{{"Arm", 4}, {"Body", 3}, {"Head", 1}, {"Leg", 4}}));
 
-        // The drawn figure: its highest point is the top of the head.
+        // The drawn figure is one skinned mesh; its highest point at rest is
+        // the top of the head.
         Step();
         std::vector<platform::Renderer*> renderers;
         root.GetComponentsInChildren(renderers);
+        ASSERT_EQ(renderers.size(), 1u);
+        ASSERT_NE(renderers[0]->GetModel(), nullptr);
+        EXPECT_GE(renderers[0]->SkinIndex(), 0);
         float top = 0;
-        for (platform::Renderer* r : renderers) {
-            top = std::max(top, r->GetTransform().Position().y + r->Size().y * 0.5f);
-            EXPECT_NE(r->Materials().front().color, platform::Color::White()) << r->GetObject().Path();
-        }
+        for (const auto& p : renderers[0]->GetModel()->meshes.at(0).primitives)
+            top = std::max(top, p.boundsMax.y);
         EXPECT_NEAR(top, EnemyPrefabs::BodyOf(kind).height, 0.05f);
         heights[static_cast<int>(kind)] = top;
 
-        // A ray at each part from the front finds that part.
-        const platform::Transform& head =
-            root.GetTransform().Find("Figure")->Find("Head")->GetObject().GetTransform();
-        const platform::Transform& body =
-            root.GetTransform().Find("Figure")->Find("Body")->GetObject().GetTransform();
-        for (const platform::Transform* aim : {&head, &body}) {
-            const Vector3 target = aim->Position();
+        // A ray at the head and at the chest from the front finds that part.
+        const auto part = [&](Parts which, const char* joint) -> const platform::Transform& {
+            for (BodyColliderController* tag : tags)
+                if (tag->CurrentBodyParts() == which && tag->GetTransform().Parent()->GetObject().Name() == joint)
+                    return tag->GetTransform();
+            ADD_FAILURE() << "no part on " << joint;
+            return root.GetTransform();
+        };
+        for (const platform::Transform* aim : {&part(Parts::Head, "Neck"), &part(Parts::Body, "Chest")}) {
+            const Vector3 target = aim->TransformPoint(aim->GetObject().GetComponent<platform::Collider>()->Center());
             const Vector3 from = target + root.GetTransform().Forward() * 3.0f;
             platform::RaycastHit hit;
             ASSERT_TRUE(platform::Physics::Raycast(from, target - from, 10.0f, hit));

@@ -44,7 +44,13 @@ void FlowTest::SetUp() {
     scratch = fs::temp_directory_path() / name;
     fs::remove_all(scratch);
     fs::create_directories(scratch);
-    fs::copy(fs::path(ES_SOURCE_ASSETS_DIR), scratch, fs::copy_options::recursive);
+    // The data files as copies a test may change; the models as they ship.
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(ES_SOURCE_ASSETS_DIR))) {
+        if (entry.path().filename() == "models")
+            fs::create_directory_symlink(entry.path(), scratch / "models");
+        else
+            fs::copy(entry.path(), scratch / entry.path().filename(), fs::copy_options::recursive);
+    }
     previousRoot = platform::TextResources::Root();
     platform::TextResources::SetRoot(scratch);
 

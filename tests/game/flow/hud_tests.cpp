@@ -131,12 +131,12 @@ TEST_F(FlowHudTest, TheMagazineCountFollowsShotsAndReloads) {
     Start();
     ASSERT_TRUE(RunUntil([&] { return Driver().ActiveWeaponController() != nullptr; }, 30.0));
     const WeaponController& weapon = *Driver().ActiveWeaponController();
-    platform::SceneObject* screen = FindObject("**/Weapon01/**/AmmoDisplay");
+    platform::SceneObject* screen = FindObject("**/Weapon01/**/AmmoScreen");
     ASSERT_NE(screen, nullptr);
     const auto& display = *screen->GetComponent<AmmoDisplayController>();
-    platform::Text& count = TextAt("**/Weapon01/**/AmmoDisplay/Count");
-    platform::Text& status = TextAt("**/Weapon01/**/AmmoDisplay/Status");
-    const auto& bar = *FindObject("**/Weapon01/**/AmmoDisplay/Bar")->GetComponent<platform::Image>();
+    platform::Text& count = TextAt("**/Weapon01/**/AmmoScreen/Count");
+    platform::Text& status = TextAt("**/Weapon01/**/AmmoScreen/Status");
+    const auto& bar = *FindObject("**/Weapon01/**/AmmoScreen/Bar")->GetComponent<platform::Image>();
     const int magazine = weapon.MagazineShootCount();
     ASSERT_GE(magazine, 8);
     Step();

@@ -30,6 +30,10 @@ void LevelsTest::SetUp() {
     scratch = std::filesystem::temp_directory_path() / fmt::format("levels_tests_{}", ::getpid());
     std::filesystem::remove_all(scratch);
     std::filesystem::create_directories(scratch / "Level");
+    std::filesystem::create_directory_symlink(std::filesystem::path(ES_SOURCE_ASSETS_DIR) / "Look",
+                                              scratch / "Look");
+    std::filesystem::create_directory_symlink(std::filesystem::path(ES_SOURCE_ASSETS_DIR) / "models",
+                                              scratch / "models");
     platform::TextResources::SetRoot(scratch);
 
     engine.AddSystem(physics);

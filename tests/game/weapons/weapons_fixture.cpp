@@ -45,6 +45,10 @@ void WeaponsTest::SetUp() {
                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(m_Root);
     std::filesystem::create_directories(m_Root / "Weapon");
+    std::filesystem::create_directory_symlink(std::filesystem::path(ES_SOURCE_ASSETS_DIR) / "Look",
+                                              m_Root / "Look");
+    std::filesystem::create_directory_symlink(std::filesystem::path(ES_SOURCE_ASSETS_DIR) / "models",
+                                              m_Root / "models");
     m_PreviousRoot = platform::TextResources::Root();
     platform::TextResources::SetRoot(m_Root);
     WriteAsset("Weapon/WeaponGradeMaster", FixtureGradeMaster());

@@ -5,6 +5,7 @@
 #include "platform/gaze/camera_fader.h"
 #include "platform/gaze/gaze_reticle.h"
 #include "platform/gaze/selection_ring.h"
+#include "platform/render/resolution_guard.h"
 #include "platform/render/screen_overlay.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
@@ -226,6 +227,90 @@ TEST_F(CanvasTest, OverlaysAndFadesCoverTheWholeView) {
         engine.Step(1.0 / 60);
     ASSERT_EQ(fader->Alpha(), 1.0f);
     EXPECT_EQ(Draw().CountDiffering(0, 0, c_Width, c_Height, {0, 0, 0}, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CanvasTest, AtAHalfRenderScaleTheWorldLosesSharpnessAndTheTextsNone) {
+    // A world of thin glowing bars behind a text on the left; the scale the
+    // frame-rate guard chooses draws the bars coarser, the text as it was.
+    Start([&](Scene& scene) {
+        for (int i = 0; i < 12; ++i)
+            AddShape(scene, "Bar", Shape::Box, {0.2f + 0.07f * static_cast<float>(i), 0, 3}, {0.02f, 1.5f, 0.02f},
+                     Color::Black(), {0.9f, 0.9f, 0.9f});
+        SceneObject& root = Canvas(scene);
+        auto& text = Element(scene, root, "Label", {-500, 0, -1}, {500, 200}).AddComponent<Text>();
+        text.SetFontSize(120);
+        text.SetColor({1, 0.8f, 0.2f, 1});
+        text.SetText("AB");
+    });
+    camera->SetFieldOfView(30);
+    const Picture sharp = Draw();
+    renderer->SetRenderScale(0.5f);
+    const Picture coarse = Draw();
+    renderer->SetRenderScale(1.0f);
+    EXPECT_EQ(renderer->RenderScale(), 1.0f);
+    const Vector2 textA = At(-750, 100), textB = At(-250, -100);
+    const Vector2 barsA = Project({0.2f, 0.5f, 3}), barsB = Project({1.0f, -0.5f, 3});
+    const auto difference = [&](Vector2 a, Vector2 b) {
+        int differing = 0;
+        for (int y = static_cast<int>(a.y); y <= static_cast<int>(b.y); ++y)
+            for (int x = static_cast<int>(a.x); x <= static_cast<int>(b.x); ++x) {
+                const Rgb s = sharp.At(x, y), c = coarse.At(x, y);
+                differing += std::abs(s.r - c.r) + std::abs(s.g - c.g) + std::abs(s.b - c.b) > 30 ? 1 : 0;
+            }
+        return differing;
+    };
+    EXPECT_GT(Ink(coarse, {-500, 0}, {500, 200}), 40) << "the text is gone";
+    EXPECT_EQ(difference(textA, textB), 0) << "the text changed with the scale";
+    EXPECT_GT(difference(barsA, barsB), 20) << "the world kept its sharpness at half the scale";
+    // The world still fills the whole view: a bar at the right edge shows.
+    const Vector2 last = Project({0.2f + 0.07f * 11, 0, 3});
+    EXPECT_GT(coarse.At(static_cast<int>(last.x), static_cast<int>(last.y)).Sum() +
+                  coarse.At(static_cast<int>(last.x) + 1, static_cast<int>(last.y)).Sum(),
+              200);
+}
+
+TEST(ResolutionGuard, SlowFramesLowerTheScaleToItsFloorAndFastOnesRaiseItBackWithoutSwinging) {
+    ResolutionGuard guard;
+    const double period = 1.0 / 72.0;
+    for (int i = 0; i < 200; ++i)
+        guard.Report(period * 2.5, period);
+    EXPECT_EQ(guard.Scale(), ResolutionGuard::c_MinScale);
+    for (int i = 0; i < 2000; ++i)
+        guard.Report(period * 0.3, period);
+    EXPECT_EQ(guard.Scale(), ResolutionGuard::c_MaxScale);
+    // Work that fits (between the two bounds) moves nothing; one slow frame
+    // alone does not either.
+    const float before = guard.Scale();
+    for (int i = 0; i < 500; ++i)
+        guard.Report(period * (i == 250 ? 1.5 : 0.75), period);
+    EXPECT_EQ(guard.Scale(), before);
+    // Work that scales with the pixels (as a fill-bound device's does) settles
+    // where it fits, and stays.
+    float scale = 1.0f;
+    std::vector<float> last;
+    for (int i = 0; i < 2000; ++i) {
+        guard.Report(period * 1.6 * scale * scale, period);
+        scale = guard.Scale();
+        if (i >= 1900) last.push_back(scale);
+    }
+    EXPECT_LT(scale * scale * 1.6, ResolutionGuard::c_High + 0.05);
+    EXPECT_GT(scale, ResolutionGuard::c_MinScale);
+    EXPECT_LE(*std::max_element(last.begin(), last.end()) - *std::min_element(last.begin(), last.end()), 0.051f);
+    // Slow frames that still come on time (work that waits for vsync) keep
+    // the scale; the same frames coming late lower it.
+    guard.Reset();
+    for (int i = 0; i < 200; ++i)
+        guard.Report(period * 1.0, period, period);
+    EXPECT_EQ(guard.Scale(), 1.0f);
+    for (int i = 0; i < 200; ++i)
+        guard.Report(period * 2.0, period, period * 2.0);
+    EXPECT_EQ(guard.Scale(), ResolutionGuard::c_MinScale);
+    guard.Reset();
+    EXPECT_EQ(guard.Scale(), 1.0f);
 }
 
 }  // namespace

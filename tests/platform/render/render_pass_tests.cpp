@@ -59,7 +59,7 @@ TEST_F(RenderTest, EveryShapeDrawsWhereItProjectsAndNowhereElse) {
             EXPECT_GT(picture.At(static_cast<int>(nearTop.x), static_cast<int>(nearTop.y)).r, 200);
         }
     }
-    EXPECT_EQ(renderer->LastPass().drawCalls, 1);
+    EXPECT_EQ(renderer->LastPass().worldDrawCalls, 1);
 }
 
 TEST_F(RenderTest, ClosedShapesShowOnlyTheirOutsideMirroredOrNot) {
@@ -121,15 +121,21 @@ TEST_F(RenderTest, LightsShineWhereTheyPointAndFogCoversTheFarSide) {
     EXPECT_NEAR(outOfRange, brightness(Draw(), right), 3);
 
     // Fog from 5 m to 10 m: the wall at 4 m keeps its colour, at 20 m it is
-    // the fog's.
+    // the fog's, as an empty view of that colour shows it.
+    const Color fog{0.2f, 0.4f, 0.8f};
     settings->SetFog(true);
-    settings->SetFogColor({0.2f, 0.4f, 0.8f});
+    settings->SetFogColor(fog);
     settings->SetFogDistances(5, 10);
     const Rgb nearWall = Draw().At(c_Width / 2, c_Height / 2);
     EXPECT_LT(nearWall.b, 100);
     wall->GetTransform().SetPosition({0, 0, 20});
     wall->GetComponent<Renderer>()->SetSize({80, 50, 1});
-    EXPECT_TRUE(Near(Draw().At(c_Width / 2, c_Height / 2), {51, 102, 204}, 3));
+    const Rgb farWall = Draw().At(c_Width / 2, c_Height / 2);
+    wall->SetActive(false);
+    camera->SetBackgroundColor(fog);
+    const Rgb sky = Draw().At(c_Width / 2, c_Height / 2);
+    EXPECT_GT(sky.b, sky.g + 40);
+    EXPECT_TRUE(Near(farWall, sky, 3)) << farWall.r << " " << farWall.g << " " << farWall.b;
 }
 
 TEST_F(RenderTest, SeeThroughShapesBlendOverWhatIsBehindThem) {

@@ -1,0 +1,1 @@
+"""Shared building blocks of the model generators (run inside Blender)."""

@@ -42,7 +42,9 @@ HmdScreenshotCapture::HmdScreenshotCapture()
     SetUpdatesWhileStopped(true);
 }
 
-HmdScreenshotCapture::~HmdScreenshotCapture() = default;
+HmdScreenshotCapture::~HmdScreenshotCapture() {
+    if (platform::RenderSystem* renderer = platform::RenderSystem::Current()) renderer->CancelPresentation(this);
+}
 
 std::string HmdScreenshotCapture::FileName(long long epochSeconds, int milliseconds) {
     const std::time_t seconds = static_cast<std::time_t>(epochSeconds);
@@ -74,7 +76,15 @@ void HmdScreenshotCapture::OnStart() {
 }
 
 void HmdScreenshotCapture::OnUpdate() {
-    if (platform::Keyboard::GetKeyDown(m_CaptureKeyCode)) CaptureImage();
+    if (!platform::Keyboard::GetKeyDown(m_CaptureKeyCode)) return;
+    // Taken when the frame has been animated, as it is shown: not the half
+    // of a frame whose updates have run and whose poses have not.
+    // Without a device to draw it, it says so at once.
+    platform::RenderSystem* renderer = platform::RenderSystem::Current();
+    if (renderer && renderer->IsReady())
+        renderer->AtPresentation(this, [this] { CaptureImage(); });
+    else
+        CaptureImage();
 }
 
 void HmdScreenshotCapture::CaptureImage() {

@@ -1,4 +1,5 @@
-// A developer's screenshot key: on the capture key (C) the camera is drawn
+// A developer's screenshot key: on the capture key (C) the camera is drawn,
+// at that frame's presentation (after its animation, as the frame is shown),
 // once into an off-screen target of a fixed size, read back as 8-bit RGB and
 // written as "screenshot_yyyyMMddHHmmssfff.png" (local time, to the
 // millisecond) into the application's data folder. The full path goes to the

@@ -1224,7 +1224,22 @@ void RenderSystem::OnSceneUnloading(Scene&) {
 }
 
 void RenderSystem::RunFrame(Scene& scene) {
+    // What a call asks for in turn waits for the next frame's presentation.
+    if (!m_Deferred.empty()) {
+        std::vector<Deferred> due;
+        due.swap(m_Deferred);
+        for (Deferred& deferred : due)
+            deferred.call();
+    }
     if (m_Screen && m_Screen->IsReady()) RenderMainCamera(scene, *m_Screen);
+}
+
+void RenderSystem::AtPresentation(const void* owner, std::function<void()> call) {
+    m_Deferred.push_back({owner, std::move(call)});
+}
+
+void RenderSystem::CancelPresentation(const void* owner) {
+    std::erase_if(m_Deferred, [owner](const Deferred& deferred) { return deferred.owner == owner; });
 }
 
 bool RenderSystem::RenderMainCamera(Scene& scene, RenderTarget& target) {

@@ -23,8 +23,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/render/resolution_guard.h"
@@ -74,7 +76,16 @@ public:
     ScreenTarget* Screen() const { return m_Screen; }
 
     FramePhase Phase() const override { return FramePhase::Presentation; }
+    // Runs what was asked for this frame's presentation, then draws the main
+    // camera to the screen when there is one.
     void RunFrame(Scene& scene) override;
+
+    // Runs `call` once at this frame's presentation: after the frame's
+    // updates, routines and animation, before the screen is drawn, so that a
+    // capture shows what the frame shows. `owner` cancels what it asked for
+    // (CancelPresentation) before it goes.
+    void AtPresentation(const void* owner, std::function<void()> call);
+    void CancelPresentation(const void* owner);
     void OnSceneUnloading(Scene& scene) override;
 
     // One pass of the scene's main camera from its own pose into `target`,
@@ -123,6 +134,11 @@ private:
     Stats m_LastPass;
     Stats m_LastCaption;
     std::uint64_t m_PassCount = 0;
+    struct Deferred {
+        const void* owner;
+        std::function<void()> call;
+    };
+    std::vector<Deferred> m_Deferred;
 };
 
 }  // namespace platform

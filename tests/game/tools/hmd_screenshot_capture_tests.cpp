@@ -73,6 +73,10 @@ protected:
 
     // A camera looking at a glowing box on a dark background, and the capture.
     void Start() {
+        // As in a run, the renderer takes its part of every frame: the key's
+        // capture is drawn there.
+        if (RenderSystem* renderer = RenderSystem::Current(); renderer && renderer->IsReady())
+            engine.AddSystem(*renderer);
         engine.RegisterScene("s", [this](Scene& scene) {
             SceneObject& eye = scene.CreateObject("Camera");
             eye.SetTag(Camera::c_MainCameraTag);

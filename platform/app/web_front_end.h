@@ -18,7 +18,8 @@
 // session's layer, the input sources' pointing poses are the remotes, select
 // is the touchpad (held, it fires), thumbstick or touchpad flicks are swipes,
 // and the controllers pulse where they can. A session without controllers
-// is a phone in a viewer: its one button (the Viewer controller).
+// is a phone in a viewer: its one button, aimed with the head (the input
+// device Viewer, for which the game has gaze forms of the swipes).
 // A session that is hidden or blurred pauses play as a headset taken off
 // does, and going back to visible goes on. When the session ends, the page
 // plays on flat, paused until the next click, as after a lost focus.
@@ -26,7 +27,8 @@
 // Stored settings live in the data folder, which the page keeps in
 // IndexedDB: written there after every flush (and, at once, into a journal in
 // localStorage that the next load takes when IndexedDB's write did not
-// finish), and flushed when the page goes (pagehide). A screenshot is offered as a download as soon as it is written.
+// finish), and flushed when the page goes (pagehide). A screenshot is
+// offered as a download as soon as it is written.
 #pragma once
 
 #include <array>

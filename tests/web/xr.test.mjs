@@ -33,7 +33,20 @@ after(async () => {
 async function openWithHeadset(controllers = true) {
   const context = await session.browser.newContext();
   await context.addInitScript({content: `${iwer}
-    const device = new IWER.XRDevice(IWER.metaQuest3);
+    // A standalone headset of our own description, with IWER's generic
+    // controllers (trigger, squeeze, thumbstick, one haptic actuator each).
+    const device = new IWER.XRDevice({
+      name: 'Standalone headset',
+      controllerConfig: IWER.generic,
+      supportedSessionModes: ['inline', 'immersive-vr'],
+      supportedFeatures: ['viewer', 'local', 'local-floor'],
+      supportedFrameRates: [72, 90],
+      isSystemKeyboardSupported: false,
+      internalNominalFrameRate: 72,
+      environmentBlendModes: {'immersive-vr': 'opaque'},
+      interactionMode: 'world-space',
+      userAgent: navigator.userAgent,
+    });
     device.installRuntime({forceInstall: true});
     device.stereoEnabled = true;
     if (!${controllers}) for (const hand of ['left', 'right']) device.controllers[hand].connected = false;

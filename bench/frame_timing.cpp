@@ -49,16 +49,10 @@ std::chrono::steady_clock::duration Play(BattleRig& rig, int frames) {
 int main(int argc, char** argv) {
     int enemies = 0;
     int frames = 18000;
-    if (argc < 2 || argc > 3 || !ParseCount(argv[1], 0, 1000, enemies) ||
-        (argc == 3 && !ParseCount(argv[2], 1, 1000000, frames))) {
-        std::fprintf(stderr, "usage: %s ENEMIES [FRAMES]   (ENEMIES 0..1000)\n", argv[0]);
-        return 2;
-    }
+    if (!ParseFieldArguments(argc, argv, 1000000, enemies, frames)) return 2;
     try {
         BattleRig rig;
-        rig.Field(enemies);
-        rig.Step(BattleRig::c_RewindFrames - 2);
-        rig.Rewind();
+        rig.Settle(enemies);
         Play(rig, c_WarmUpFrames);
         using Clock = std::chrono::steady_clock;
         const Clock::time_point begin = Clock::now();

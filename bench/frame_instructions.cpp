@@ -13,13 +13,11 @@
 // over the same frames the benchmark times.
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cstdio>
 #include <exception>
-#include <string_view>
-#include <system_error>
 
 #include "bench/battle_rig.h"
+#include "bench/count_argument.h"
 
 // Outside any namespace and never inlined: callgrind toggles collection on
 // entry and exit of this name.
@@ -27,29 +25,13 @@ __attribute__((noinline)) void MeasuredFrames(BattleRig& rig, int frames) {
     rig.Step(frames);
 }
 
-namespace {
-
-bool ParseCount(std::string_view text, int low, int high, int& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     int enemies = 0;
     int frames = BattleRig::c_RewindFrames;
-    if (argc < 2 || argc > 3 || !ParseCount(argv[1], 0, 1000, enemies) ||
-        (argc == 3 && !ParseCount(argv[2], 1, BattleRig::c_RewindFrames, frames))) {
-        std::fprintf(stderr, "usage: %s ENEMIES [FRAMES]   (ENEMIES 0..1000, FRAMES 1..%d)\n", argv[0],
-                     BattleRig::c_RewindFrames);
-        return 2;
-    }
+    if (!ParseFieldArguments(argc, argv, BattleRig::c_RewindFrames, enemies, frames)) return 2;
     try {
         BattleRig rig;
-        rig.Field(enemies);
-        rig.Step(BattleRig::c_RewindFrames - 2);
-        rig.Rewind();
+        rig.Settle(enemies);
         MeasuredFrames(rig, frames);
         fmt::print("{} enemies, {} frames measured\n", enemies, frames);
     } catch (const std::exception& e) {

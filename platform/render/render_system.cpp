@@ -126,6 +126,7 @@ private:
         bool mirrored;
         bool cull;
         bool shadows;
+        unsigned features;  // the mesh program's variant (shaders::c_AlphaMask...)
         float cutoff;       // alpha cut-off, negative for none
         float normalScale;  // 0: no normal map
         unsigned maps[4];   // base colour, metal and roughness, normals, emission
@@ -133,16 +134,17 @@ private:
         MeshInstance instance;
     };
     static bool SameMesh(const Draw& a, const Draw& b) {
-        return a.primitive == b.primitive && a.shape == b.shape && a.mirrored == b.mirrored && a.cull == b.cull;
+        return a.primitive == b.primitive && a.shape == b.shape && a.mirrored == b.mirrored && a.cull == b.cull &&
+               (a.features & shaders::c_Skinned) == (b.features & shaders::c_Skinned);
     }
     static bool SameRun(const Draw& a, const Draw& b) {
-        return SameMesh(a, b) && a.cutoff == b.cutoff && a.normalScale == b.normalScale &&
+        return SameMesh(a, b) && a.features == b.features && a.cutoff == b.cutoff && a.normalScale == b.normalScale &&
                std::equal(std::begin(a.maps), std::end(a.maps), std::begin(b.maps));
     }
     static bool RunBefore(const Draw& a, const Draw& b) {
         const auto key = [](const Draw& d) {
-            return std::make_tuple(d.primitive, d.shape, d.mirrored, d.cull, d.maps[0], d.maps[1], d.maps[2],
-                                   d.maps[3], d.cutoff, d.normalScale);
+            return std::make_tuple(d.primitive, d.shape, d.mirrored, d.cull, d.features, d.maps[0], d.maps[1],
+                                   d.maps[2], d.maps[3], d.cutoff, d.normalScale);
         };
         const auto ka = key(a), kb = key(b);
         if (ka != kb) return ka < kb;
@@ -177,12 +179,28 @@ private:
     void UploadAtlas();
     unsigned MakeTexture(int width, int height, GLenum format, GLenum type, GLenum filter);
 
-    // The mesh program, and its twin that cuts masked surfaces out (a discard
-    // keeps a device from testing depth before shading, so only masked
-    // materials pay for it).
-    GlProgram meshProgram;
-    GlProgram maskedProgram;
-    GlProgram depthProgram;
+    // The mesh program's variants, each built the first time a run needs it
+    // (a discard keeps a device from testing depth before shading, so only
+    // masked materials pay for it; maps, skinning and the tonemap likewise).
+    struct MeshUniforms {
+        int viewProjection, cameraPosition, ambient, lightCount, shadowedLights, lightPosition, lightDirection,
+            lightColor, shadowMatrix, shadowRect, fog, fogColor, material, exposure;
+    };
+    struct MeshProgram {
+        GlProgram program;
+        MeshUniforms u{};
+        std::uint64_t pass = 0;  // the pass whose uniforms it holds
+    };
+    static constexpr std::size_t c_MeshVariants = std::size_t{1} << shaders::c_MeshFeatureCount;
+    std::array<std::unique_ptr<MeshProgram>, c_MeshVariants> meshPrograms;
+    std::array<bool, c_MeshVariants> failedPrograms{};
+    // The variant for `features`, built now if it is not yet; null when it
+    // does not build (said once).
+    MeshProgram* Program(unsigned features);
+    bool BuildProgram(unsigned features, std::string& error);
+    MeshProgram* currentProgram = nullptr;
+    std::uint64_t passSerial = 0;
+    unsigned passFeatures = 0;  // c_Tonemap where the pass tonemaps its meshes itself
     GlProgram brightProgram;
     GlProgram blurProgram;
     GlProgram compositeProgram;
@@ -241,15 +259,9 @@ private:
     };
     std::vector<Run> runOrder;
     std::vector<Draw> ordered;
-    int currentVariant = 0;
     std::vector<MeshInstance> upload;
     std::vector<std::pair<float, const Light*>> lights;
 
-    struct MeshUniforms {
-        int viewProjection, cameraPosition, ambient, lightCount, lightPosition, lightDirection, lightColor,
-            shadowedLights, shadowMatrix, shadowRect, shadowMap, shadowTexel, fog, fogColor, baseMap, metalRoughMap,
-            normalMap, emissiveMap, bones, material, output, patterns;
-    } mus[2]{};
     // The lights of this pass as the mesh programs take them.
     int lightCount = 0;
     float lightPosition[shaders::c_MaxLights * 4] = {};
@@ -257,10 +269,10 @@ private:
     float lightColor[shaders::c_MaxLights * 4] = {};
     float shadowMatrices[shaders::c_MaxShadows * 16] = {};
     float shadowRects[shaders::c_MaxShadows * 4] = {};
-    void UploadMeshUniforms(int variant, const glm::mat4& viewProjection, const Vector3& eye, bool tonemapHere);
-    struct DepthUniforms {
-        int viewProjection, bones;
-    } du{};
+    // What every mesh program of a pass takes alike.
+    glm::mat4 passViewProjection{1.0f};
+    Vector3 passEye{0, 0, 0};
+    void UsePassUniforms(MeshProgram& program);
     struct CanvasUniforms {
         int viewProjection, picture, glyphs;
     } cu{};
@@ -287,15 +299,56 @@ unsigned RenderSystem::Impl::MakeTexture(int width, int height, GLenum format, G
     return texture;
 }
 
+bool RenderSystem::Impl::BuildProgram(unsigned features, std::string& error) {
+    auto program = std::make_unique<MeshProgram>();
+    const bool depth = (features & shaders::c_DepthOnly) != 0;
+    const std::string name = fmt::format("{} variant {:#x}", depth ? "shadow" : "mesh", features);
+    if (!program->program.Build(name.c_str(), shaders::c_MeshVertex,
+                                depth ? shaders::c_DepthFragment : shaders::c_MeshFragment, error,
+                                shaders::MeshDefines(features).c_str()))
+        return false;
+    const GlProgram& m = program->program;
+    program->u = {m.Uniform("u_ViewProjection"), m.Uniform("u_CameraPosition"), m.Uniform("u_Ambient"),
+                  m.Uniform("u_LightCount"),     m.Uniform("u_ShadowedLights"), m.Uniform("u_LightPosition"),
+                  m.Uniform("u_LightDirection"), m.Uniform("u_LightColor"),     m.Uniform("u_ShadowMatrix"),
+                  m.Uniform("u_ShadowRect"),     m.Uniform("u_Fog"),            m.Uniform("u_FogColor"),
+                  m.Uniform("u_Material"),       m.Uniform("u_Exposure")};
+    // The texture units never change: bones 1, maps 2 to 5, shadows 6.
+    glUseProgram(m.Id());
+    glUniform1i(m.Uniform("u_Bones"), 1);
+    glUniform1i(m.Uniform("u_BaseMap"), 2);
+    glUniform1i(m.Uniform("u_MetalRoughMap"), 3);
+    glUniform1i(m.Uniform("u_NormalMap"), 4);
+    glUniform1i(m.Uniform("u_EmissiveMap"), 5);
+    glUniform1i(m.Uniform("u_ShadowMap"), 6);
+    glUseProgram(0);
+    meshPrograms[features] = std::move(program);
+    return true;
+}
+
+RenderSystem::Impl::MeshProgram* RenderSystem::Impl::Program(unsigned features) {
+    if (MeshProgram* program = meshPrograms[features].get()) return program;
+    if (failedPrograms[features]) return nullptr;
+    std::string error;
+    if (!BuildProgram(features, error)) {
+        failedPrograms[features] = true;
+        Log::Error(fmt::format("The renderer cannot draw some surfaces: {}", error));
+        return nullptr;
+    }
+    return meshPrograms[features].get();
+}
+
 bool RenderSystem::Impl::Initialise(std::string& error) {
     if (std::string version = GraphicsContext::CheckCurrentVersion(); !version.empty()) {
         error = std::move(version);
         return false;
     }
-    if (!meshProgram.Build("mesh", shaders::c_MeshVertex, shaders::c_MeshFragment, error) ||
-        !maskedProgram.Build("masked mesh", shaders::c_MeshVertex, shaders::c_MeshFragment, error,
-                             "#define ALPHA_MASK 1\n") ||
-        !depthProgram.Build("shadow", shaders::c_MeshVertex, shaders::c_DepthFragment, error) ||
+    // The plainest and the fullest variants now, so that a source that does
+    // not build fails here; the others as runs need them.
+    using namespace shaders;
+    if (!BuildProgram(0, error) ||
+        !BuildProgram(c_AlphaMask | c_BaseMap | c_MetalRoughMap | c_NormalMap | c_EmissiveMap | c_Skinned, error) ||
+        !BuildProgram(c_DepthOnly, error) || !BuildProgram(c_DepthOnly | c_Skinned, error) ||
         !brightProgram.Build("bright", shaders::c_FullViewVertex, shaders::c_BrightFragment, error) ||
         !blurProgram.Build("blur", shaders::c_FullViewVertex, shaders::c_BlurFragment, error) ||
         !compositeProgram.Build("composite", shaders::c_FullViewVertex, shaders::c_CompositeFragment, error) ||
@@ -303,19 +356,6 @@ bool RenderSystem::Impl::Initialise(std::string& error) {
         Release();
         return false;
     }
-    for (int variant = 0; variant < 2; ++variant) {
-    const GlProgram& m = variant == 0 ? meshProgram : maskedProgram;
-    MeshUniforms& mu = mus[variant];
-    mu = {m.Uniform("u_ViewProjection"), m.Uniform("u_CameraPosition"), m.Uniform("u_Ambient"),
-          m.Uniform("u_LightCount"),     m.Uniform("u_LightPosition"),  m.Uniform("u_LightDirection"),
-          m.Uniform("u_LightColor"),     m.Uniform("u_ShadowedLights"),    m.Uniform("u_ShadowMatrix"),
-          m.Uniform("u_ShadowRect"),     m.Uniform("u_ShadowMap"),      m.Uniform("u_ShadowTexel"),
-          m.Uniform("u_Fog"),            m.Uniform("u_FogColor"),       m.Uniform("u_BaseMap"),
-          m.Uniform("u_MetalRoughMap"),  m.Uniform("u_NormalMap"),      m.Uniform("u_EmissiveMap"),
-          m.Uniform("u_Bones"),          m.Uniform("u_Material"),       m.Uniform("u_Output"),
-          m.Uniform("u_Patterns")};
-    }
-    du = {depthProgram.Uniform("u_ViewProjection"), depthProgram.Uniform("u_Bones")};
     cu = {canvasProgram.Uniform("u_ViewProjection"), canvasProgram.Uniform("u_Picture"),
           canvasProgram.Uniform("u_Glyphs")};
     pu = {brightProgram.Uniform("u_Source"),    brightProgram.Uniform("u_Params"),
@@ -398,9 +438,10 @@ bool RenderSystem::Impl::Initialise(std::string& error) {
 }
 
 void RenderSystem::Impl::Release() {
-    meshProgram.Release();
-    maskedProgram.Release();
-    depthProgram.Release();
+    for (std::unique_ptr<MeshProgram>& program : meshPrograms)
+        program.reset();
+    failedPrograms.fill(false);
+    currentProgram = nullptr;
     brightProgram.Release();
     blurProgram.Release();
     compositeProgram.Release();
@@ -478,7 +519,7 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
         instance.emission[3] = e.a;
         instance.surface[0] = material.metallic;
         instance.surface[1] = material.smoothness;
-        instance.surface[2] = static_cast<float>(material.pattern);
+        instance.surface[2] = 0.0f;
         instance.uv[0] = material.uvOffset.x;
         instance.uv[1] = material.uvOffset.y;
     };
@@ -514,11 +555,15 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
         draw.cull = shape != Shape::Quad;
         draw.mirrored = (determinant < 0) !=
                         (draw.instance.scale[0] * draw.instance.scale[1] * draw.instance.scale[2] < 0);
+        draw.features = 0;
         std::fill(std::begin(draw.maps), std::end(draw.maps), whiteTexture);
         draw.maps[2] = flatNormalTexture;
         const Material& material = renderer.Materials().empty() ? c_Plain : renderer.Materials().front();
         add(material);
-        if (draw.shadows && shadowed && material.color.a >= 0.999f) casters.push_back(draw);
+        if (draw.shadows && shadowed && material.color.a >= 0.999f) {
+            draw.features = shaders::c_DepthOnly;
+            casters.push_back(draw);
+        }
         return;
     }
 
@@ -527,7 +572,8 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
     draw.instance.scale[3] = 0.0f;
     draw.shape = Shape::Box;
     draw.mirrored = determinant < 0;
-    if (renderer.SkinIndex() >= 0) {
+    const unsigned skinned = renderer.SkinIndex() >= 0 ? shaders::c_Skinned : 0u;
+    if (skinned) {
         // The bones in the renderer's own frame: where each joint is now,
         // from where it was bound.
         const ModelSkin& skin = model->skins[static_cast<std::size_t>(renderer.SkinIndex())];
@@ -567,11 +613,17 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
         draw.maps[1] = map(source ? source->metallicRoughnessMap : -1, false, whiteTexture);
         draw.maps[2] = map(source ? source->normalMap : -1, false, flatNormalTexture);
         draw.maps[3] = map(source ? source->emissiveMap : -1, true, whiteTexture);
+        draw.features = skinned | (draw.cutoff >= 0 ? shaders::c_AlphaMask : 0u) |
+                        (draw.maps[0] != whiteTexture ? shaders::c_BaseMap : 0u) |
+                        (draw.maps[1] != whiteTexture ? shaders::c_MetalRoughMap : 0u) |
+                        (draw.normalScale > 0 ? shaders::c_NormalMap : 0u) |
+                        (draw.maps[3] != whiteTexture ? shaders::c_EmissiveMap : 0u);
         add(material);
     }
     if (draw.shadows && shadowed) {
         draw.primitive = &models.GetWhole(model, renderer.ModelMeshIndex());
         draw.cull = false;
+        draw.features = shaders::c_DepthOnly | skinned;
         casters.push_back(draw);
     }
 }
@@ -582,6 +634,7 @@ void RenderSystem::Impl::AddParticles(const ParticleEmitter& emitter, const Vect
     draw.shape = Shape::Sphere;
     draw.cull = true;
     draw.cutoff = -1.0f;
+    draw.features = 0;
     std::fill(std::begin(draw.maps), std::end(draw.maps), whiteTexture);
     draw.maps[2] = flatNormalTexture;
     MeshInstance& instance = draw.instance;
@@ -768,6 +821,13 @@ void RenderSystem::Impl::SetLights(const Vector3& eye) {
 
 void RenderSystem::Impl::DrawRun(const Draw& first, std::size_t firstInstance, std::size_t count, bool withMaps,
                                  Stats& stats) {
+    MeshProgram* program = Program(first.features | (withMaps ? passFeatures : 0u));
+    if (!program) return;
+    if (program != currentProgram) {
+        glUseProgram(program->program.Id());
+        currentProgram = program;
+        if (withMaps) UsePassUniforms(*program);
+    }
     if (first.cull)
         glEnable(GL_CULL_FACE);
     else
@@ -779,14 +839,7 @@ void RenderSystem::Impl::DrawRun(const Draw& first, std::size_t firstInstance, s
             glBindTexture(GL_TEXTURE_2D, first.maps[i]);
         }
         glActiveTexture(GL_TEXTURE0);
-        const int variant = first.cutoff >= 0 ? 1 : 0;
-        if (variant != currentVariant) {
-            glUseProgram(variant == 0 ? meshProgram.Id() : maskedProgram.Id());
-            currentVariant = variant;
-        }
-        glUniform4f(mus[variant].material, first.cutoff, first.normalScale,
-                    first.maps[1] != whiteTexture ? 1.0f : 0.0f, first.maps[3] != whiteTexture ? 1.0f : 0.0f);
-        glUniform1i(mus[variant].patterns, first.primitive ? 0 : 1);
+        glUniform2f(program->u.material, first.cutoff, first.normalScale);
     }
     int indexCount;
     GLenum indexType;
@@ -813,8 +866,6 @@ void RenderSystem::Impl::DrawShadows(Stats& stats) {
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glUseProgram(depthProgram.Id());
-    glUniform1i(du.bones, 1);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
@@ -822,7 +873,13 @@ void RenderSystem::Impl::DrawShadows(Stats& stats) {
     glPolygonOffset(1.5f, 2.0f);
     for (std::size_t s = 0; s < shadows.size(); ++s) {
         glViewport(static_cast<GLint>(s) * c_ShadowSize, 0, c_ShadowSize, c_ShadowSize);
-        glUniformMatrix4fv(du.viewProjection, 1, GL_FALSE, glm::value_ptr(shadows[s].viewProjection));
+        for (const unsigned features : {shaders::c_DepthOnly, shaders::c_DepthOnly | shaders::c_Skinned}) {
+            const MeshProgram* program = Program(features);
+            if (!program) continue;
+            glUseProgram(program->program.Id());
+            glUniformMatrix4fv(program->u.viewProjection, 1, GL_FALSE, glm::value_ptr(shadows[s].viewProjection));
+        }
+        currentProgram = nullptr;
         // Depth needs no maps: one run per mesh, whatever its materials.
         const std::size_t first = opaque.size() + seeThrough.size();
         for (std::size_t i = 0; i < casters.size();) {
@@ -837,12 +894,12 @@ void RenderSystem::Impl::DrawShadows(Stats& stats) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
-void RenderSystem::Impl::UploadMeshUniforms(int variant, const glm::mat4& viewProjection, const Vector3& eye,
-                                            bool tonemapHere) {
-    const MeshUniforms& mu = mus[variant];
-    glUseProgram(variant == 0 ? meshProgram.Id() : maskedProgram.Id());
-    glUniformMatrix4fv(mu.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3f(mu.cameraPosition, eye.x, eye.y, eye.z);
+void RenderSystem::Impl::UsePassUniforms(MeshProgram& program) {
+    if (program.pass == passSerial) return;
+    program.pass = passSerial;
+    const MeshUniforms& mu = program.u;
+    glUniformMatrix4fv(mu.viewProjection, 1, GL_FALSE, glm::value_ptr(passViewProjection));
+    glUniform3f(mu.cameraPosition, passEye.x, passEye.y, passEye.z);
     const RenderSettings* settings = gatherer.Settings();
     static const RenderSettings c_Defaults;
     const RenderSettings& env = settings ? *settings : c_Defaults;
@@ -851,13 +908,7 @@ void RenderSystem::Impl::UploadMeshUniforms(int variant, const glm::mat4& viewPr
     glUniform3f(mu.ambient, toLinear(ambient.r), toLinear(ambient.g), toLinear(ambient.b));
     glUniform3f(mu.fog, env.Fog() ? 1.0f : 0.0f, env.FogStart(), env.FogEnd());
     glUniform3f(mu.fogColor, toLinear(env.FogColor().r), toLinear(env.FogColor().g), toLinear(env.FogColor().b));
-    glUniform2f(mu.output, env.Exposure(), tonemapHere ? 1.0f : 0.0f);
-    glUniform1i(mu.bones, 1);
-    glUniform1i(mu.shadowMap, 6);
-    glUniform1i(mu.baseMap, 2);
-    glUniform1i(mu.metalRoughMap, 3);
-    glUniform1i(mu.normalMap, 4);
-    glUniform1i(mu.emissiveMap, 5);
+    glUniform1f(mu.exposure, env.Exposure());
     glUniform1i(mu.lightCount, lightCount);
     glUniform4fv(mu.lightPosition, shaders::c_MaxLights, lightPosition);
     glUniform4fv(mu.lightDirection, shaders::c_MaxLights, lightDirection);
@@ -865,15 +916,16 @@ void RenderSystem::Impl::UploadMeshUniforms(int variant, const glm::mat4& viewPr
     glUniform1i(mu.shadowedLights, static_cast<int>(shadows.size()));
     glUniformMatrix4fv(mu.shadowMatrix, shaders::c_MaxShadows, GL_FALSE, shadowMatrices);
     glUniform4fv(mu.shadowRect, shaders::c_MaxShadows, shadowRects);
-    glUniform2f(mu.shadowTexel, 1.0f / (c_ShadowSize * shaders::c_MaxShadows), 1.0f / c_ShadowSize);
 }
 
 void RenderSystem::Impl::DrawMeshes(const glm::mat4& viewProjection, const Vector3& eye, bool tonemapHere,
                                     Stats& stats) {
     if (opaque.empty() && seeThrough.empty()) return;
-    for (int variant = 1; variant >= 0; --variant)
-        UploadMeshUniforms(variant, viewProjection, eye, tonemapHere);
-    currentVariant = 0;
+    ++passSerial;
+    passViewProjection = viewProjection;
+    passEye = eye;
+    passFeatures = tonemapHere ? shaders::c_Tonemap : 0u;
+    currentProgram = nullptr;
     glActiveTexture(GL_TEXTURE6);
     glBindTexture(GL_TEXTURE_2D, shadowDepth);
     glActiveTexture(GL_TEXTURE0);

@@ -26,6 +26,7 @@
 #include "platform/render/model_meshes.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/render_target.h"
+#include "platform/render/render_texture.h"
 #include "platform/render/scene_gatherer.h"
 #include "platform/render/screen_target.h"
 #include "platform/render/shader_sources.h"
@@ -112,6 +113,11 @@ public:
 
     bool ready = false;
     bool reportedError = false;
+    // Pictures under this many rows are drawn at twice their size and
+    // filtered down.
+    static constexpr int c_LeastRows = 360;
+    std::unique_ptr<RenderTexture> fine;
+    bool fineNow = false;
     Ref<Camera> mainCamera;
     const Scene* mainCameraScene = nullptr;
     float renderScale = 1.0f;
@@ -162,15 +168,18 @@ private:
     // map's) is left out of the pass.
     Planes viewPlanes{};
 
-    void BuildInstances(const Vector3& eye);
+    // `pixelAngle`: the height of one pixel of the world's part of the target
+    // seen from one metre away.
+    void BuildInstances(const Vector3& eye, float pixelAngle);
     void AddRenderer(const Renderer& renderer, const Vector3& eye);
-    void AddParticles(const ParticleEmitter& emitter, const Vector3& eye);
+    void AddParticles(const ParticleEmitter& emitter, const Vector3& eye, float pixelAngle);
     void UploadInstances();
     void SetLights(const Vector3& eye);
     void DrawShadows(Stats& stats);
     void DrawMeshes(const glm::mat4& viewProjection, const Vector3& eye, bool tonemapHere, Stats& stats);
     void DrawRun(const Draw& first, std::size_t firstInstance, std::size_t count, bool withMaps, Stats& stats);
     bool PrepareSceneTarget(int width, int height);
+    bool PrepareBloomTarget(int width, int height);
     void DrawBloomAndComposite(const RenderTarget& target, int width, int height, Stats& stats);
     void DrawCanvases(const glm::mat4& viewProjection, const PassView& view, int targetHeight, Stats& stats);
     void DrawBatches(const std::vector<CanvasPainter::Vertex>& vertices,
@@ -232,8 +241,9 @@ private:
     std::vector<ShadowMap> shadows;
 
     // The scene in linear light before the tonemap, its depth, and the
-    // quarter-size bloom targets; without float targets (some WebGL devices)
-    // the meshes tonemap themselves straight into the output.
+    // bloom's targets (its grid); without float targets (some WebGL devices)
+    // the meshes tonemap themselves straight into the output. Each grows to
+    // the largest pass drawn so far; a pass uses the part it needs.
     bool floatTargets = false;
     unsigned sceneFramebuffer = 0;
     unsigned sceneColor = 0;
@@ -242,6 +252,8 @@ private:
     int sceneHeight = 0;
     unsigned bloomFramebuffer[2] = {0, 0};
     unsigned bloomColor[2] = {0, 0};
+    int bloomWidth = 0;
+    int bloomHeight = 0;
     unsigned fullViewArray = 0;
 
     SceneGatherer gatherer;
@@ -277,8 +289,8 @@ private:
         int viewProjection, picture, glyphs;
     } cu{};
     struct PostUniforms {
-        int brightSource, brightParams, brightTexel, blurSource, blurParams, blurTexel, scene, depth, bloom, params,
-            bloomPart, halfTexels;
+        int brightSource, brightParams, brightFootprint, blurSource, blurParams, blurTexel, scene, depth, bloom, params,
+            bloomPart, halfTexels, brightTaps;
     } pu{};
     float exposure = 1.0f;
     float bloomStrength = 0.0f;
@@ -359,11 +371,12 @@ bool RenderSystem::Impl::Initialise(std::string& error) {
     cu = {canvasProgram.Uniform("u_ViewProjection"), canvasProgram.Uniform("u_Picture"),
           canvasProgram.Uniform("u_Glyphs")};
     pu = {brightProgram.Uniform("u_Source"),    brightProgram.Uniform("u_Params"),
-          brightProgram.Uniform("u_SourceTexel"), blurProgram.Uniform("u_Source"),
+          brightProgram.Uniform("u_Footprint"), blurProgram.Uniform("u_Source"),
           blurProgram.Uniform("u_Params"),      blurProgram.Uniform("u_Texel"),
           compositeProgram.Uniform("u_Scene"),  compositeProgram.Uniform("u_Depth"),
           compositeProgram.Uniform("u_Bloom"),  compositeProgram.Uniform("u_Params"),
-          compositeProgram.Uniform("u_BloomPart"), compositeProgram.Uniform("u_HalfTexels")};
+          compositeProgram.Uniform("u_BloomPart"), compositeProgram.Uniform("u_HalfTexels"),
+          brightProgram.Uniform("u_Taps")};
 
     glGenBuffers(1, &instanceBuffer);
     meshes.Create(instanceBuffer);
@@ -438,6 +451,7 @@ bool RenderSystem::Impl::Initialise(std::string& error) {
 }
 
 void RenderSystem::Impl::Release() {
+    fine.reset();
     for (std::unique_ptr<MeshProgram>& program : meshPrograms)
         program.reset();
     failedPrograms.fill(false);
@@ -472,7 +486,7 @@ void RenderSystem::Impl::Release() {
         texture(*t);
     for (unsigned* f : {&shadowFramebuffer, &sceneFramebuffer, &bloomFramebuffer[0], &bloomFramebuffer[1]})
         framebuffer(*f);
-    sceneWidth = sceneHeight = 0;
+    sceneWidth = sceneHeight = bloomWidth = bloomHeight = 0;
     instanceCapacity = canvasCapacity = 0;
     ready = false;
 }
@@ -628,7 +642,7 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
     }
 }
 
-void RenderSystem::Impl::AddParticles(const ParticleEmitter& emitter, const Vector3& eye) {
+void RenderSystem::Impl::AddParticles(const ParticleEmitter& emitter, const Vector3& eye, float pixelAngle) {
     Draw draw{};
     draw.primitive = nullptr;
     draw.shape = Shape::Sphere;
@@ -644,22 +658,34 @@ void RenderSystem::Impl::AddParticles(const ParticleEmitter& emitter, const Vect
     instance.surface[3] = -1.0f;
     for (const ParticleEmitter::Particle& p : emitter.Particles()) {
         const float fade = 1.0f - p.age / std::max(p.life, 1e-4f);
-        const float size = NonZero(p.size);
+        const float distance = glm::length(p.position - eye);
+        // A particle smaller than a pixel or two would be hit or missed by
+        // whole pixels, so that a small picture showed it bigger and
+        // brighter than a large one: it is drawn two pixels wide instead,
+        // as much more see-through as it is bigger, so it covers the same
+        // light in any picture.
+        const float least = 2.0f * pixelAngle * distance;
+        float size = NonZero(p.size);
+        float coverage = 1.0f;
+        if (std::fabs(size) < least) {
+            coverage = (size / least) * (size / least);
+            size = least;
+        }
         std::fill(std::begin(instance.model), std::end(instance.model), 0.0f);
         instance.model[0] = instance.model[5] = instance.model[10] = instance.model[15] = 1.0f;
         instance.model[12] = p.position.x, instance.model[13] = p.position.y, instance.model[14] = p.position.z;
         instance.scale[0] = instance.scale[1] = instance.scale[2] = size;
         instance.scale[3] = 0.0f;
         instance.color[0] = p.color.r, instance.color[1] = p.color.g, instance.color[2] = p.color.b;
-        instance.color[3] = p.color.a * fade;
+        instance.color[3] = p.color.a * fade * coverage;
         instance.emission[0] = p.emission.r, instance.emission[1] = p.emission.g;
         instance.emission[2] = p.emission.b, instance.emission[3] = p.emission.a * fade;
-        draw.distance = glm::length(p.position - eye);
+        draw.distance = distance;
         seeThrough.push_back(draw);
     }
 }
 
-void RenderSystem::Impl::BuildInstances(const Vector3& eye) {
+void RenderSystem::Impl::BuildInstances(const Vector3& eye, float pixelAngle) {
     opaque.clear();
     seeThrough.clear();
     casters.clear();
@@ -667,7 +693,7 @@ void RenderSystem::Impl::BuildInstances(const Vector3& eye) {
     for (const Renderer* renderer : gatherer.Renderers())
         AddRenderer(*renderer, eye);
     for (const ParticleEmitter* emitter : gatherer.Emitters())
-        AddParticles(*emitter, eye);
+        AddParticles(*emitter, eye, pixelAngle);
     // Solid surfaces in runs of one mesh and material, nearest first within a
     // run, so the depth test spares the far ones' shading; see-through ones
     // farthest first, to blend in order.
@@ -962,14 +988,10 @@ void RenderSystem::Impl::DrawMeshes(const glm::mat4& viewProjection, const Vecto
 bool RenderSystem::Impl::PrepareSceneTarget(int width, int height) {
     if (!floatTargets) return false;
     if (width <= sceneWidth && height <= sceneHeight && sceneFramebuffer) return true;
-    // Grown to the largest target drawn so far; a pass uses the part it needs.
     const int w = std::max(width, sceneWidth), h = std::max(height, sceneHeight);
-    for (unsigned* t : {&sceneColor, &sceneDepth, &bloomColor[0], &bloomColor[1]})
+    for (unsigned* t : {&sceneColor, &sceneDepth})
         if (*t) glDeleteTextures(1, t), *t = 0;
-    if (!sceneFramebuffer) {
-        glGenFramebuffers(1, &sceneFramebuffer);
-        glGenFramebuffers(2, bloomFramebuffer);
-    }
+    if (!sceneFramebuffer) glGenFramebuffers(1, &sceneFramebuffer);
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     sceneColor = MakeTexture(w, h, GL_RGBA16F, GL_HALF_FLOAT, GL_LINEAR);
@@ -977,13 +999,7 @@ bool RenderSystem::Impl::PrepareSceneTarget(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneDepth, 0);
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    for (int i = 0; i < 2; ++i) {
-        bloomColor[i] = MakeTexture(std::max(w / 4, 1), std::max(h / 4, 1), GL_RGBA16F, GL_HALF_FLOAT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, bloomFramebuffer[i]);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, bloomColor[i], 0);
-        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (!complete) {
@@ -996,37 +1012,69 @@ bool RenderSystem::Impl::PrepareSceneTarget(int width, int height) {
     return true;
 }
 
+bool RenderSystem::Impl::PrepareBloomTarget(int width, int height) {
+    if (width <= bloomWidth && height <= bloomHeight && bloomFramebuffer[0]) return true;
+    const int w = std::max(width, bloomWidth), h = std::max(height, bloomHeight);
+    for (unsigned* t : {&bloomColor[0], &bloomColor[1]})
+        if (*t) glDeleteTextures(1, t), *t = 0;
+    if (!bloomFramebuffer[0]) glGenFramebuffers(2, bloomFramebuffer);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    bool complete = true;
+    for (int i = 0; i < 2; ++i) {
+        bloomColor[i] = MakeTexture(w, h, GL_RGBA16F, GL_HALF_FLOAT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, bloomFramebuffer[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, bloomColor[i], 0);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete) return false;
+    bloomWidth = w;
+    bloomHeight = h;
+    return true;
+}
+
 void RenderSystem::Impl::DrawBloomAndComposite(const RenderTarget& target, int width, int height, Stats& stats) {
     const float partX = static_cast<float>(width) / static_cast<float>(sceneWidth);
     const float partY = static_cast<float>(height) / static_cast<float>(sceneHeight);
-    const int bloomW = std::max(width / 4, 1), bloomH = std::max(height / 4, 1);
-    const int bloomFullW = std::max(sceneWidth / 4, 1), bloomFullH = std::max(sceneHeight / 4, 1);
-    const float bloomPartX = static_cast<float>(bloomW) / static_cast<float>(bloomFullW);
-    const float bloomPartY = static_cast<float>(bloomH) / static_cast<float>(bloomFullH);
+    // The grid: a fixed number of rows over the view, as many columns as its
+    // shape asks, so the blur below reaches the same share of any view.
+    const int bloomH = shaders::c_BloomRows;
+    const int bloomW =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(bloomH * width) / static_cast<float>(height))));
+    const bool bloom = bloomStrength > 0.0f && PrepareBloomTarget(bloomW, bloomH);
+    const float bloomPartX = bloom ? static_cast<float>(bloomW) / static_cast<float>(bloomWidth) : 1.0f;
+    const float bloomPartY = bloom ? static_cast<float>(bloomH) / static_cast<float>(bloomHeight) : 1.0f;
     glBindVertexArray(fullViewArray);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glActiveTexture(GL_TEXTURE0);
-    const bool bloom = bloomStrength > 0.0f;
     if (bloom) {
         glBindFramebuffer(GL_FRAMEBUFFER, bloomFramebuffer[0]);
         glViewport(0, 0, bloomW, bloomH);
         glUseProgram(brightProgram.Id());
         glUniform1i(pu.brightSource, 0);
         glUniform4f(pu.brightParams, partX, partY, bloomThreshold, exposure);
-        glUniform2f(pu.brightTexel, 1.0f / static_cast<float>(sceneWidth), 1.0f / static_cast<float>(sceneHeight));
+        // A grid texel covers `ratio` scene texels along each axis; a
+        // bilinear tap reads two, so half as many taps cover them.
+        const float ratio = static_cast<float>(height) / static_cast<float>(bloomH);
+        const int taps = std::clamp(static_cast<int>(std::ceil(ratio * 0.5f - 1e-3f)), 1, shaders::c_MaxBloomTaps);
+        glUniform1i(pu.brightTaps, taps);
+        glUniform4f(pu.brightFootprint, partX / static_cast<float>(bloomW), partY / static_cast<float>(bloomH),
+                    0.5f / static_cast<float>(sceneWidth), 0.5f / static_cast<float>(sceneHeight));
         glBindTexture(GL_TEXTURE_2D, sceneColor);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glUseProgram(blurProgram.Id());
         glUniform1i(pu.blurSource, 0);
-        glUniform2f(pu.blurTexel, 1.0f / static_cast<float>(bloomFullW), 1.0f / static_cast<float>(bloomFullH));
+        glUniform2f(pu.blurTexel, 1.0f / static_cast<float>(bloomWidth), 1.0f / static_cast<float>(bloomHeight));
         for (int axis = 0; axis < 2; ++axis) {
             glBindFramebuffer(GL_FRAMEBUFFER, bloomFramebuffer[1 - axis]);
             glBindTexture(GL_TEXTURE_2D, bloomColor[axis]);
-            glUniform4f(pu.blurParams, bloomPartX, bloomPartY, axis == 0 ? 1.0f / static_cast<float>(bloomFullW) : 0.0f,
-                        axis == 1 ? 1.0f / static_cast<float>(bloomFullH) : 0.0f);
+            glUniform4f(pu.blurParams, bloomPartX, bloomPartY, axis == 0 ? 1.0f / static_cast<float>(bloomWidth) : 0.0f,
+                        axis == 1 ? 1.0f / static_cast<float>(bloomHeight) : 0.0f);
             glDrawArrays(GL_TRIANGLES, 0, 3);
         }
         stats.drawCalls += 3;
@@ -1040,12 +1088,12 @@ void RenderSystem::Impl::DrawBloomAndComposite(const RenderTarget& target, int w
     glUniform4f(pu.params, partX, partY, exposure, bloom ? bloomStrength : 0.0f);
     glUniform2f(pu.bloomPart, bloomPartX, bloomPartY);
     glUniform4f(pu.halfTexels, 0.5f / static_cast<float>(sceneWidth), 0.5f / static_cast<float>(sceneHeight),
-                0.5f / static_cast<float>(bloomFullW), 0.5f / static_cast<float>(bloomFullH));
+                0.5f / static_cast<float>(std::max(bloomWidth, 1)), 0.5f / static_cast<float>(std::max(bloomHeight, 1)));
     glBindTexture(GL_TEXTURE_2D, sceneColor);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, sceneDepth);
     glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, bloomColor[0]);
+    glBindTexture(GL_TEXTURE_2D, bloom ? bloomColor[0] : whiteTexture);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
@@ -1152,6 +1200,31 @@ bool RenderSystem::Impl::Caption(const ScreenCaption& caption, RenderTarget& tar
 bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTarget& target, Stats& stats) {
     stats = {};
     if (!ready || !target.IsReady()) return false;
+    if (target.Height() < c_LeastRows && !fineNow) {
+        // A small picture: drawn whole at twice its size and filtered down
+        // (a bilinear read halfway between four pixels is their mean), so
+        // its edges, thin lines and texts average as a large picture's do
+        // when it is made small.
+        const int w = target.Width() * 2, h = target.Height() * 2;
+        if (!fine || fine->Width() != w || fine->Height() != h) {
+            fine = std::make_unique<RenderTexture>(w, h, 24);
+            if (!fine->Create()) fine.reset();
+        }
+        if (fine) {
+            fineNow = true;
+            const bool drawn = Pass(scene, view, *fine, stats);
+            fineNow = false;
+            if (!drawn) return false;
+            GLint previous = 0;
+            glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fine->Framebuffer());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.Framebuffer());
+            glBlitFramebuffer(0, 0, w, h, 0, 0, target.Width(), target.Height(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+            ++stats.drawCalls;
+            return true;
+        }
+    }
     const GLuint previous = BindTarget(target);
 
     const float n = view.nearPlane, f = std::max(view.farPlane, view.nearPlane * 2);
@@ -1167,15 +1240,6 @@ bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTa
     exposure = std::max(env.Exposure(), 0.0f);
     bloomStrength = std::max(env.BloomStrength(), 0.0f);
     bloomThreshold = std::max(env.BloomThreshold(), 1e-3f);
-    FrustumPlanes(viewProjection, viewPlanes);
-    SetLights(view.eye);
-    BuildInstances(view.eye);
-    UploadInstances();
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, boneTexture);
-    glActiveTexture(GL_TEXTURE0);
-    DrawShadows(stats);
-
     // The world is drawn at the render scale (the frame-rate guard's), into
     // the linear-light target, and tonemapped up to the output's full size;
     // what is drawn over it (texts, the reticle) stays at full sharpness.
@@ -1183,6 +1247,17 @@ bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTa
     const float scale = std::clamp(renderScale, ResolutionGuard::c_MinScale, ResolutionGuard::c_MaxScale);
     const int scaledW = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
     const int scaledH = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+    const float span = std::tan(view.fov.angleUp) - std::tan(view.fov.angleDown);
+
+    FrustumPlanes(viewProjection, viewPlanes);
+    SetLights(view.eye);
+    BuildInstances(view.eye, span / static_cast<float>(scaledH));
+    UploadInstances();
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, boneTexture);
+    glActiveTexture(GL_TEXTURE0);
+    DrawShadows(stats);
+
     const auto toLinear = [](float v) { return std::pow(std::max(v, 0.0f), 2.2f); };
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);

@@ -304,29 +304,38 @@ void main() {
 }
 )";
 
-// The quarter-size bright pass: four bilinear taps of the scene (sixteen
-// texels), less the threshold, with a soft knee.
+// The bright pass, into the bloom's grid: each texel of the grid averages
+// the scene over its footprint, tap by tap (each tap a bilinear read of four
+// texels) less the threshold with a soft knee, so the light above the
+// threshold that a share of the view holds is the same at any size.
 const char* const c_BrightFragment = R"(
 in vec2 v_Uv;
 uniform sampler2D u_Source;
 // xy the scene's part of its target, z threshold, w exposure
 uniform vec4 u_Params;
-uniform vec2 u_SourceTexel;
+// xy one grid texel's footprint in the scene's texture coordinates, zw half
+// a texel of the scene
+uniform vec4 u_Footprint;
+// taps across each axis of the footprint
+uniform int u_Taps;
 out vec4 o_Color;
 void main() {
-    vec2 uv = v_Uv * u_Params.xy;
-    vec3 c = vec3(0.0);
-    for (int i = 0; i < 4; ++i) {
-        vec2 offset = (vec2(float(i % 2), float(i / 2)) * 2.0 - 1.0) * u_SourceTexel;
-        c += texture(u_Source, clamp(uv + offset, vec2(0.0), u_Params.xy - u_SourceTexel * 0.5)).rgb;
-    }
-    c *= 0.25 * u_Params.w;
-    float brightness = max(c.r, max(c.g, c.b));
+    vec2 centre = v_Uv * u_Params.xy;
+    vec2 limit = u_Params.xy - u_Footprint.zw;
     float knee = u_Params.z * 0.2;
-    float soft = clamp(brightness - u_Params.z + knee, 0.0, 2.0 * knee);
-    soft = soft * soft / (4.0 * knee + 1e-4);
-    float weight = max(soft, brightness - u_Params.z) / max(brightness, 1e-4);
-    o_Color = vec4(c * weight, 1.0);
+    float taps = float(u_Taps);
+    vec3 sum = vec3(0.0);
+    for (int y = 0; y < u_Taps; ++y) {
+        for (int x = 0; x < u_Taps; ++x) {
+            vec2 offset = ((vec2(float(x), float(y)) + 0.5) / taps - 0.5) * u_Footprint.xy;
+            vec3 c = texture(u_Source, clamp(centre + offset, u_Footprint.zw, limit)).rgb * u_Params.w;
+            float brightness = max(c.r, max(c.g, c.b));
+            float soft = clamp(brightness - u_Params.z + knee, 0.0, 2.0 * knee);
+            soft = soft * soft / (4.0 * knee + 1e-4);
+            sum += c * (max(soft, brightness - u_Params.z) / max(brightness, 1e-4));
+        }
+    }
+    o_Color = vec4(sum / (taps * taps), 1.0);
 }
 )";
 

@@ -42,8 +42,9 @@ inline constexpr unsigned c_MeshFeatureCount = 8;
 // The #define lines of a variant's features.
 std::string MeshDefines(unsigned features);
 
-// Full-view passes over one triangle: the bright part of the scene to a
-// quarter-size target, a blur along one axis, and the composite that
+// Full-view passes over one triangle: the bright part of the scene into the
+// bloom's grid (c_BloomRows rows, as wide as the view's shape makes them, at
+// any size of the view), a blur along one axis, and the composite that
 // tonemaps the scene and its bloom into the output and writes the scene's
 // depth there for what is drawn over it.
 extern const char* const c_FullViewVertex;
@@ -57,6 +58,13 @@ extern const char* const c_CanvasVertex;
 extern const char* const c_CanvasFragment;
 
 inline constexpr int c_MaxLights = 8;
+// The bloom's grid: its rows span the view's height whatever the target's
+// size, so its blur reaches the same share of the view in any picture.
+inline constexpr int c_BloomRows = 180;
+// The most taps across each axis of a grid texel's footprint in the scene
+// (a bilinear tap reads two texels along each): every texel of a view up to
+// 2160 rows.
+inline constexpr int c_MaxBloomTaps = 6;
 inline constexpr int c_MaxShadows = 2;
 // Texels across one row of the bone texture: a multiple of 3, so that a
 // bone's three rows never straddle two lines.

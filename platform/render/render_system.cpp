@@ -93,10 +93,32 @@ void FrustumPlanes(const glm::mat4& m, Planes& planes) {
     for (glm::vec4& p : planes)
         p /= glm::length(glm::vec3(p));
 }
-bool Outside(const Planes& planes, const Vector3& centre, float radius) {
+// A box, as its centre and half its extent along each world axis.
+struct Box {
+    Vector3 centre;
+    Vector3 extent;
+};
+bool Outside(const Planes& planes, const Box& box) {
     for (const glm::vec4& p : planes)
-        if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return true;
+        if (glm::dot(glm::vec3(p), box.centre) + p.w < -glm::dot(glm::abs(glm::vec3(p)), box.extent)) return true;
     return false;
+}
+// The world box round a box of the object's own frame (`low` to `high`).
+Box WorldBox(const glm::mat4& world, const Vector3& low, const Vector3& high) {
+    const glm::mat3 m(world);
+    const Vector3 half = (high - low) * 0.5f;
+    return {Vector3(world * glm::vec4((low + high) * 0.5f, 1.0f)),
+            glm::abs(m[0]) * half.x + glm::abs(m[1]) * half.y + glm::abs(m[2]) * half.z};
+}
+// Whether something `size` across, `distance` away, is only a few pixels of
+// `pixelAngle` wide: its shape's coarse mesh is round enough.
+bool IsSmall(float size, float distance, float pixelAngle) {
+    return size < 24.0f * pixelAngle * distance;
+}
+
+// How far the box's nearest point lies from a point.
+float DistanceTo(const Box& box, const Vector3& point) {
+    return glm::length(glm::max(glm::abs(point - box.centre) - box.extent, Vector3(0.0f)));
 }
 
 }  // namespace
@@ -129,6 +151,7 @@ private:
     struct Draw {
         const ModelMeshes::Primitive* primitive;  // null: a shape
         Shape shape;
+        bool coarse;  // a shape's coarse mesh
         bool mirrored;
         bool cull;
         bool shadows;
@@ -140,7 +163,8 @@ private:
         MeshInstance instance;
     };
     static bool SameMesh(const Draw& a, const Draw& b) {
-        return a.primitive == b.primitive && a.shape == b.shape && a.mirrored == b.mirrored && a.cull == b.cull &&
+        return a.primitive == b.primitive && a.shape == b.shape && a.coarse == b.coarse && a.mirrored == b.mirrored &&
+               a.cull == b.cull &&
                (a.features & shaders::c_Skinned) == (b.features & shaders::c_Skinned);
     }
     static bool SameRun(const Draw& a, const Draw& b) {
@@ -149,8 +173,8 @@ private:
     }
     static bool RunBefore(const Draw& a, const Draw& b) {
         const auto key = [](const Draw& d) {
-            return std::make_tuple(d.primitive, d.shape, d.mirrored, d.cull, d.features, d.maps[0], d.maps[1],
-                                   d.maps[2], d.maps[3], d.cutoff, d.normalScale);
+            return std::make_tuple(d.primitive, d.shape, d.coarse, d.mirrored, d.cull, d.features, d.maps[0],
+                                   d.maps[1], d.maps[2], d.maps[3], d.cutoff, d.normalScale);
         };
         const auto ka = key(a), kb = key(b);
         if (ka != kb) return ka < kb;
@@ -171,7 +195,8 @@ private:
     // `pixelAngle`: the height of one pixel of the world's part of the target
     // seen from one metre away.
     void BuildInstances(const Vector3& eye, float pixelAngle);
-    void AddRenderer(const Renderer& renderer, const Vector3& eye);
+    void AddRenderer(const Renderer& renderer, const Vector3& eye, float pixelAngle);
+    void AddCaster(const Draw& draw, unsigned shadowMaps);
     void AddParticles(const ParticleEmitter& emitter, const Vector3& eye, float pixelAngle);
     void UploadInstances();
     void SetLights(const Vector3& eye);
@@ -264,7 +289,9 @@ private:
 
     std::vector<Draw> opaque;
     std::vector<Draw> seeThrough;
-    std::vector<Draw> casters;  // what the shadow maps draw: one a mesh
+    // What each shadow map draws: one a mesh, only what its light reaches.
+    std::array<std::vector<Draw>, shaders::c_MaxShadows> casters;
+    std::vector<glm::mat4> jointWorlds;
     struct Run {
         float nearest;
         std::size_t begin, end;
@@ -491,32 +518,57 @@ void RenderSystem::Impl::Release() {
     ready = false;
 }
 
-void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& eye) {
+void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& eye, float pixelAngle) {
     const glm::mat4 world = renderer.GetTransform().LocalToWorld();
     const float determinant = glm::determinant(glm::mat3(world));
     if (determinant == 0.0f) return;
     const float distance = glm::length(Vector3(world[3]) - eye);
 
-    // Where it can be seen at all: a sphere round its mesh (round a skinned
-    // mesh's bind pose, with room for the poses the clips reach) against the
-    // view and the shadow maps.
-    const Vector3 axes(glm::length(Vector3(world[0])), glm::length(Vector3(world[1])), glm::length(Vector3(world[2])));
-    const float largest = std::max({axes.x, axes.y, axes.z});
-    Vector3 centre = Vector3(world[3]);
-    float radius = 0.5f * glm::length(renderer.Size()) * largest;
-    if (const Model* model = renderer.GetModel()) {
+    // Where it can be seen at all: a box round its mesh (round a skinned
+    // mesh's joints as they are now, each as far out as its vertices reach)
+    // against the view, and the shadow maps whose light reaches it.
+    const Model* model = renderer.GetModel();
+    const int skinIndex = model ? renderer.SkinIndex() : -1;
+    Box box{};
+    if (skinIndex >= 0) {
+        const ModelSkin& skin = model->skins[static_cast<std::size_t>(skinIndex)];
+        const std::vector<float>& reach =
+            models.JointReach(renderer.GetModelPtr(), renderer.ModelMeshIndex(), skinIndex);
+        const auto& joints = renderer.Joints();
+        jointWorlds.resize(skin.joints.size());
+        Vector3 low(1e30f), high(-1e30f);
+        for (std::size_t j = 0; j < skin.joints.size(); ++j) {
+            const SceneObject* joint = j < joints.size() ? joints[j].Get() : nullptr;
+            // A joint without its object leaves its vertices where they were bound.
+            jointWorlds[j] = joint ? joint->GetTransform().LocalToWorld() : world * glm::inverse(skin.inverseBind[j]);
+            if (reach[j] < 0) continue;
+            const glm::mat4& m = jointWorlds[j];
+            const float scale =
+                std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
+            low = glm::min(low, Vector3(m[3]) - reach[j] * scale);
+            high = glm::max(high, Vector3(m[3]) + reach[j] * scale);
+        }
+        box = {(low + high) * 0.5f, glm::max((high - low) * 0.5f, Vector3(0.0f))};
+    } else if (model) {
         Vector3 low(1e30f), high(-1e30f);
         for (const ModelPrimitive& p : model->meshes[static_cast<std::size_t>(renderer.ModelMeshIndex())].primitives)
             low = glm::min(low, p.boundsMin), high = glm::max(high, p.boundsMax);
-        centre = Vector3(world * glm::vec4((low + high) * 0.5f, 1.0f));
-        radius = 0.5f * glm::length(high - low) * largest;
-        if (renderer.SkinIndex() >= 0) radius = radius * 1.5f + 0.3f;
+        box = WorldBox(world, low, high);
+    } else {
+        // The unit shapes fit in the unit cube, scaled to the size.
+        box = WorldBox(world, renderer.Size() * -0.5f, renderer.Size() * 0.5f);
     }
-    const bool seen = !Outside(viewPlanes, centre, radius);
-    bool shadowed = false;
-    for (const ShadowMap& map : shadows)
-        shadowed = shadowed || !Outside(map.planes, centre, radius);
-    if (!seen && !(shadowed && renderer.CastsShadows())) return;
+    const bool seen = !Outside(viewPlanes, box);
+    unsigned shadowMaps = 0;
+    if (renderer.CastsShadows())
+        for (std::size_t s = 0; s < shadows.size(); ++s) {
+            // What lies beyond the light's reach darkens nothing it lights.
+            const Light& light = *shadows[s].light;
+            if (!Outside(shadows[s].planes, box) &&
+                DistanceTo(box, light.GetTransform().Position()) < light.Range())
+                shadowMaps |= 1u << s;
+        }
+    if (!seen && !shadowMaps) return;
 
     Draw draw{};
     std::memcpy(draw.instance.model, glm::value_ptr(world), sizeof(draw.instance.model));
@@ -566,6 +618,7 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
         draw.instance.scale[3] = stretch;
         draw.primitive = nullptr;
         draw.shape = shape;
+        draw.coarse = IsSmall(2.0f * glm::length(box.extent), distance, pixelAngle);
         draw.cull = shape != Shape::Quad;
         draw.mirrored = (determinant < 0) !=
                         (draw.instance.scale[0] * draw.instance.scale[1] * draw.instance.scale[2] < 0);
@@ -574,30 +627,27 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
         draw.maps[2] = flatNormalTexture;
         const Material& material = renderer.Materials().empty() ? c_Plain : renderer.Materials().front();
         add(material);
-        if (draw.shadows && shadowed && material.color.a >= 0.999f) {
+        if (material.color.a >= 0.999f) {
             draw.features = shaders::c_DepthOnly;
-            casters.push_back(draw);
+            AddCaster(draw, shadowMaps);
         }
         return;
     }
 
-    const ModelPtr& model = renderer.GetModelPtr();
+    const ModelPtr& modelPtr = renderer.GetModelPtr();
     draw.instance.scale[0] = draw.instance.scale[1] = draw.instance.scale[2] = 1.0f;
     draw.instance.scale[3] = 0.0f;
     draw.shape = Shape::Box;
     draw.mirrored = determinant < 0;
-    const unsigned skinned = renderer.SkinIndex() >= 0 ? shaders::c_Skinned : 0u;
+    const unsigned skinned = skinIndex >= 0 ? shaders::c_Skinned : 0u;
     if (skinned) {
         // The bones in the renderer's own frame: where each joint is now,
         // from where it was bound.
-        const ModelSkin& skin = model->skins[static_cast<std::size_t>(renderer.SkinIndex())];
+        const ModelSkin& skin = model->skins[static_cast<std::size_t>(skinIndex)];
         const glm::mat4 toRenderer = glm::inverse(world);
         draw.instance.surface[3] = static_cast<float>(bones.size() / 12);
-        const auto& joints = renderer.Joints();
         for (std::size_t j = 0; j < skin.joints.size(); ++j) {
-            const SceneObject* joint = j < joints.size() ? joints[j].Get() : nullptr;
-            const glm::mat4 bone =
-                joint ? toRenderer * joint->GetTransform().LocalToWorld() * skin.inverseBind[j] : glm::mat4(1.0f);
+            const glm::mat4 bone = toRenderer * jointWorlds[j] * skin.inverseBind[j];
             for (int row = 0; row < 3; ++row)
                 for (int column = 0; column < 4; ++column)
                     bones.push_back(bone[column][row]);
@@ -616,12 +666,12 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
         const float radius = glm::length(Vector3(world * glm::vec4((part.boundsMax - part.boundsMin) * 0.5f, 0.0f)));
         draw.distance = std::max(0.0f, glm::length(centre - eye) - radius);
         const ModelMaterial* source = material.source;
-        draw.primitive = &models.Get(model, renderer.ModelMeshIndex(), static_cast<int>(i));
+        draw.primitive = &models.Get(modelPtr, renderer.ModelMeshIndex(), static_cast<int>(i));
         draw.cull = !(source && source->doubleSided);
         draw.cutoff = source && source->alphaMode == AlphaMode::Mask ? source->alphaCutoff : -1.0f;
         draw.normalScale = source && source->normalMap >= 0 ? std::max(source->normalScale, 1e-3f) : 0.0f;
         const auto map = [&](int image, bool srgb, unsigned fallback) {
-            return image >= 0 ? models.Texture(model, image, srgb) : fallback;
+            return image >= 0 ? models.Texture(modelPtr, image, srgb) : fallback;
         };
         draw.maps[0] = map(source ? source->baseColorMap : -1, true, whiteTexture);
         draw.maps[1] = map(source ? source->metallicRoughnessMap : -1, false, whiteTexture);
@@ -634,12 +684,17 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
                         (draw.maps[3] != whiteTexture ? shaders::c_EmissiveMap : 0u);
         add(material);
     }
-    if (draw.shadows && shadowed) {
-        draw.primitive = &models.GetWhole(model, renderer.ModelMeshIndex());
+    if (shadowMaps) {
+        draw.primitive = &models.GetWhole(modelPtr, renderer.ModelMeshIndex());
         draw.cull = false;
         draw.features = shaders::c_DepthOnly | skinned;
-        casters.push_back(draw);
+        AddCaster(draw, shadowMaps);
     }
+}
+
+void RenderSystem::Impl::AddCaster(const Draw& draw, unsigned shadowMaps) {
+    for (std::size_t s = 0; s < shadows.size(); ++s)
+        if (shadowMaps & (1u << s)) casters[s].push_back(draw);
 }
 
 void RenderSystem::Impl::AddParticles(const ParticleEmitter& emitter, const Vector3& eye, float pixelAngle) {
@@ -675,6 +730,7 @@ void RenderSystem::Impl::AddParticles(const ParticleEmitter& emitter, const Vect
         instance.model[0] = instance.model[5] = instance.model[10] = instance.model[15] = 1.0f;
         instance.model[12] = p.position.x, instance.model[13] = p.position.y, instance.model[14] = p.position.z;
         instance.scale[0] = instance.scale[1] = instance.scale[2] = size;
+        draw.coarse = IsSmall(size, distance, pixelAngle);
         instance.scale[3] = 0.0f;
         instance.color[0] = p.color.r, instance.color[1] = p.color.g, instance.color[2] = p.color.b;
         instance.color[3] = p.color.a * fade * coverage;
@@ -688,10 +744,11 @@ void RenderSystem::Impl::AddParticles(const ParticleEmitter& emitter, const Vect
 void RenderSystem::Impl::BuildInstances(const Vector3& eye, float pixelAngle) {
     opaque.clear();
     seeThrough.clear();
-    casters.clear();
+    for (std::vector<Draw>& list : casters)
+        list.clear();
     bones.clear();
     for (const Renderer* renderer : gatherer.Renderers())
-        AddRenderer(*renderer, eye);
+        AddRenderer(*renderer, eye, pixelAngle);
     for (const ParticleEmitter* emitter : gatherer.Emitters())
         AddParticles(*emitter, eye, pixelAngle);
     // Solid surfaces in runs of one mesh and material, nearest first within a
@@ -715,8 +772,8 @@ void RenderSystem::Impl::BuildInstances(const Vector3& eye, float pixelAngle) {
     opaque.swap(ordered);
     std::sort(seeThrough.begin(), seeThrough.end(),
               [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
-    if (!shadowFramebuffer) casters.clear();
-    std::sort(casters.begin(), casters.end(), &RunBefore);
+    for (std::vector<Draw>& list : casters)
+        std::sort(list.begin(), list.end(), &RunBefore);
 }
 
 void RenderSystem::Impl::UploadInstances() {
@@ -725,8 +782,9 @@ void RenderSystem::Impl::UploadInstances() {
         upload.push_back(d.instance);
     for (const Draw& d : seeThrough)
         upload.push_back(d.instance);
-    for (const Draw& d : casters)
-        upload.push_back(d.instance);
+    for (const std::vector<Draw>& list : casters)
+        for (const Draw& d : list)
+            upload.push_back(d.instance);
     if (!upload.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         const std::size_t bytes = upload.size() * sizeof(MeshInstance);
@@ -874,8 +932,8 @@ void RenderSystem::Impl::DrawRun(const Draw& first, std::size_t firstInstance, s
         indexCount = first.primitive->indexCount;
         indexType = GL_UNSIGNED_INT;
     } else {
-        meshes.Bind(first.shape, firstInstance);
-        indexCount = meshes.IndexCount(first.shape);
+        meshes.Bind(first.shape, first.coarse, firstInstance);
+        indexCount = meshes.IndexCount(first.shape, first.coarse);
         indexType = GL_UNSIGNED_SHORT;
     }
     glDrawElementsInstanced(GL_TRIANGLES, indexCount, indexType, nullptr, static_cast<GLsizei>(count));
@@ -897,6 +955,7 @@ void RenderSystem::Impl::DrawShadows(Stats& stats) {
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
+    std::size_t first = opaque.size() + seeThrough.size();
     for (std::size_t s = 0; s < shadows.size(); ++s) {
         glViewport(static_cast<GLint>(s) * c_ShadowSize, 0, c_ShadowSize, c_ShadowSize);
         for (const unsigned features : {shaders::c_DepthOnly, shaders::c_DepthOnly | shaders::c_Skinned}) {
@@ -907,14 +966,15 @@ void RenderSystem::Impl::DrawShadows(Stats& stats) {
         }
         currentProgram = nullptr;
         // Depth needs no maps: one run per mesh, whatever its materials.
-        const std::size_t first = opaque.size() + seeThrough.size();
-        for (std::size_t i = 0; i < casters.size();) {
+        const std::vector<Draw>& list = casters[s];
+        for (std::size_t i = 0; i < list.size();) {
             std::size_t j = i + 1;
-            while (j < casters.size() && SameMesh(casters[j], casters[i]))
+            while (j < list.size() && SameMesh(list[j], list[i]))
                 ++j;
-            DrawRun(casters[i], first + i, j - i, false, stats);
+            DrawRun(list[i], first + i, j - i, false, stats);
             i = j;
         }
+        first += list.size();
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));

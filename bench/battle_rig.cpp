@@ -204,6 +204,12 @@ void BattleRig::Field(int count) {
     Step(2);
 }
 
+void BattleRig::Settle(int count) {
+    Field(count);
+    Step(c_RewindFrames - 2);
+    Rewind();
+}
+
 void BattleRig::Rewind() {
     for (Placed& placed : m_Placed)
         Place(placed);

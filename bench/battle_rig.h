@@ -49,6 +49,9 @@ public:
     // head of the enemy in front. Enemies that would die from the shots are given life enough to
     // stay for the whole measurement.
     void Field(int count);
+    // Field(count), then one whole walk-in so that every cache, pool and
+    // buffer has settled, rewound.
+    void Settle(int count);
     // Moves every fielded enemy back to its starting point, walking, before
     // any reaches the player.
     void Rewind();

@@ -21,16 +21,15 @@
 // is then every instruction the device spends on the frame.
 #include <fmt/format.h>
 
-#include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
 #include <string>
-#include <cstdio>
-#include <exception>
 #include <string_view>
-#include <system_error>
 
 #include "bench/battle_rig.h"
+#include "bench/count_argument.h"
 #include "platform/core/scene.h"
 #include "platform/render/camera.h"
 #include "platform/render/headless_rendering.h"
@@ -59,11 +58,6 @@ __attribute__((noinline)) void MeasuredDraw(platform::RenderSystem& renderer, co
 }
 
 namespace {
-
-bool ParseCount(std::string_view text, int low, int high, int& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
-}
 
 bool ParseSize(std::string_view text, int& width, int& height) {
     const std::size_t x = text.find('x');
@@ -108,9 +102,7 @@ int main(int argc, char** argv) {
     try {
         if (width == 0) {
             BattleRig rig;
-            rig.Field(enemies);
-            rig.Step(BattleRig::c_RewindFrames - 2);
-            rig.Rewind();
+            rig.Settle(enemies);
             MeasuredFrames(rig, frames);
             fmt::print("{} enemies, {} frames measured\n", enemies, frames);
             return 0;

@@ -13,6 +13,7 @@
 #include "game/lobby/loby_controller.h"
 #include "game/lobby/pickup_weapon_controller.h"
 #include "game/player/player_controller.h"
+#include "game/player/viewer_controls.h"
 #include "game/save/save_data.h"
 #include "game/ui/resulut_ui_controller.h"
 #include "game/ui/tutorial_canvas_controller.h"
@@ -103,7 +104,35 @@ void MainGameManager::OnDisable() {
 // the menu: a press neither fires nor swaps; letting go always counts.
 void MainGameManager::HandleDown() {
     if (platform::Time::IsStopped()) return;
+    // A press on the viewer's gun or holster does what a swipe does, and fires nothing.
+    if (m_State == GameState::Playing) {
+        if (const ViewerControl* control = LookedViewerControl()) {
+            if (control->GetAction() == ViewerControl::Action::Reload) {
+                Reload();
+            } else {
+                SwapWeapons();
+            }
+            return;
+        }
+    }
     m_IsHandleDown = true;
+}
+
+bool MainGameManager::InBattle() const {
+    return m_State == GameState::Playing && IsFloor(m_SelectLevel);
+}
+
+const ViewerControl* MainGameManager::LookedViewerControl() const {
+    platform::SceneObject* looked = GazeObject();
+    return looked ? looked->GetComponent<ViewerControl>() : nullptr;
+}
+
+void MainGameManager::Reload() {
+    if (m_WeaponController) m_WeaponController->Reload();
+}
+
+void MainGameManager::SwapWeapons() {
+    if (m_WeaponController) ChangeWeapon(m_SubWeaponID, m_MainWeaponID);
 }
 void MainGameManager::HandleUp() {
     m_IsHandleDown = false;
@@ -116,11 +145,11 @@ void MainGameManager::HandleSwipe(platform::GazeInput::SwipeDirection direction)
     switch (direction) {
         case Swipe::UP:
         case Swipe::DOWN:
-            m_WeaponController->Reload();
+            Reload();
             break;
         case Swipe::LEFT:
         case Swipe::RIGHT:
-            ChangeWeapon(m_SubWeaponID, m_MainWeaponID);
+            SwapWeapons();
             break;
         case Swipe::NONE:
             break;
@@ -442,7 +471,7 @@ Routine MainGameManager::MainLoopGamePhase() {
             break;
         }
         m_LevelManager->UpdateLevel();
-        if (m_IsHandleDown && m_WeaponController) {
+        if (m_IsHandleDown && m_WeaponController && !LookedViewerControl()) {
             platform::SceneObject* looked = GazeObject();
             BodyColliderController* target =
                 looked ? looked->GetComponent<BodyColliderController>() : nullptr;

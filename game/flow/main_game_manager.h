@@ -36,6 +36,7 @@ class PickupWeaponController;
 class PlayerController;
 class ResulutUIController;
 class TutorialCanvasController;
+class ViewerControl;
 class WeaponController;
 class WeaponManager;
 struct WeaponParts;
@@ -55,6 +56,8 @@ public:
     MainGameManager();
 
     GameState State() const { return m_State; }
+    // Playing on a floor (not visiting the lobby).
+    bool InBattle() const;
 
     // A floor button was pressed. The first press of floor selection chooses
     // the run's floor; in the lobby the first press of a floor other than the
@@ -127,6 +130,10 @@ protected:
 private:
     void HandleDown();
     void HandleUp();
+    void Reload();
+    void SwapWeapons();
+    // The viewer's gun or holster when the gaze is on one.
+    const ViewerControl* LookedViewerControl() const;
     void HandleSwipe(platform::GazeInput::SwipeDirection direction);
 
     platform::Routine PhaseChain();

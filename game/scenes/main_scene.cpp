@@ -192,7 +192,8 @@ void MainScene::Build(Scene& scene) {
 
     // Weapons and their effects.
     const WeaponObjects::GunRig guns =
-        WeaponObjects::BuildGunRig(scene, {&rig.head->GetTransform(), rig.rightHand, rig.leftHand, &reticle});
+        WeaponObjects::BuildGunRig(scene, {&rig.head->GetTransform(), rig.rightHand, rig.leftHand, &reticle,
+                                           [&driver] { return driver.InBattle(); }});
     ImpactEffects::Build(scene, raycaster);
 
     // One pool per enemy kind; a floor script's index is the position here.

@@ -13,7 +13,8 @@ constexpr Slide Same(Line line) {
     return slide;
 }
 
-// Each slide: touchpad, desktop, gamepad, controllers.
+// Each slide: touchpad, desktop, gamepad, controllers, a phone in a viewer
+// (its one button, and the gaze forms of the swipes).
 constexpr Slide c_Title[] = {
     Same({"Welcome to Elevator Siege! You are trapped in an elevator in a building overrun by enemies. "
           "Fight your way through floor after floor.",
@@ -39,6 +40,9 @@ constexpr Slide c_Title[] = {
          "marks the spot.",
          "コントローラーで狙う：最後に使った手から出るレイが、指している物を選ぶ。レティクルがその位置を示す"
          "。"},
+        {"Aim with your gaze: the ray from the middle of your view picks what you look at. The reticle marks "
+         "the spot.",
+         "視線で狙う：視界の中央から出るレイが、見ている物を選ぶ。レティクルがその位置を示す。"},
     }},
     {{
         {"Press the touchpad to select the button you are looking at.",
@@ -52,6 +56,8 @@ constexpr Slide c_Title[] = {
          "見ているボタンを選ぶには、Aボタンか右トリガーを押す。スタートボタンで一時停止。"},
         {"Pull the trigger to select the button you are pointing at. The menu button opens the menu.",
          "指しているボタンを選ぶには、トリガーを引く。メニューボタンでメニューが開く。"},
+        {"Press the viewer's button to select the button you are looking at.",
+         "見ているボタンを選ぶには、ビューアーのボタンを押す。"},
     }},
     {{
         {"Choose a floor: look at a floor button in the elevator and press. Clearing your highest floor "
@@ -75,6 +81,10 @@ constexpr Slide c_Title[] = {
          "フロアを選ぶ：エレベーターの階ボタンを指してトリガーを引く。一番上の階をクリアすると次の階が解放さ"
          "れ"
          "る。LBはロビー行き。"},
+        {"Choose a floor: look at a floor button in the elevator and press the viewer's button. Clearing "
+         "your highest floor unlocks the next one. LB takes you to the lobby.",
+         "フロアを選ぶ：エレベーターの階ボタンを見てビューアーのボタンを押す。一番上の階をクリアすると次の階が"
+         "解放される。LBはロビー行き。"},
     }},
 };
 
@@ -93,6 +103,10 @@ constexpr Slide c_Loby[] = {
         {"Point at a weapon display and pull the trigger to open its window: grade, statistics and the parts "
          "you hold.",
          "武器の展示台を指してトリガーを引くと、グレード・性能・集めたパーツが見られるウィンドウが開く。"},
+        {"Look at a weapon display and press the viewer's button to open its window: grade, statistics and "
+         "the parts you hold.",
+         "武器の展示台を見てビューアーのボタンを押すと、グレード・性能・集めたパーツが見られるウィンドウが開く"
+         "。"},
     }},
     Same({"With all four parts, press Create to build a new weapon, or Upgrade to raise its grade, up to 5.",
           "4つのパーツが揃ったら「作成」で新しい武器を作り、「強化」でグレードを上げる（最大5）。"}),
@@ -111,6 +125,8 @@ constexpr Slide c_Battle[] = {
          "Aボタンか右トリガーを押し続けると、見ている所を撃つ。"},
         {"Hold the trigger to fire at what you are pointing at.",
          "トリガーを引き続けると、指している所を撃つ。"},
+        {"Hold the viewer's button to fire at what you are looking at.",
+         "ビューアーのボタンを押し続けると、見ている所を撃つ。"},
     }},
     {{
         {"Swipe left or right to swap your main and sub weapon.",
@@ -121,6 +137,8 @@ constexpr Slide c_Battle[] = {
          "ショルダーボタンか十字キーの左右で、メインとサブの武器を持ち替える。"},
         {"Flick the thumbstick or trackpad left or right to swap your main and sub weapon.",
          "スティックかトラックパッドを左右にはじくと、メインとサブの武器を持ち替える。"},
+        {"Look down at the holster on your left hip and press to swap your main and sub weapon.",
+         "左腰のホルスターを見下ろしてボタンを押すと、メインとサブの武器を持ち替える。"},
     }},
     {{
         {"Swipe up or down to reload.", "上下にスワイプするとリロード。"},
@@ -129,6 +147,7 @@ constexpr Slide c_Battle[] = {
         {"Press the d-pad up or down to reload.", "十字キーの上下でリロード。"},
         {"Flick the thumbstick or trackpad up or down to reload.",
          "スティックかトラックパッドを上下にはじくとリロード。"},
+        {"Look down at your gun and press to reload.", "手元の銃を見下ろしてボタンを押すとリロード。"},
     }},
     Same({"Head shots deal double damage.", "頭を撃つとダメージ2倍。"}),
     Same({"Enemies come in through the doors and strike when they reach you. Defeat them all to clear the "

@@ -1,7 +1,7 @@
 // The texts of the three tutorials' slides, in English and Japanese, for
 // each kind of input (platform::InputDevice): a headset's touchpad (the
-// game's own words), the desktop's mouse and keys, a gamepad and a headset's
-// controllers. A slide that names no control has one text for all. A new
+// game's own words), the desktop's mouse and keys, a gamepad, a headset's
+// controllers and a phone in a viewer. A slide that names no control has one text for all. A new
 // device takes one more column in every table, in the device's order.
 #pragma once
 

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "game/floors/auto_return_pool.h"
+#include "game/player/viewer_controls.h"
 #include "game/scenes/impact_burst.h"
 #include "game/scenes/muzzle_flash_controller.h"
 #include "game/scenes/scene_models.h"
@@ -19,9 +20,11 @@
 #include "game/weapons/weapon_movement_controller.h"
 #include "game/weapons/weapon_util.h"
 #include "platform/animation/clip_animation.h"
+#include "platform/physics/box_collider.h"
 #include "platform/core/scene.h"
 #include "platform/gaze/gaze_reticle.h"
 #include "platform/core/log.h"
+#include "platform/gaze/gaze_target.h"
 #include "platform/gaze/instance_pool.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -54,6 +57,10 @@ struct WeaponLook {
     bool isLowEffect;
     Color colour;
 };
+
+// The viewer's holster.
+constexpr Color c_Metal{0.25f, 0.26f, 0.28f, 1.0f};
+constexpr Color c_Leather{0.22f, 0.13f, 0.07f, 1.0f};
 
 // In weapon-ID order, as the catalogue lists the weapons.
 const std::array<WeaponLook, 6> c_Looks{{
@@ -291,6 +298,36 @@ platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int we
     return weapon;
 }
 
+void WeaponObjects::BuildViewerControls(platform::Scene& scene, platform::SceneObject& rig,
+                                        std::function<bool()> inBattle) {
+    auto& controls = scene.CreateObject("ViewerControls", rig);
+    const auto target = [&](const char* name, const Vector3& position, const Vector3& size,
+                            ViewerControl::Action action) -> platform::SceneObject& {
+        auto& object = scene.CreateObject(name, controls);
+        object.GetTransform().SetLocalPosition(position);
+        auto& collider = object.AddComponent<platform::BoxCollider>();
+        collider.SetSize(size);
+        // Found by the gaze only: nothing touches it.
+        collider.SetContactMask(0);
+        object.AddComponent<platform::GazeTarget>();
+        object.AddComponent<ViewerControl>(action);
+        object.SetActive(false);
+        return object;
+    };
+    // Around the gun where it rests, a little larger than any of them.
+    auto& gun = target("GunRest", {c_GunOffsetX, c_GunOffsetY, c_GunOffsetZ}, {0.2f, 0.18f, 0.4f},
+                       ViewerControl::Action::Reload);
+    auto& holster = target("Holster", c_HolsterPosition, {0.16f, 0.3f, 0.22f}, ViewerControl::Action::Swap);
+    auto& leather = scene.CreateObject("Leather", holster);
+    leather.AddComponent<Renderer>(Shape::Box, Vector3(0.07f, 0.22f, 0.14f),
+                                   std::vector<Material>{{"Holster", c_Leather, Color::Clear(), 0.0f, 0.3f}});
+    auto& grip = scene.CreateObject("Grip", holster);
+    grip.GetTransform().SetLocalPosition({0, 0.14f, -0.03f});
+    grip.AddComponent<Renderer>(Shape::Box, Vector3(0.05f, 0.08f, 0.04f),
+                                std::vector<Material>{{"WeaponGrip", c_Metal, Color::Clear()}});
+    controls.AddComponent<ViewerControls>().SetTargets(&gun, &holster, std::move(inBattle));
+}
+
 WeaponObjects::GunRig WeaponObjects::BuildGunRig(platform::Scene& scene, const GunRigSetup& setup) {
     platform::Scene::BuildScope scope(scene);
     GunRig result;
@@ -300,6 +337,8 @@ WeaponObjects::GunRig WeaponObjects::BuildGunRig(platform::Scene& scene, const G
     result.rig = &scene.CreateObject("WeaponRig");
     result.gunContainer = &scene.CreateObject("GunContainer", *result.rig);
     result.gunContainer->GetTransform().SetLocalPosition({c_GunOffsetX, c_GunOffsetY, c_GunOffsetZ});
+
+    BuildViewerControls(scene, *result.rig, setup.inBattle);
 
     auto& movement = result.rig->AddComponent<WeaponMovementController>();
     movement.SetCameraTransform(setup.camera);

@@ -15,10 +15,12 @@
 // WeaponMovementController.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "game/scenes/animator_content.h"
 #include "game/scenes/sound_bank.h"
+#include "platform/core/math.h"
 
 namespace platform {
 class GazeReticle;
@@ -76,6 +78,8 @@ public:
         platform::SceneObject* rightHand = nullptr;
         platform::SceneObject* leftHand = nullptr;
         platform::GazeReticle* reticle = nullptr;
+        // Whether a battle is on, when the viewer's gaze targets are shown.
+        std::function<bool()> inBattle;
     };
     struct GunRig {
         platform::SceneObject* rig = nullptr;
@@ -90,9 +94,16 @@ public:
     // container holding every catalogue weapon, and the root "WeaponEffects"
     // holding the muzzle-flash and hit pools.
     static GunRig BuildGunRig(platform::Scene& scene, const GunRigSetup& setup);
+    // Under the rig, "ViewerControls" with the viewer's two gaze targets
+    // (see viewer_controls.h): "GunRest" around the gun and "Holster".
+    static void BuildViewerControls(platform::Scene& scene, platform::SceneObject& rig,
+                                    std::function<bool()> inBattle);
 
     // Where the gun container hangs below the rig, before any remote moves it.
     static constexpr float c_GunOffsetX = 0.18f;
     static constexpr float c_GunOffsetY = -0.22f;
     static constexpr float c_GunOffsetZ = 0.35f;
+    // The holster of the viewer's gaze form of the weapon swap: at the left
+    // hip, below and a little ahead of the eye.
+    static constexpr platform::Vector3 c_HolsterPosition{-0.2f, -0.62f, 0.12f};
 };

@@ -4,6 +4,7 @@
 
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
+#include "platform/device/input_device.h"
 #include "platform/device/tracked_devices.h"
 #include "platform/gaze/gaze_reticle.h"
 
@@ -18,8 +19,13 @@ void WeaponMovementController::OnUpdate() {
     const float dt = platform::Time::DeltaTime();
     platform::Transform& rig = GetTransform();
 
-    rig.SetRotation(platform::math::Slerp(rig.Rotation(), TrackedDevices::HeadOrientation(),
-                                          DampingWeight(m_Damping, dt)));
+    // A phone in a viewer holds the gun low in front: the rig turns with the
+    // head's heading only, so looking down finds the gun (and the holster).
+    const bool viewer = platform::InputDevices::Current() == platform::InputDevice::Viewer;
+    const platform::Quaternion follow =
+        viewer ? platform::math::FromEuler({0, platform::math::ToEuler(TrackedDevices::HeadOrientation()).y, 0})
+               : TrackedDevices::HeadOrientation();
+    rig.SetRotation(platform::math::Slerp(rig.Rotation(), follow, DampingWeight(m_Damping, dt)));
     if (m_CameraTransform) rig.SetPosition(m_CameraTransform->Position());
 
     // The scale is set before the gun container moves, so that on the frame a
@@ -44,6 +50,10 @@ void WeaponMovementController::OnUpdate() {
     if (!m_Reticle || !m_Reticle->ReticleTransform()) return;
     const platform::Vector3 aim = m_Reticle->ReticleTransform()->GetTransform().Position() -
                                   m_GunContainer->Position() + m_OffsetPosition;
-    m_GunContainer->SetRotation(platform::math::Slerp(
-        m_GunContainer->Rotation(), platform::math::LookRotation(aim), m_GunContainerSmoothing * dt));
+    // A gaze on the gun itself (or on what the player carries) is no aim:
+    // the gun then points ahead with the rig.
+    const platform::Quaternion pointing = glm::length(aim) < c_MinAimMetres ? rig.Rotation()
+                                                                           : platform::math::LookRotation(aim);
+    m_GunContainer->SetRotation(
+        platform::math::Slerp(m_GunContainer->Rotation(), pointing, m_GunContainerSmoothing * dt));
 }

@@ -3,7 +3,11 @@
 // orientation with damping; the weapons hang in a gun container below it.
 // With a tracked hand remote the gun container moves to that hand, and for
 // the left hand the rig is mirrored. Last, the gun container turns, smoothed,
-// to look at the reticle, so the weapon points at what the gaze ray hits.
+// to look at the reticle, so the weapon points at what the gaze ray hits
+// (an aim nearer than c_MinAimMetres, the gun itself or the holster, leaves
+// it pointing ahead). With the one button of a phone in a viewer the rig
+// follows the head's heading only: the gun stays low in front, where a look
+// down finds it.
 #pragma once
 
 #include "platform/core/component.h"
@@ -18,6 +22,7 @@ class Transform;
 class WeaponMovementController : public platform::Component {
 public:
     static constexpr float c_DampingCoef = -20.0f;
+    static constexpr float c_MinAimMetres = 0.5f;
 
     // The rig's turn weight towards the head for one frame of `deltaTime`.
     static float DampingWeight(float damping, float deltaTime);

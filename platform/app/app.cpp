@@ -23,11 +23,10 @@
 #include "platform/animation/animation_system.h"
 #include "platform/app/autoplayer.h"
 #include "platform/app/command_line.h"
-#include "platform/app/desktop_front_end.h"
 #include "platform/app/engine_trace.h"
 #include "platform/app/front_end.h"
+#include "platform/app/front_ends.h"
 #include "platform/app/gaze_look.h"
-#include "platform/app/headless_front_end.h"
 #include "platform/app/output_paths.h"
 #include "platform/app/play_controls.h"
 #include "platform/app/recorder.h"
@@ -39,7 +38,6 @@
 #include "platform/app/startup_checks.h"
 #include "platform/app/trace.h"
 #include "platform/app/video_output.h"
-#include "platform/app/xr_front_end.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/wav_file_writer.h"
@@ -208,16 +206,64 @@ void WarnOfAnotherStart(const Script& recording, const RecordingHeader& start) {
             recording.FileName(), differences));
 }
 
-int Run(const RunOptions& options, const App::GameSetup& setupGame) {
+// Everything a run holds from its start to its end, in the order it is made
+// (and, backwards, taken down): kept on the heap, so that where the browser
+// calls the loop's passes the run outlives main.
+class RunState final : public FrontEnd::Loop {
+public:
+    explicit RunState(const RunOptions& options) : m_Options(options) {}
+
+    // The start-up, up to the first scene; an exit status when the run
+    // cannot start.
+    std::optional<int> Start(const App::GameSetup& setupGame);
+    FrontEnd& Front() { return *m_FrontEnd; }
+
+    // One pass of the loop: a frame, a paused view or the end. False once the
+    // run is over.
+    bool Pass() override;
+    int Finish() override;
+
+private:
+    const RunOptions m_Options;
+    std::optional<ScriptSource> m_ScriptSource;
+    RunOutputs m_Outputs;
+    std::optional<VideoOutput> m_Video;
+    std::unique_ptr<DataFolderLock> m_Lock;
+    std::optional<TraceOutput> m_TraceOutput;
+    Recorder m_Recorder;
+    WavFileWriter m_AudioFile;
+    // Made before the engine, so that a window and its context outlive every scene.
+    std::unique_ptr<FrontEnd> m_FrontEnd;
+    PlayControls m_Controls;
+    InputQueue m_Input;
+    TrackingSystem m_Tracking;
+    GazeSystem m_Gaze;
+    PhysicsSystem m_Physics;
+    AnimationSystem m_Animation;
+    AudioSystem m_Audio;
+    std::optional<Engine> m_Engine;
+    std::optional<EngineTrace> m_EngineTrace;
+    std::optional<AudioOutput> m_FileOnlyOutput;
+    AudioOutput* m_AudioFileOutput = nullptr;
+    std::optional<Script> m_Script;
+    std::optional<ScriptRunner> m_Runner;
+
+    std::string m_Reason;
+    TimingHistogram m_RecordCost;
+    bool m_FrameOwed = false;     // the script asked for a frame that has not run yet
+    std::optional<int> m_Failed;  // the exit status of a run that did not end cleanly
+};
+
+std::optional<int> RunState::Start(const App::GameSetup& setupGame) {
+    const RunOptions& options = m_Options;
     IgnoreFailedWriteSignals();
     // Before any file is opened, so that none takes a closed standard
     // stream's number: a closed standard input fails as such when the script
     // is read from it, and does not read the script's own copy.
     HoldClosedStandardStreams();
-    std::optional<ScriptSource> scriptSource;
     if (options.script) {
         try {
-            scriptSource = ScriptSource::Open(*options.script);
+            m_ScriptSource = ScriptSource::Open(*options.script);
         } catch (const DataError& e) {
             PrintError(fmt::format("{} (--script)", e.what()));
             return App::c_ExitBadStart;
@@ -245,15 +291,14 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         return App::c_ExitBadStart;
     }
 
-    RunOutputs outputs = OutputFlags(options);
-    if (const std::string error = outputs.Check(KeptFiles(options, dataFolder)); !error.empty()) {
+    m_Outputs = OutputFlags(options);
+    if (const std::string error = m_Outputs.Check(KeptFiles(options, dataFolder)); !error.empty()) {
         PrintError(error);
         return App::c_ExitBadStart;
     }
     // The video's format, from its name, before anything is written; its
     // file is created once there is a graphics device to draw it, and its
     // encoder starts with the first frame.
-    std::optional<VideoOutput> video;
     if (options.video) {
         VideoOutput::Options videoOptions;
         videoOptions.path = *options.video;
@@ -263,14 +308,14 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         // A window or a headset plays in real time: the video never holds it up.
         videoOptions.realTime = options.xr || !options.headless;
         std::string error;
-        if (!video.emplace().Choose(videoOptions, error)) {
+        if (!m_Video.emplace().Choose(videoOptions, error)) {
             PrintError(error + " (--video)");
             return App::c_ExitBadStart;
         }
     }
     std::string lockError;
-    const std::unique_ptr<DataFolderLock> lock = DataFolderLock::Acquire(dataFolder, lockError);
-    if (!lock) {
+    m_Lock = DataFolderLock::Acquire(dataFolder, lockError);
+    if (!m_Lock) {
         PrintError(lockError + (options.dataDir ? " (--data-dir)" : ""));
         return App::c_ExitBadStart;
     }
@@ -281,37 +326,31 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
 
     // Opened once, here, and kept to the end: a FIFO's reader sees one
     // stream, and nothing unwritable is found only after the whole run.
-    if (const std::string error = outputs.Open(); !error.empty()) {
+    if (const std::string error = m_Outputs.Open(); !error.empty()) {
         PrintError(error);
         return App::c_ExitBadStart;
     }
-    TraceOutput traceOutput(outputs.Find("--trace"));
-    Recorder recorder;
-    if (RunOutput* record = outputs.Find("--record")) recorder.Attach(*record);
-    WavFileWriter audioFile;
+    m_TraceOutput.emplace(m_Outputs.Find("--trace"));
+    if (RunOutput* record = m_Outputs.Find("--record")) m_Recorder.Attach(*record);
     if (options.audioOut) {
         std::string error;
-        if (!audioFile.Open(*options.audioOut, AudioClip::c_DefaultSampleRate, error)) {
+        if (!m_AudioFile.Open(*options.audioOut, AudioClip::c_DefaultSampleRate, error)) {
             PrintError(error + " (--audio-out)");
             return App::c_ExitBadStart;
         }
     }
 
-    // Made before the engine, so that a window and its context outlive every scene.
-    std::unique_ptr<FrontEnd> frontEnd;
-    const WindowOptions window{options.windowWidth, options.windowHeight, options.fullscreen, options.mute};
-    if (options.xr) {
-        frontEnd = std::make_unique<XrFrontEnd>(XrFrontEnd::Options{window, !options.headless});
-    } else if (options.headless) {
-        frontEnd = std::make_unique<HeadlessFrontEnd>(options.dt);
-    } else {
-        frontEnd = std::make_unique<DesktopFrontEnd>(window);
+    {
+        std::string error;
+        m_FrontEnd = MakeFrontEnd(options, error);
+        if (!m_FrontEnd) {
+            PrintError(error);
+            return App::c_ExitBadStart;
+        }
     }
-    PlayControls controls;
-    if (recorder.IsOpen()) controls.SetRecorder(&recorder);
+    if (m_Recorder.IsOpen()) m_Controls.SetRecorder(&m_Recorder);
 
-    InputQueue input;
-    GazeInput::Attach(input);
+    GazeInput::Attach(m_Input);
     // Recording starts before anything is traced, so a script can wait for
     // the first scene and for warnings of the start-up.
     if (options.script) Trace::SetRecording(true);
@@ -321,26 +360,22 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     TrackedDevices::Reset();
     InputDevices::Set(InputDevice::Touchpad);
     GazeLook::Get().Release();
-    TrackingSystem tracking;
-    GazeSystem gaze;
-    PhysicsSystem physics;
-    AnimationSystem animation;
-    AudioSystem audio;
-    Engine engine;
+    Engine& engine = m_Engine.emplace();
     engine.AddSystem(GazeLook::Get());
-    engine.AddSystem(tracking);
-    engine.AddSystem(gaze);
-    engine.AddSystem(input);
-    engine.AddSystem(physics);
-    engine.AddSystem(animation);
-    engine.AddSystem(audio);
-    EngineTrace engineTrace(engine);
+    engine.AddSystem(m_Tracking);
+    engine.AddSystem(m_Gaze);
+    engine.AddSystem(m_Input);
+    engine.AddSystem(m_Physics);
+    engine.AddSystem(m_Animation);
+    engine.AddSystem(m_Audio);
+    m_EngineTrace.emplace(engine);
     // The window (or the off-screen context) before the game's set-up, so
     // that scenes and startup checks find the renderer ready.
     {
         std::string error;
-        VideoOutput* videoOutput = video ? &*video : nullptr;
-        if (!frontEnd->Open(FrontEnd::Context{engine, input, audio, controls, g_Started, videoOutput}, error)) {
+        VideoOutput* videoOutput = m_Video ? &*m_Video : nullptr;
+        if (!m_FrontEnd->Open(FrontEnd::Context{engine, m_Input, m_Audio, m_Controls, g_Started, videoOutput},
+                              error)) {
             PrintError(error);
             return App::c_ExitBadStart;
         }
@@ -348,20 +383,19 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
 
     // The files hear what the device hears; a front end without a device
     // (headless) leaves the rendering to this output, which only the files hear.
-    AudioOutput fileOnlyOutput(AudioClip::c_DefaultSampleRate);
-    AudioOutput* audioFileOutput = nullptr;
-    if (audioFile.IsOpen() || video) {
-        if (!audio.Output()) audio.SetOutput(&fileOnlyOutput);
-        audioFileOutput = audio.Output();
-        if (audioFile.IsOpen()) audioFileOutput->AddSink(audioFile);
+    m_FileOnlyOutput.emplace(AudioClip::c_DefaultSampleRate);
+    if (m_AudioFile.IsOpen() || m_Video) {
+        if (!m_Audio.Output()) m_Audio.SetOutput(&*m_FileOnlyOutput);
+        m_AudioFileOutput = m_Audio.Output();
+        if (m_AudioFile.IsOpen()) m_AudioFileOutput->AddSink(m_AudioFile);
     }
-    if (video) {
+    if (m_Video) {
         std::string error;
-        if (!video->Open(audioFileOutput->SampleRate(), error)) {
+        if (!m_Video->Open(m_AudioFileOutput->SampleRate(), error)) {
             PrintError(error + " (--video)");
             return App::c_ExitBadStart;
         }
-        audioFileOutput->AddSink(video->Sound());
+        m_AudioFileOutput->AddSink(m_Video->Sound());
     }
 
     try {
@@ -381,17 +415,15 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     }
 
     // Read after the game's set-up, which may add script commands.
-    std::optional<Script> script;
-    std::optional<ScriptRunner> runner;
-    if (scriptSource) {
+    if (m_ScriptSource) {
         try {
-            script = Script::Check(std::move(*scriptSource));
+            m_Script = Script::Check(std::move(*m_ScriptSource));
         } catch (const DataError& e) {
             PrintError(e.what());
             return App::c_ExitBadStart;
         }
-        runner.emplace(*script, input);
-        runner->SetControls(&controls);
+        m_Runner.emplace(*m_Script, m_Input);
+        m_Runner->SetControls(&m_Controls);
     }
 
     if (const std::string error = StoredSettings::Get().Open(dataFolder); !error.empty()) {
@@ -400,15 +432,15 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
     }
     const RecordingHeader start{ES_VERSION, Random::CurrentSeed(), SystemLanguage::Current(),
                                 StoredSettings::Get().Values()};
-    recorder.WriteHeader(start);
-    if (script && script->IsRecording()) WarnOfAnotherStart(*script, start);
+    m_Recorder.WriteHeader(start);
+    if (m_Script && m_Script->IsRecording()) WarnOfAnotherStart(*m_Script, start);
 
     if (options.autoplay) {
         if (!Autoplayer::IsRegistered()) {
             PrintError("--autoplay needs the built-in player, which the game's scenes do not provide yet");
             return App::c_ExitBadStart;
         }
-        Autoplayer::Start(engine, input);
+        Autoplayer::Start(engine, m_Input);
     }
 
     const char* firstScene = engine.HasScene("title") ? "title" : "main";
@@ -423,113 +455,136 @@ int Run(const RunOptions& options, const App::GameSetup& setupGame) {
         return App::c_ExitBadStart;
     }
     Trace::FlushOutput();
+    return std::nullopt;
+}
 
-    std::string reason;
-    TimingHistogram recordCost;
-    bool frameOwed = false;  // the script asked for a frame that has not run yet
-    while (reason.empty()) {
-        if (Trace::OutputError() != 0) {
-            reason = "trace";
-            break;
-        }
-        if (audioFile.Failed()) {
-            reason = "audio-out";
-            break;
-        }
-        if (g_StopSignal) {
-            reason = "signal";
-            break;
-        }
-        if (video && video->Stopped()) {
-            reason = "video";
-            break;
-        }
-        if (!frontEnd->Poll(reason)) break;
-        const bool waitingPaused = controls.IsPaused() && frontEnd->WaitsWhilePaused();
-        if (runner && !frameOwed && !waitingPaused) {
-            switch (runner->Advance()) {
-                case ScriptRunner::State::NeedsFrame:
-                    frameOwed = true;
-                    break;
-                case ScriptRunner::State::Finished:
-                    reason = "script";
-                    continue;
-                case ScriptRunner::State::Quit:
-                    reason = "quit";
-                    continue;
-                case ScriptRunner::State::Failed:
-                    PrintError(runner->Failure());
-                    Trace::FlushOutput();
-                    return App::c_ExitScriptFailed;
-            }
-        }
-        if (controls.IsPaused()) {
-            if (!frontEnd->WaitsWhilePaused()) {
-                PrintError(fmt::format(
-                    "{}: play is paused (key {}); no frame runs until the key is pressed again",
-                    runner ? runner->Position() : std::string("the run"), PlayControls::c_PauseKey));
-                Trace::FlushOutput();
-                return App::c_ExitScriptFailed;
-            }
-            frontEnd->ShowPaused();
-            Trace::FlushOutput();
-            continue;
-        }
-        if (options.frames && Time::FrameCount() >= *options.frames) {
-            reason = "frames";
-            break;
-        }
-        const std::optional<double> scripted = runner ? runner->FrameTime() : std::nullopt;
-        const double dt = frontEnd->FrameTime(scripted ? &*scripted : nullptr);
-        if (recorder.IsOpen()) {
-            const auto before = std::chrono::steady_clock::now();
-            recorder.BeginFrame(dt, input);
-            recordCost.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
-        }
-        if (video) {
-            std::string error;
-            if (!video->BeginFrame(dt, error)) {
-                PrintError(error + " (--video)");
-                return App::c_ExitBadStart;
-            }
-        }
-        engine.Step(dt);
-        frameOwed = false;
-        frontEnd->Present();
-        if (controls.QuitRequested()) reason = "menu";
+bool RunState::Pass() {
+    if (Trace::OutputError() != 0) {
+        m_Reason = "trace";
+        return false;
     }
+    if (m_AudioFile.Failed()) {
+        m_Reason = "audio-out";
+        return false;
+    }
+    if (g_StopSignal) {
+        m_Reason = "signal";
+        return false;
+    }
+    if (m_Video && m_Video->Stopped()) {
+        m_Reason = "video";
+        return false;
+    }
+    if (!m_FrontEnd->Poll(m_Reason)) return false;
+    const bool waitingPaused = m_Controls.IsPaused() && m_FrontEnd->WaitsWhilePaused();
+    if (m_Runner && !m_FrameOwed && !waitingPaused) {
+        switch (m_Runner->Advance()) {
+            case ScriptRunner::State::NeedsFrame:
+                m_FrameOwed = true;
+                break;
+            case ScriptRunner::State::Finished:
+                m_Reason = "script";
+                return false;
+            case ScriptRunner::State::Quit:
+                m_Reason = "quit";
+                return false;
+            case ScriptRunner::State::Failed:
+                PrintError(m_Runner->Failure());
+                Trace::FlushOutput();
+                m_Failed = App::c_ExitScriptFailed;
+                return false;
+        }
+    }
+    if (m_Controls.IsPaused()) {
+        if (!m_FrontEnd->WaitsWhilePaused()) {
+            PrintError(fmt::format("{}: play is paused (key {}); no frame runs until the key is pressed again",
+                                   m_Runner ? m_Runner->Position() : std::string("the run"),
+                                   PlayControls::c_PauseKey));
+            Trace::FlushOutput();
+            m_Failed = App::c_ExitScriptFailed;
+            return false;
+        }
+        m_FrontEnd->ShowPaused();
+        Trace::FlushOutput();
+        return true;
+    }
+    if (m_Options.frames && Time::FrameCount() >= *m_Options.frames) {
+        m_Reason = "frames";
+        return false;
+    }
+    const std::optional<double> scripted = m_Runner ? m_Runner->FrameTime() : std::nullopt;
+    const double dt = m_FrontEnd->FrameTime(scripted ? &*scripted : nullptr);
+    if (m_Recorder.IsOpen()) {
+        const auto before = std::chrono::steady_clock::now();
+        m_Recorder.BeginFrame(dt, m_Input);
+        m_RecordCost.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
+    }
+    if (m_Video) {
+        std::string error;
+        if (!m_Video->BeginFrame(dt, error)) {
+            PrintError(error + " (--video)");
+            m_Failed = App::c_ExitBadStart;
+            return false;
+        }
+    }
+    m_Engine->Step(dt);
+    m_FrameOwed = false;
+    m_FrontEnd->Present();
+    if (m_Controls.QuitRequested()) {
+        m_Reason = "menu";
+        return false;
+    }
+    return true;
+}
 
+int RunState::Finish() {
+    if (m_Failed) return *m_Failed;
     // The video's last pictures are read back while the front end's
     // graphics are still there.
     bool videoWhole = true;
-    if (video) {
+    if (m_Video) {
         std::string error;
-        if (!video->Finish(error)) {
+        if (!m_Video->Finish(error)) {
             Log::Warning(error);
             videoWhole = false;
         }
     }
-    frontEnd->Close();
-    if (audioFileOutput) {
-        audioFileOutput->RemoveSink(audioFile);
-        if (video) audioFileOutput->RemoveSink(video->Sound());
-        if (audio.Output() == &fileOnlyOutput) audio.SetOutput(nullptr);
+    m_FrontEnd->Close();
+    if (m_AudioFileOutput) {
+        m_AudioFileOutput->RemoveSink(m_AudioFile);
+        if (m_Video) m_AudioFileOutput->RemoveSink(m_Video->Sound());
+        if (m_Audio.Output() == &*m_FileOnlyOutput) m_Audio.SetOutput(nullptr);
     }
     // The sound file and the video have said what went wrong, as warnings,
     // when it happened.
-    if (audioFile.IsOpen() && !audioFile.Close()) outputs.Find("--audio-out")->MarkFailed();
-    if (!videoWhole) outputs.Find("--video")->MarkFailed();
+    if (m_AudioFile.IsOpen() && !m_AudioFile.Close()) m_Outputs.Find("--audio-out")->MarkFailed();
+    if (!videoWhole) m_Outputs.Find("--video")->MarkFailed();
     // A trace that could not be written says so now, while the rest can still be told.
-    if (Trace::OutputError() != 0) traceOutput.Detach();
+    if (Trace::OutputError() != 0) m_TraceOutput->Detach();
     const bool saved = StoredSettings::Get().Flush();
-    Trace::Emit("quit").Str("reason", reason);
+    Trace::Emit("quit").Str("reason", m_Reason);
     // Nothing follows the quit line, not even what the scene says while it
     // unloads.
-    traceOutput.Detach();
-    if (RunOutput* stats = outputs.Find("--stats"))
-        WriteStats(*stats, *frontEnd, Time::FrameCount(), recordCost, video ? &*video : nullptr);
-    outputs.Close();
-    return outputs.AnyFailed() || !saved ? App::c_ExitOutputFailed : App::c_ExitClean;
+    m_TraceOutput->Detach();
+    if (RunOutput* stats = m_Outputs.Find("--stats"))
+        WriteStats(*stats, *m_FrontEnd, Time::FrameCount(), m_RecordCost, m_Video ? &*m_Video : nullptr);
+    m_Outputs.Close();
+    return m_Outputs.AnyFailed() || !saved ? App::c_ExitOutputFailed : App::c_ExitClean;
+}
+
+int Run(const RunOptions& options, const App::GameSetup& setupGame) {
+    auto run = std::make_unique<RunState>(options);
+    if (const std::optional<int> failed = run->Start(setupGame)) return *failed;
+    FrontEnd& frontEnd = run->Front();
+    if (frontEnd.CallsPasses()) {
+        // The page: main returns to the browser, which calls the passes from
+        // now on and reports the exit status when the run is over.
+        frontEnd.HandOver(std::move(run));
+        return App::c_ExitClean;
+    }
+    while (run->Pass()) {
+    }
+    return run->Finish();
 }
 
 constexpr std::string_view c_OutOfMemory =

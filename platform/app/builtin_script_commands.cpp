@@ -13,6 +13,7 @@
 #include "platform/app/trace.h"
 #include "platform/app/trace_events.h"
 #include "platform/app/trace_filter.h"
+#include "platform/core/number_text.h"
 #include "platform/core/quoted_text.h"
 #include "platform/core/time.h"
 #include "platform/device/input_device.h"
@@ -28,7 +29,7 @@ using Args = ScriptCommandRegistry::Args;
 std::optional<double> ReadSeconds(std::string_view text) {
     double value = 0.0;
     const char* end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    const auto [ptr, error] = FromChars(text.data(), end, value);
     if (text.empty() || error != std::errc() || ptr != end || !std::isfinite(value) || value < 0.0 ||
         value > BuiltinScriptCommands::c_MaxWaitSeconds)
         return std::nullopt;
@@ -38,7 +39,7 @@ std::optional<double> ReadSeconds(std::string_view text) {
 std::optional<std::uint64_t> ReadCount(std::string_view text) {
     std::uint64_t value = 0;
     const char* end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    const auto [ptr, error] = FromChars(text.data(), end, value);
     if (text.empty() || error != std::errc() || ptr != end) return std::nullopt;
     return value;
 }
@@ -322,10 +323,10 @@ void BuiltinScriptCommands::RegisterAll(ScriptCommandRegistry& registry) {
     registry.Register("swipe", &ParseSwipe);
     registry.Register("key", &ParseKey);
     registry.Register("device", [](Args args, std::string& error) -> std::unique_ptr<ScriptCommand> {
-        if (!OneArgument("device", "touchpad, desktop, gamepad or controllers", args, error)) return nullptr;
+        if (!OneArgument("device", "touchpad, desktop, gamepad, controllers or viewer", args, error)) return nullptr;
         const std::optional<InputDevice> device = InputDevices::FromName(args[0]);
         if (!device) {
-            error = fmt::format("device: {} is not touchpad, desktop, gamepad or controllers",
+            error = fmt::format("device: {} is not touchpad, desktop, gamepad, controllers or viewer",
                                 QuotedText(args[0]));
             return nullptr;
         }

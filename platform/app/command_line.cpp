@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/number_text.h"
 #include "platform/core/quoted_text.h"
 #include "platform/core/time.h"
 
@@ -14,7 +15,7 @@ namespace {
 template <class T>
 bool ReadWhole(std::string_view text, T& value) {
     const char* end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    const auto [ptr, error] = FromChars(text.data(), end, value);
     return !text.empty() && error == std::errc() && ptr == end;
 }
 

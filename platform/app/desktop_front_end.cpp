@@ -270,20 +270,7 @@ void DesktopFrontEnd::ApplyPointer() {
 }
 
 void DesktopFrontEnd::ApplyAim() {
-    // Held only when the player moved it, so that a scripted or built-in
-    // player's aim stands until then.
-    const DesktopControls::Angles head = m_Controls->Head();
-    const std::optional<DesktopControls::Angles> hand = m_Controls->Hand();
-    const ActiveController controller = TrackedDevices::Controller();
-    if (m_AppliedHead != head) {
-        if (m_AppliedHead || head.yaw != 0 || head.pitch != 0)
-            GazeLook::Get().HoldHead({head.yaw, head.pitch, 0});
-        m_AppliedHead = head;
-    }
-    if (hand && (m_AppliedHand != hand || controller != m_AppliedController))
-        GazeLook::Get().HoldHand(controller, {hand->yaw, hand->pitch, 0});
-    m_AppliedHand = hand;
-    m_AppliedController = controller;
+    m_Aim.Apply(m_Controls->Look());
     ApplyPointer();
 }
 

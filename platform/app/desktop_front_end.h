@@ -100,9 +100,7 @@ private:
     bool m_Subscribed = false;
 
     // The aim last handed to the gaze, to hold it only when it changes.
-    std::optional<DesktopControls::Angles> m_AppliedHead;
-    std::optional<DesktopControls::Angles> m_AppliedHand;
-    ActiveController m_AppliedController = ActiveController::Touchpad;
+    ScreenAim m_Aim;
     std::optional<GazeLook::Angles> m_AppliedPointer;
     bool m_WasPaused = false;
     bool m_RecaptureOnResume = false;

@@ -14,9 +14,14 @@
 //       paused?  ShowPaused, again       when the front end can wait for the player
 //       FrameTime, engine Step, Present   (Present also draws a --video picture)
 //     Close
+//
+// The loop runs here until the run ends, except where the browser calls it:
+// the page's front end takes the run over (HandOver), main returns, and the
+// page's frames run one pass each.
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -79,6 +84,21 @@ public:
 
     // After the last frame, before the stored settings are flushed.
     virtual void Close() {}
+
+    // The run as its loop sees it: a pass (a frame, a paused view, or the
+    // end: false), and after the last one the end, with the exit status.
+    class Loop {
+    public:
+        virtual ~Loop() = default;
+        virtual bool Pass() = 0;
+        virtual int Finish() = 0;
+    };
+    // Whether the browser calls the passes, so that the loop cannot run to
+    // its end in main (the page).
+    virtual bool CallsPasses() const { return false; }
+    // Where CallsPasses: keeps the run, which owns this front end, and runs its
+    // passes as the browser calls; after the last, Finish, and the run goes.
+    virtual void HandOver(std::unique_ptr<Loop> run) { static_cast<void>(run); }
 
     // The front end's measurements as a JSON object, for --stats.
     virtual std::string StatsJson() const { return "{}"; }

@@ -8,6 +8,7 @@
 
 #include "platform/app/script_command.h"
 #include "platform/app/script_command_registry.h"
+#include "platform/core/number_text.h"
 #include "platform/core/quoted_text.h"
 #include "platform/core/scene.h"
 #include "platform/device/tracked_devices.h"
@@ -97,7 +98,7 @@ bool ReadAngles(std::string_view command, ScriptCommandRegistry::Args args, Gaze
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& text = args[i];
         const char* end = text.data() + text.size();
-        const auto [ptr, result] = std::from_chars(text.data(), end, *targets[i]);
+        const auto [ptr, result] = FromChars(text.data(), end, *targets[i]);
         if (text.empty() || result != std::errc() || ptr != end || !std::isfinite(*targets[i])) {
             error = fmt::format("{}: {} is not an angle in degrees", command, QuotedText(text));
             return false;
@@ -257,6 +258,20 @@ void GazeLook::RegisterCommands(ScriptCommandRegistry& registry) {
             if (!ReadAngles("hand", args.subspan(1), angles, error)) return nullptr;
             return std::make_unique<HoldCommand>(hand, angles);
         });
+}
+
+void ScreenAim::Apply(const ScreenLook& look) {
+    const ScreenLook::Angles& head = look.Head();
+    const std::optional<ScreenLook::Angles> hand = look.Hand();
+    const ActiveController controller = TrackedDevices::Controller();
+    if (m_Head != head) {
+        if (m_Head || head.yaw != 0 || head.pitch != 0) GazeLook::Get().HoldHead({head.yaw, head.pitch, 0});
+        m_Head = head;
+    }
+    if (hand && (m_Hand != hand || controller != m_Controller))
+        GazeLook::Get().HoldHand(controller, {hand->yaw, hand->pitch, 0});
+    m_Hand = hand;
+    m_Controller = controller;
 }
 
 }  // namespace platform

@@ -27,6 +27,7 @@
 #include "platform/app/path_pattern.h"
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
+#include "platform/device/screen_look.h"
 #include "platform/device/tracked_devices.h"
 
 namespace platform {
@@ -78,6 +79,20 @@ private:
     std::optional<Angles> m_Head;
     std::array<std::optional<Angles>, 2> m_Hands;  // right, left
     std::optional<Angles> m_Pointer;
+};
+
+// Hands a flat screen's look (the desktop's, the page's) to the gaze before
+// each frame: the head and the active remote's hand are held only once the
+// player has moved them, so that a scripted or built-in player's aim stands
+// until then.
+class ScreenAim {
+public:
+    void Apply(const ScreenLook& look);
+
+private:
+    std::optional<ScreenLook::Angles> m_Head;
+    std::optional<ScreenLook::Angles> m_Hand;
+    ActiveController m_Controller = ActiveController::Touchpad;
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/core/number_text.h"
 #include "platform/core/time.h"
 
 namespace platform {
@@ -51,7 +52,7 @@ void NoteOutputError() {
 
 double ReadNumber(std::string_view text) {
     double value = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
+    FromChars(text.data(), text.data() + text.size(), value);
     return value;
 }
 

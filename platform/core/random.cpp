@@ -16,6 +16,19 @@ RandomState& State() {
     return state;
 }
 
+// A uniform draw in [0, bound), bound > 0. The standard library's
+// distributions map the engine's words to a range each in their own way (the
+// browser build's library unlike the native one), so the mapping is ours:
+// words below 2^64 mod bound are drawn again, the rest taken modulo bound,
+// which leaves every value equally likely.
+std::uint64_t Below(std::uint64_t bound) {
+    const std::uint64_t threshold = (0 - bound) % bound;
+    for (;;) {
+        const std::uint64_t word = State().engine();
+        if (word >= threshold) return word % bound;
+    }
+}
+
 }  // namespace
 
 void Random::Seed(std::uint64_t seed) {
@@ -29,16 +42,15 @@ std::uint64_t Random::CurrentSeed() {
 
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
-    std::uniform_int_distribution<long long> dist(minInclusive, static_cast<long long>(maxExclusive) - 1);
-    return static_cast<int>(dist(State().engine));
+    const auto span = static_cast<std::uint64_t>(static_cast<long long>(maxExclusive) - minInclusive);
+    return static_cast<int>(minInclusive + static_cast<long long>(Below(span)));
 }
 
 float Random::Value() {
     // 2^24 + 1 equally likely steps, so that 0 and 1 are both reachable and
     // every value is exact in a float.
     constexpr std::uint64_t steps = 1ull << 24;
-    std::uniform_int_distribution<std::uint64_t> dist(0, steps);
-    return static_cast<float>(dist(State().engine)) / static_cast<float>(steps);
+    return static_cast<float>(Below(steps + 1)) / static_cast<float>(steps);
 }
 
 float Random::Range(float minInclusive, float maxInclusive) {

@@ -2,7 +2,9 @@
 //
 // Seeded from the command line for reproducible runs, otherwise from the
 // operating system. Every draw of the game and of the engine comes from this
-// one stream, so a seed and an input script reproduce a run exactly.
+// one stream, so a seed and an input script reproduce a run exactly, natively
+// and in the browser alike (the draws' mapping to ranges is our own, not the
+// standard library's).
 #pragma once
 
 #include <cstdint>

@@ -109,8 +109,15 @@ private:
 
 std::size_t ShiftJisByteLength(std::string_view utf8) {
     if (utf8.empty()) return 0;
+#ifdef __EMSCRIPTEN__
+    // The browser build's C library has no CP932 tables at all; the count
+    // above is exact for every character CP932 has, which all the game's
+    // texts are.
+    return EstimatedLength(utf8);
+#else
     thread_local Converter converter;
     return converter.Valid() ? converter.Length(utf8) : EstimatedLength(utf8);
+#endif
 }
 
 }  // namespace platform

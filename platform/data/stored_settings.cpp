@@ -221,13 +221,15 @@ bool RefreshBackup(const fs::path& file, const fs::path& backup, std::string& er
     ::unlink(temp.c_str());
     if (::link(file.c_str(), temp.c_str()) != 0) {
         if (errno == ENOENT) return true;  // nothing to keep yet
-        const auto text = [&]() -> std::optional<std::string> {
-            try {
-                return ReadWholeFile(file);
-            } catch (const DataError&) {
-                return std::nullopt;
-            }
-        }();
+        // No hard links here (the browser's file system has none): a copy.
+        std::optional<std::string> text;
+        bool readable = true;
+        try {
+            text = ReadWholeFile(file);
+        } catch (const DataError&) {
+            readable = false;
+        }
+        if (readable && !text) return true;  // no file: nothing to keep yet
         if (!text) {
             error = fmt::format("cannot copy {} to {}", file.string(), backup.string());
             return false;

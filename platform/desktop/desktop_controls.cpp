@@ -19,12 +19,11 @@ constexpr unsigned c_GamepadSource = 2;
 }  // namespace
 
 DesktopControls::DesktopControls(InputQueue& input, std::function<void(int)> onKey)
-    : m_Input(input), m_OnKey(std::move(onKey)), m_Gamepads(*this), m_PauseKey(*Keyboard::KeyIndex("P")) {}
-
-void DesktopControls::SetPreferences(int sensitivity, bool invertY) {
-    m_Scale = static_cast<float>(sensitivity) / 100.0f;
-    m_InvertY = invertY;
-}
+    : m_Input(input),
+      m_OnKey(std::move(onKey)),
+      m_Gamepads(*this),
+      m_Look(input),
+      m_PauseKey(*Keyboard::KeyIndex("P")) {}
 
 std::optional<int> DesktopControls::KeyIndex(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z)
@@ -67,19 +66,6 @@ std::optional<int> DesktopControls::KeyIndex(SDL_Keycode key) {
     }
 }
 
-void DesktopControls::SetSource(unsigned source, bool held) {
-    const unsigned before = m_Sources;
-    m_Sources = held ? (m_Sources | source) : (m_Sources & ~source);
-    if (before == 0 && m_Sources != 0) m_Input.PushDown();
-    if (before != 0 && m_Sources == 0) m_Input.PushUp();
-}
-
-void DesktopControls::Turn(float yaw, float pitch) {
-    // Yaw without limit, kept within (-180, 180].
-    m_Head.yaw = math::DeltaAngle(0.0f, m_Head.yaw + yaw);
-    m_Head.pitch = std::clamp(m_Head.pitch + (m_InvertY ? -pitch : pitch), -c_MaxPitch, c_MaxPitch);
-}
-
 void DesktopControls::CaptureMouse(bool capture) {
     if (capture == m_Captured) return;
     m_Captured = capture;
@@ -90,26 +76,16 @@ void DesktopControls::CaptureMouse(bool capture) {
 }
 
 void DesktopControls::ReleaseAll() {
-    SetSource(c_MouseSource, false);
+    m_Look.Hold(c_MouseSource, false);
     m_Gamepads.ReleaseAll();
     CaptureMouse(false);
-}
-
-std::optional<DesktopControls::Angles> DesktopControls::Hand() const {
-    const ActiveController controller = TrackedDevices::Controller();
-    if (controller == ActiveController::Touchpad) return std::nullopt;
-    const float yaw = glm::radians(m_Head.yaw), pitch = glm::radians(m_Head.pitch);
-    const Vector3 forward(std::cos(pitch) * std::sin(yaw), -std::sin(pitch), std::cos(pitch) * std::cos(yaw));
-    const Vector3 aim = glm::normalize(forward * c_ConvergeMetres - TrackedDevices::HandPosition(controller));
-    return Angles{glm::degrees(std::atan2(aim.x, aim.z)),
-                  -glm::degrees(std::asin(std::clamp(aim.y, -1.0f, 1.0f)))};
 }
 
 void DesktopControls::SetPointing(bool on) {
     if (on == m_Pointing) return;
     m_Pointing = on;
     m_Pointer.reset();
-    SetSource(c_MouseSource, false);
+    m_Look.Hold(c_MouseSource, false);
     // Where the mouse already stands over the window is where it points.
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
@@ -183,15 +159,15 @@ void DesktopControls::Handle(const SDL_Event& event, bool paused) {
             return;
         case SDL_MOUSEMOTION:
             if (m_Captured && !paused)
-                Turn(static_cast<float>(event.motion.xrel) * c_DegreesPerCount * m_Scale,
-                     static_cast<float>(event.motion.yrel) * c_DegreesPerCount * m_Scale);
+                m_Look.Turn(static_cast<float>(event.motion.xrel) * c_DegreesPerCount * m_Look.Scale(),
+                            static_cast<float>(event.motion.yrel) * c_DegreesPerCount * m_Look.Scale());
             if (m_Pointing && !m_Captured) m_Pointer = Pixel{event.motion.x, event.motion.y};
             return;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (event.button.button != SDL_BUTTON_LEFT || paused) return;
             if (m_Pointing && !m_Captured) {
-                SetSource(c_MouseSource, event.type == SDL_MOUSEBUTTONDOWN);
+                m_Look.Hold(c_MouseSource, event.type == SDL_MOUSEBUTTONDOWN);
                 return;
             }
             if (!m_Captured) {
@@ -199,7 +175,7 @@ void DesktopControls::Handle(const SDL_Event& event, bool paused) {
                 if (event.type == SDL_MOUSEBUTTONDOWN) CaptureMouse(true);
                 return;
             }
-            SetSource(c_MouseSource, event.type == SDL_MOUSEBUTTONDOWN);
+            m_Look.Hold(c_MouseSource, event.type == SDL_MOUSEBUTTONDOWN);
             return;
         case SDL_MOUSEWHEEL: {
             if (paused) return;
@@ -217,12 +193,12 @@ void DesktopControls::Handle(const SDL_Event& event, bool paused) {
 
 void DesktopControls::Update(double seconds) {
     float yaw = 0, pitch = 0;
-    m_Gamepads.Turn(seconds, m_Scale, yaw, pitch);
-    if (yaw != 0 || pitch != 0) Turn(yaw, pitch);
+    m_Gamepads.Turn(seconds, m_Look.Scale(), yaw, pitch);
+    if (yaw != 0 || pitch != 0) m_Look.Turn(yaw, pitch);
 }
 
 void DesktopControls::OnGamepadTouchpad(bool held) {
-    SetSource(c_GamepadSource, held);
+    m_Look.Hold(c_GamepadSource, held);
 }
 
 void DesktopControls::OnGamepadSwipe(InputQueue::Swipe direction) {

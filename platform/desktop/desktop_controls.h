@@ -22,9 +22,8 @@
 // keyboard, so they sit under the same fingers on any layout; the keys
 // handed on are read by what they say.
 //
-// With a remote in use the gaze ray comes from that hand: the hand is turned
-// to point where the head looks, at c_ConvergeMetres, so the aim stays in
-// the middle of the view.
+// The look itself (the head's turn, the touchpad's sources, the remote's
+// hand) is the flat screen's, shared with the page: see ScreenLook.
 //
 // Over the menu (SetPointing) the free mouse is a pointer: where it stands
 // in the window is where the gaze ray goes, and the left button presses
@@ -38,20 +37,14 @@
 
 #include "platform/desktop/gamepads.h"
 #include "platform/device/input_queue.h"
+#include "platform/device/screen_look.h"
 #include "platform/device/tracked_devices.h"
 
 namespace platform {
 
 class DesktopControls : private Gamepads::Listener {
 public:
-    static constexpr float c_MaxPitch = 85.0f;
     static constexpr float c_DegreesPerCount = 0.15f;
-    static constexpr float c_ConvergeMetres = 4.0f;
-
-    struct Angles {
-        float yaw = 0, pitch = 0;
-        bool operator==(const Angles&) const = default;
-    };
 
     // `onKey` gets every key that is not mapped here, by its keyboard index.
     DesktopControls(InputQueue& input, std::function<void(int keyIndex)> onKey);
@@ -61,7 +54,7 @@ public:
     Gamepads& Pads() { return m_Gamepads; }
 
     // `sensitivity` in percent of the standard speed.
-    void SetPreferences(int sensitivity, bool invertY);
+    void SetPreferences(int sensitivity, bool invertY) { m_Look.SetPreferences(sensitivity, invertY); }
 
     // An input event (keyboard, mouse, controller); window events are the
     // front end's. While paused only plugging, the keys handed on and F11
@@ -76,10 +69,7 @@ public:
     bool IsMouseCaptured() const { return m_Captured; }
     void CaptureMouse(bool capture);
 
-    // The head's yaw and pitch in degrees (yaw right, pitch down).
-    const Angles& Head() const { return m_Head; }
-    // The active remote's hand, pointing where the head looks; nothing without a remote.
-    std::optional<Angles> Hand() const;
+    const ScreenLook& Look() const { return m_Look; }
 
     // True once after F11.
     bool TakeFullscreenRequest();
@@ -94,7 +84,7 @@ public:
     // is not pointing or has not been over the window.
     const std::optional<Pixel>& Pointer() const { return m_Pointer; }
     // The current yaw becomes forward (R, the gamepad's Back, the menu).
-    void Recentre() { m_Head.yaw = 0; }
+    void Recentre() { m_Look.Recentre(); }
 
     // The keyboard index of a key, as the game names keys; nothing for a key
     // it has no name for.
@@ -106,18 +96,13 @@ private:
     void OnGamepadPause() override;
     void OnGamepadRecentre() override;
 
-    void SetSource(unsigned source, bool held);
-    void Turn(float yaw, float pitch);
     void HandleKey(const SDL_KeyboardEvent& key, bool paused);
 
     InputQueue& m_Input;
     std::function<void(int)> m_OnKey;
     Gamepads m_Gamepads;
-    Angles m_Head;
-    float m_Scale = 1.0f;
-    bool m_InvertY = false;
+    ScreenLook m_Look;
     bool m_Captured = false;
-    unsigned m_Sources = 0;  // what holds the touchpad down
     bool m_Fullscreen = false;
     bool m_Pointing = false;
     std::optional<Pixel> m_Pointer;

@@ -28,13 +28,22 @@ std::string_view TargetOfPart(std::string_view name) {
 
 }  // namespace
 
+Event<const std::filesystem::path&> ByteFile::FileWritten;
+
 int ByteFile::RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
 #endif
     // The old name is dropped only once the new one holds.
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        if (errno != EMLINK && errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+        // No hard links at all (the browser's file system, which only the
+        // page's one thread uses): a look, then the rename.
+        struct stat info {};
+        if (::lstat(to.c_str(), &info) == 0) return EEXIST;
+        return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    }
     if (::unlink(from.c_str()) != 0) {
         const int error = errno;
         ::unlink(to.c_str());
@@ -65,7 +74,10 @@ ByteFile::Written ByteFile::WriteNewFile(const std::filesystem::path& folder,
     for (int attempt = 0; attempt < c_MaxNames; ++attempt) {
         const std::filesystem::path target = attempt == 0 ? first : folder / nameFor(attempt);
         const int error = RenameWithoutReplacing(temporary, target);
-        if (error == 0) return {target, {}};
+        if (error == 0) {
+            FileWritten.Raise(target);
+            return {target, {}};
+        }
         if (error != EEXIST) {
             std::remove(temporary.c_str());
             return failed(error);

@@ -7,7 +7,8 @@
 // never replaced, however fast two writes follow each other. A process
 // killed in the middle of a write leaves its temporary file; the owner of
 // the names removes such files when no write of its can be under way
-// (RemoveUnfinished).
+// (RemoveUnfinished). FileWritten is raised for every file written whole (the
+// browser's front end offers screenshots as downloads from it).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/core/event.h"
 
 namespace platform {
 
@@ -42,6 +45,8 @@ public:
     // target name `ours` accepts; only regular files are removed.
     static void RemoveUnfinished(const std::filesystem::path& folder,
                                  const std::function<bool(std::string_view target)>& ours);
+
+    static Event<const std::filesystem::path&> FileWritten;
 };
 
 }  // namespace platform

@@ -9,7 +9,7 @@ InputDevice g_Device = InputDevice::Touchpad;
 std::uint64_t g_Version = 0;
 
 constexpr std::array<std::string_view, c_InputDeviceCount> c_Names{"touchpad", "desktop", "gamepad",
-                                                                   "controllers"};
+                                                                   "controllers", "viewer"};
 
 }  // namespace
 

@@ -6,12 +6,14 @@
 //   Desktop      the mouse and the keyboard
 //   Gamepad      a game controller at the desktop
 //   Controllers  a headset's tracked controllers
+//   Viewer       a phone in a viewer: one button, aimed with the head, and
+//                nothing to swipe (the game offers gaze forms of the swipes)
 //
 // The front ends say which is in use, and change it as the player turns to
 // another (the desktop: the last of mouse, keys or pad that gave input).
 // Scripts set it with `device NAME`, and recordings write it when it
-// changes, so a replay shows the texts the recorded run showed. A device
-// that a future front end brings (a phone in a viewer, with one button)
+// changes, so a replay shows the texts the recorded run showed (and, for the
+// viewer, plays its gaze forms). A device that a future front end brings
 // takes its place at the end of the list, with a name of its own.
 #pragma once
 
@@ -21,8 +23,8 @@
 
 namespace platform {
 
-enum class InputDevice : std::uint8_t { Touchpad, Desktop, Gamepad, Controllers };
-inline constexpr int c_InputDeviceCount = 4;
+enum class InputDevice : std::uint8_t { Touchpad, Desktop, Gamepad, Controllers, Viewer };
+inline constexpr int c_InputDeviceCount = 5;
 
 class InputDevices {
 public:
@@ -31,7 +33,7 @@ public:
     // Grows at every change, for texts that follow the device.
     static std::uint64_t Version();
 
-    // "touchpad", "desktop", "gamepad", "controllers".
+    // "touchpad", "desktop", "gamepad", "controllers", "viewer".
     static std::string_view Name(InputDevice device);
     static std::optional<InputDevice> FromName(std::string_view name);
 };

@@ -1,6 +1,6 @@
 #include "platform/render/external_target.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 #include <fmt/format.h>
 
 #include "platform/core/log.h"

@@ -1,6 +1,6 @@
 #include "platform/render/frame_capture.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 #include <fmt/format.h>
 
 #include <algorithm>

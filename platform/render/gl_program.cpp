@@ -1,6 +1,6 @@
 #include "platform/render/gl_program.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 #include <fmt/format.h>
 
 namespace platform {
@@ -17,7 +17,7 @@ std::string ShaderLog(GLuint shader) {
 // The one difference between the two dialects the sources are written for:
 // desktop GLSL 3.30 core and GLSL ES 3.00 (WebGL 2), which wants precisions.
 const char* Preamble() {
-    if (epoxy_is_desktop_gl()) return "#version 330 core\n";
+    if (gl::IsDesktop()) return "#version 330 core\n";
     return "#version 300 es\n"
            "precision highp float;\n"
            "precision highp int;\n"

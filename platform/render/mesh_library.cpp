@@ -1,6 +1,6 @@
 #include "platform/render/mesh_library.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <cmath>
 #include <cstdint>

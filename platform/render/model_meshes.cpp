@@ -1,6 +1,6 @@
 #include "platform/render/model_meshes.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "platform/render/render_system.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -472,7 +472,11 @@ bool RenderSystem::Impl::Initialise(std::string& error) {
     atlasChanges = ~std::uint64_t{0};
     // Float colour targets: always on desktop GL 3.3; on GL ES only with
     // EXT_color_buffer_float. Tried for real when the first pass sizes them.
-    floatTargets = epoxy_is_desktop_gl() || epoxy_has_gl_extension("GL_EXT_color_buffer_float");
+    floatTargets = gl::IsDesktop() || gl::HasExtension("GL_EXT_color_buffer_float");
+    // The joints are unsigned in the mesh program; a mesh without them (the
+    // primitive shapes) reads the attribute's current value, which WebGL 2
+    // wants of the same type (desktop GL does not check).
+    glVertexAttribI4ui(7, 0, 0, 0, 0);
     ready = true;
     return true;
 }

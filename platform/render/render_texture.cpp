@@ -1,6 +1,6 @@
 #include "platform/render/render_texture.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 #include <fmt/format.h>
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "platform/render/sprite_textures.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 namespace platform {
 

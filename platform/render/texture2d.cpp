@@ -1,6 +1,6 @@
 #include "platform/render/texture2d.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 #include <png.h>
 
 #include <algorithm>

@@ -39,16 +39,34 @@ ES_TEST_PACKAGES=(
   python3
 )
 
+# The browser build (scripts/web) needs these too: emscripten and what it runs
+# on, dpkg-dev to unpack the Debian sources of FreeType, libpng and zlib for
+# WebAssembly, and the page's fonts with the tool that cuts the Japanese one
+# down. The browser tests drive Debian's chromium.
+ES_WEB_PACKAGES=(
+  emscripten nodejs dpkg-dev
+  fonts-dejavu-core fonts-noto-cjk python3-fonttools
+)
+ES_WEB_TEST_PACKAGES=(
+  chromium
+)
+
 # scripts/art builds the models with these (nothing else needs them).
 ES_ART_PACKAGES=(
   blender python3
 )
 
-# es_missing_packages [--tests | --art]
+# es_missing_packages [--tests] [--web] [--web-tests] | --art
 es_missing_packages() {
-  local missing=() wanted=("${ES_PACKAGES[@]}")
-  [ "${1:-}" = --tests ] && wanted+=("${ES_TEST_PACKAGES[@]}")
-  [ "${1:-}" = --art ] && wanted=("${ES_ART_PACKAGES[@]}")
+  local missing=() wanted=("${ES_PACKAGES[@]}") arg
+  for arg in "$@"; do
+    case "$arg" in
+      --tests) wanted+=("${ES_TEST_PACKAGES[@]}") ;;
+      --web) wanted+=("${ES_WEB_PACKAGES[@]}") ;;
+      --web-tests) wanted+=("${ES_WEB_PACKAGES[@]}" "${ES_WEB_TEST_PACKAGES[@]}") ;;
+      --art) wanted=("${ES_ART_PACKAGES[@]}") ;;
+    esac
+  done
   for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
@@ -57,7 +75,7 @@ es_missing_packages() {
   echo "${missing[@]:-}"
 }
 
-# es_ensure_packages [--tests | --art]
+# es_ensure_packages [--tests] [--web] [--web-tests] | --art
 es_ensure_packages() {
   local missing
   missing=$(es_missing_packages "$@")

@@ -1,13 +1,11 @@
 #include "platform/render/text/font_set.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -16,17 +14,13 @@
 #include <fmt/format.h>
 
 #include "platform/core/log.h"
+#include "platform/render/text/font_locator.h"
 
 namespace platform {
 namespace {
 
 // The synthetic bold grows outlines by this fraction of the em.
 constexpr float c_EmboldenEm = 1.0f / 20.0f;
-
-struct FoundFont {
-    std::string file;
-    int index = 0;
-};
 
 struct FaceRequest {
     FontFace face;
@@ -39,74 +33,16 @@ std::string Describe(const std::string& family, bool bold) {
     return bold ? family + " Bold" : family;
 }
 
-// Family names compare as fontconfig compares them: ignoring blanks and the
-// case of ASCII letters ("IPAGothic" is "IPA Gothic").
-bool SameFamily(std::string_view a, std::string_view b) {
-    const auto next = [](std::string_view s, std::size_t& i) {
-        while (i < s.size() && s[i] == ' ')
-            ++i;
-        return i < s.size() ? static_cast<char>(std::tolower(static_cast<unsigned char>(s[i++]))) : '\0';
-    };
-    std::size_t i = 0, j = 0;
-    for (;;) {
-        const char ca = next(a, i);
-        const char cb = next(b, j);
-        if (ca != cb) return false;
-        if (ca == '\0') return true;
-    }
-}
-
-bool IsBold(int weight) {
-    return weight >= FC_WEIGHT_DEMIBOLD;
-}
-
-// Asks fontconfig for `family` in the weight; nothing when the best match is
-// some other family or weight (fontconfig always returns a best match).
-std::optional<FoundFont> FindFont(const std::string& family, bool bold) {
-    if (!FcInit()) return std::nullopt;
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return std::nullopt;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match) return std::nullopt;
-
-    bool familyMatches = false;
-    FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-        if (SameFamily(reinterpret_cast<const char*>(name), family)) {
-            familyMatches = true;
-            break;
-        }
-    }
-    int weight = FC_WEIGHT_REGULAR;
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-    FcChar8* file = nullptr;
-    int index = 0;
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    std::optional<FoundFont> found;
-    if (familyMatches && IsBold(weight) == bold &&
-        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-        found = FoundFont{reinterpret_cast<const char*>(file), index};
-    FcPatternDestroy(match);
-    return found;
-}
-
 std::array<FaceRequest, 3> Requests(const FontSet::Families& families) {
-    return {{{FontFace::Sans, &families.sans, false, "fonts-dejavu-core"},
-             {FontFace::SansBold, &families.sansBold, true, "fonts-dejavu-core"},
-             {FontFace::Japanese, &families.japanese, false, "fonts-ipafont-gothic"}}};
+    return {{{FontFace::Sans, &families.sans, false, c_LatinFontPackage},
+             {FontFace::SansBold, &families.sansBold, true, c_LatinFontPackage},
+             {FontFace::Japanese, &families.japanese, false, c_JapaneseFontPackage}}};
 }
 
 std::string NoFontMessage(const FontSet::Families& families) {
-    return fmt::format("no font found through fontconfig (looked for {}, {} and {}); install the packages {}",
+    return fmt::format("no font found {} (looked for {}, {} and {}); install the packages {}", c_FontLocation,
                        Describe(families.sans, false), Describe(families.sansBold, true),
-                       Describe(families.japanese, false), FontSet::c_Packages);
+                       Describe(families.japanese, false), FontSet::Packages());
 }
 
 // The missing-character box: a hollow rectangle about the size of a capital,
@@ -196,9 +132,9 @@ FontSet::FontSet(const Families& families) : m_Impl(std::make_unique<Impl>()) {
     std::vector<Missing> missing;
     for (const FaceRequest& request : Requests(families)) {
         const std::string name = Describe(*request.family, request.bold);
-        const std::optional<FoundFont> found = FindFont(*request.family, request.bold);
+        const std::optional<FontFile> found = LocateFont(*request.family, request.bold);
         if (!found) {
-            missing.push_back({fmt::format("font {} not found through fontconfig", name), request.package});
+            missing.push_back({fmt::format("font {} not found {}", name, c_FontLocation), request.package});
             continue;
         }
         FT_Face face = nullptr;
@@ -237,13 +173,17 @@ FontSet::~FontSet() {
     if (m_Impl->library) FT_Done_FreeType(m_Impl->library);  // closes the faces too
 }
 
+std::string FontSet::Packages() {
+    return fmt::format("{} {}", c_LatinFontPackage, c_JapaneseFontPackage);
+}
+
 std::string FontSet::CheckInstalled() {
     return CheckFamilies(Families{});
 }
 
 std::string FontSet::CheckFamilies(const Families& families) {
     for (const FaceRequest& request : Requests(families))
-        if (FindFont(*request.family, request.bold)) return {};
+        if (LocateFont(*request.family, request.bold)) return {};
     return NoFontMessage(families);
 }
 

@@ -1,7 +1,9 @@
-// The fonts text is drawn with: found through fontconfig, loaded with FreeType.
+// The fonts text is drawn with: found through fontconfig (in the browser, in
+// the page's data: see font_locator.h), loaded with FreeType.
 //
 // Three faces: DejaVu Sans for Latin text, DejaVu Sans Bold for its bold runs
-// and IPA Gothic for Japanese. Fonts are looked up by family name (and weight)
+// and IPA Gothic for Japanese (in the browser Noto Sans CJK JP, cut down to
+// the game's characters). Fonts are looked up by family name (and weight)
 // through fontconfig, never by path; a match counts only when fontconfig
 // returns that family (and, for the bold face, a bold weight), since
 // fontconfig otherwise answers any request with some default font.
@@ -30,6 +32,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/render/text/font_locator.h"
 
 namespace platform {
 
@@ -67,11 +71,11 @@ public:
     struct Families {
         std::string sans = "DejaVu Sans";
         std::string sansBold = "DejaVu Sans";  // asked for in a bold weight
-        std::string japanese = "IPAGothic";
+        std::string japanese = c_JapaneseFamily;
     };
 
     // The packages that hold the default families.
-    static constexpr const char* c_Packages = "fonts-dejavu-core fonts-ipafont-gothic";
+    static std::string Packages();
 
     FontSet();
     explicit FontSet(const Families& families);

@@ -41,7 +41,7 @@ protected:
             reticle.SetMark(&mark);
             auto& right = s.CreateObject("RightHand");
             auto& left = s.CreateObject("LeftHand");
-            rig = WeaponObjects::BuildGunRig(s, {&head.GetTransform(), &right, &left, &reticle});
+            rig = WeaponObjects::BuildGunRig(s, {&head.GetTransform(), &right, &left, &reticle, {}});
         });
         engine.StartScene("s");
     }

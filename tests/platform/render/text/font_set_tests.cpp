@@ -19,7 +19,7 @@ constexpr char32_t c_NoFontHasThis = 0x10FFFD;  // private use, plane 16
 TEST(FontSet, FindsTheThreeFamiliesAndPicksAFacePerCharacter) {
     const FontSet& fonts = SharedFonts();
     ASSERT_TRUE(fonts.Has(FontFace::Sans) && fonts.Has(FontFace::SansBold) && fonts.Has(FontFace::Japanese))
-        << "install " << FontSet::c_Packages;
+        << "install " << FontSet::Packages();
     EXPECT_NE(fonts.File(FontFace::Sans), fonts.File(FontFace::SansBold));
     EXPECT_EQ(FontSet::CheckInstalled(), "");
 

@@ -39,9 +39,14 @@ struct MeshData {
 };
 
 // Round shapes: enough facets to look round at arm's length; a battle draws
-// hundreds of them.
-constexpr int c_Segments = 18;
-constexpr int c_Rings = 12;
+// hundreds of them. The coarse ones, for shapes a few pixels across
+// (particles, a mark on a far wall), have a fifth of the facets.
+struct Facets {
+    int segments;
+    int rings;
+};
+constexpr Facets c_Fine{18, 12};
+constexpr Facets c_Coarse{8, 6};
 
 MeshData Box() {
     MeshData m;
@@ -65,21 +70,20 @@ MeshData Box() {
     return m;
 }
 
-Vector3 OnSphere(int ring, int segment, int rings) {
-    const float theta = math::c_Pi * static_cast<float>(ring) / static_cast<float>(rings);
-    const float phi = 2.0f * math::c_Pi * static_cast<float>(segment) / static_cast<float>(c_Segments);
+Vector3 OnSphere(int ring, int segment, const Facets& f) {
+    const float theta = math::c_Pi * static_cast<float>(ring) / static_cast<float>(f.rings);
+    const float phi = 2.0f * math::c_Pi * static_cast<float>(segment) / static_cast<float>(f.segments);
     return {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
 }
 
 // A sphere of rings from the top pole down; a capsule splits it at the
 // equator, the upper half moving up by the stretch and the lower half down.
-MeshData Sphere(bool capsule) {
+MeshData Sphere(bool capsule, const Facets& f) {
     MeshData m;
-    std::vector<std::uint16_t> rows;
-    const int half = c_Rings / 2;
+    const int half = f.rings / 2;
     std::vector<int> ringOf;
     std::vector<float> stretchOf;
-    for (int ring = 0; ring <= c_Rings; ++ring) {
+    for (int ring = 0; ring <= f.rings; ++ring) {
         if (capsule && ring == half) {
             ringOf.insert(ringOf.end(), {ring, ring});
             stretchOf.insert(stretchOf.end(), {0.5f, -0.5f});
@@ -90,13 +94,13 @@ MeshData Sphere(bool capsule) {
     }
     const int rowCount = static_cast<int>(ringOf.size());
     for (int r = 0; r < rowCount; ++r)
-        for (int s = 0; s <= c_Segments; ++s) {
-            const Vector3 n = OnSphere(ringOf[static_cast<std::size_t>(r)], s, c_Rings);
+        for (int s = 0; s <= f.segments; ++s) {
+            const Vector3 n = OnSphere(ringOf[static_cast<std::size_t>(r)], s, f);
             m.Add(n * 0.5f, n, stretchOf[static_cast<std::size_t>(r)]);
         }
-    const int stride = c_Segments + 1;
+    const int stride = f.segments + 1;
     for (int r = 0; r + 1 < rowCount; ++r)
-        for (int s = 0; s < c_Segments; ++s) {
+        for (int s = 0; s < f.segments; ++s) {
             const auto a = static_cast<std::uint16_t>(r * stride + s);
             const auto b = static_cast<std::uint16_t>(a + 1);
             const auto c = static_cast<std::uint16_t>(a + stride + 1);
@@ -108,15 +112,15 @@ MeshData Sphere(bool capsule) {
     return m;
 }
 
-MeshData Cylinder() {
+MeshData Cylinder(const Facets& f) {
     MeshData m;
-    const int stride = c_Segments + 1;
+    const int stride = f.segments + 1;
     for (const float y : {0.5f, -0.5f})
-        for (int s = 0; s <= c_Segments; ++s) {
-            const Vector3 n = OnSphere(c_Rings / 2, s, c_Rings);
+        for (int s = 0; s <= f.segments; ++s) {
+            const Vector3 n = OnSphere(f.rings / 2, s, f);
             m.Add({n.x * 0.5f, y, n.z * 0.5f}, n);
         }
-    for (int s = 0; s < c_Segments; ++s) {
+    for (int s = 0; s < f.segments; ++s) {
         const auto a = static_cast<std::uint16_t>(s);
         const auto b = static_cast<std::uint16_t>(s + 1);
         const auto c = static_cast<std::uint16_t>(s + 1 + stride);
@@ -128,11 +132,11 @@ MeshData Cylinder() {
         const Vector3 n(0, y * 2.0f, 0);
         const auto centre = m.Add({0, y, 0}, n);
         const auto first = static_cast<std::uint16_t>(m.vertices.size());
-        for (int s = 0; s <= c_Segments; ++s) {
-            const Vector3 p = OnSphere(c_Rings / 2, s, c_Rings);
+        for (int s = 0; s <= f.segments; ++s) {
+            const Vector3 p = OnSphere(f.rings / 2, s, f);
             m.Add({p.x * 0.5f, y, p.z * 0.5f}, n);
         }
-        for (int s = 0; s < c_Segments; ++s) {
+        for (int s = 0; s < f.segments; ++s) {
             const auto a = static_cast<std::uint16_t>(first + s);
             const auto b = static_cast<std::uint16_t>(first + s + 1);
             if (y > 0)
@@ -155,16 +159,16 @@ MeshData Quad() {
     return m;
 }
 
-MeshData Build(Shape shape) {
+MeshData Build(Shape shape, const Facets& f) {
     switch (shape) {
         case Shape::Box:
             return Box();
         case Shape::Sphere:
-            return Sphere(false);
+            return Sphere(false, f);
         case Shape::Capsule:
-            return Sphere(true);
+            return Sphere(true, f);
         case Shape::Cylinder:
-            return Cylinder();
+            return Cylinder(f);
         case Shape::Quad:
             return Quad();
     }
@@ -201,8 +205,8 @@ MeshLibrary::~MeshLibrary() {
 void MeshLibrary::Create(unsigned instanceBuffer) {
     Release();
     m_InstanceBuffer = instanceBuffer;
-    for (int i = 0; i < c_ShapeCount; ++i) {
-        const MeshData data = Build(static_cast<Shape>(i));
+    for (int i = 0; i < 2 * c_ShapeCount; ++i) {
+        const MeshData data = Build(static_cast<Shape>(i % c_ShapeCount), i < c_ShapeCount ? c_Fine : c_Coarse);
         Mesh& mesh = m_Meshes[static_cast<std::size_t>(i)];
         glGenVertexArrays(1, &mesh.vertexArray);
         glBindVertexArray(mesh.vertexArray);
@@ -235,8 +239,8 @@ void MeshLibrary::Release() {
     }
 }
 
-void MeshLibrary::Bind(Shape shape, std::size_t firstInstance) const {
-    glBindVertexArray(m_Meshes[Index(shape)].vertexArray);
+void MeshLibrary::Bind(Shape shape, bool coarse, std::size_t firstInstance) const {
+    glBindVertexArray(m_Meshes[Index(shape, coarse)].vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_InstanceBuffer);
     BindInstanceAttributes(firstInstance);
 }

@@ -7,6 +7,8 @@
 // the instance's stretch); a quad of side 1 in the xy plane facing -z, seen
 // from both sides. An instance scales the unit shape per axis to the
 // renderer's size. Front faces wind counter-clockwise on screen, GL's default.
+// The round shapes come twice: fine, and coarse for shapes only a few
+// pixels across (a software device pays for every triangle).
 #pragma once
 
 #include <array>
@@ -47,13 +49,15 @@ public:
     void Create(unsigned instanceBuffer);
     void Release();
 
-    // Binds the shape's vertex array with its instances starting at
-    // `firstInstance` of the instance buffer.
-    void Bind(Shape shape, std::size_t firstInstance) const;
-    int IndexCount(Shape shape) const { return m_Meshes[Index(shape)].indexCount; }
-    int TriangleCount(Shape shape) const { return IndexCount(shape) / 3; }
+    // Binds the shape's vertex array (fine or coarse) with its instances
+    // starting at `firstInstance` of the instance buffer.
+    void Bind(Shape shape, bool coarse, std::size_t firstInstance) const;
+    int IndexCount(Shape shape, bool coarse = false) const { return m_Meshes[Index(shape, coarse)].indexCount; }
+    int TriangleCount(Shape shape, bool coarse = false) const { return IndexCount(shape, coarse) / 3; }
 
-    static std::size_t Index(Shape shape) { return static_cast<std::size_t>(shape); }
+    static std::size_t Index(Shape shape, bool coarse = false) {
+        return static_cast<std::size_t>(shape) + (coarse ? c_ShapeCount : 0);
+    }
 
 private:
     struct Mesh {
@@ -62,7 +66,7 @@ private:
         unsigned indices = 0;
         int indexCount = 0;
     };
-    std::array<Mesh, c_ShapeCount> m_Meshes{};
+    std::array<Mesh, 2 * c_ShapeCount> m_Meshes{};
     unsigned m_InstanceBuffer = 0;
 };
 

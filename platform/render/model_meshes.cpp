@@ -2,6 +2,8 @@
 
 #include "platform/render/gl_api.h"
 
+#include <algorithm>
+
 #include "platform/render/mesh_library.h"
 
 namespace platform {
@@ -16,6 +18,7 @@ ModelMeshes::Entry& ModelMeshes::EntryOf(const ModelPtr& model) {
         it->second.model = model;
         it->second.meshes.resize(model->meshes.size());
         it->second.wholes.resize(model->meshes.size());
+        it->second.reaches.resize(model->meshes.size() * model->skins.size());
         for (auto& textures : it->second.textures)
             textures.assign(model->images.size(), 0);
     }
@@ -49,6 +52,27 @@ const ModelMeshes::Primitive& ModelMeshes::GetWhole(const ModelPtr& model, int m
     }
     Upload(p, vertices, indices);
     return p;
+}
+
+const std::vector<float>& ModelMeshes::JointReach(const ModelPtr& model, int mesh, int skin) {
+    Entry& entry = EntryOf(model);
+    std::vector<float>& reach =
+        entry.reaches[static_cast<std::size_t>(mesh) * model->skins.size() + static_cast<std::size_t>(skin)];
+    if (!reach.empty()) return reach;
+    const ModelSkin& s = model->skins[static_cast<std::size_t>(skin)];
+    reach.assign(s.joints.size(), -1.0f);
+    for (const ModelPrimitive& part : model->meshes[static_cast<std::size_t>(mesh)].primitives)
+        for (const ModelVertex& v : part.vertices)
+            for (int k = 0; k < 4; ++k) {
+                const std::size_t joint = v.joints[k];
+                if (v.weights[k] <= 0.0f || joint >= reach.size()) continue;
+                const glm::vec4 local = s.inverseBind[joint] * glm::vec4(v.position[0], v.position[1], v.position[2], 1);
+                reach[joint] = std::max(reach[joint], glm::length(glm::vec3(local)));
+            }
+    // A little room for the rounding of the bones' arithmetic.
+    for (float& r : reach)
+        if (r >= 0) r = r * 1.001f + 1e-3f;
+    return reach;
 }
 
 void ModelMeshes::Upload(Primitive& p, const std::vector<ModelVertex>& vertices,

@@ -33,6 +33,11 @@ public:
     // Every primitive of the mesh in one, for passes that need no materials
     // (the shadow maps): one draw a mesh instead of one a material.
     const Primitive& GetWhole(const ModelPtr& model, int mesh);
+    // How far from each joint of the skin (in the joint's own frame) the
+    // mesh's vertices it moves lie, -1 for a joint that moves none: a box
+    // round the joints where they are, each grown by its reach, holds the
+    // skinned mesh in any pose.
+    const std::vector<float>& JointReach(const ModelPtr& model, int mesh, int skin);
     // The picture as a mipmapped texture; colour pictures (base colour,
     // emission) are sRGB, data (normals, metal and roughness) linear.
     unsigned Texture(const ModelPtr& model, int image, bool srgb);
@@ -45,6 +50,7 @@ private:
         ModelPtr model;  // kept, so the address is never another model's
         std::vector<std::vector<Primitive>> meshes;
         std::vector<Primitive> wholes;  // by mesh
+        std::vector<std::vector<float>> reaches;  // by mesh * skins + skin
         std::vector<unsigned> textures[2];  // linear, sRGB
     };
     Entry& EntryOf(const ModelPtr& model);

@@ -26,6 +26,7 @@
 #include "platform/render/model_meshes.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/render_target.h"
+#include "platform/render/render_texture.h"
 #include "platform/render/scene_gatherer.h"
 #include "platform/render/screen_target.h"
 #include "platform/render/shader_sources.h"
@@ -92,10 +93,32 @@ void FrustumPlanes(const glm::mat4& m, Planes& planes) {
     for (glm::vec4& p : planes)
         p /= glm::length(glm::vec3(p));
 }
-bool Outside(const Planes& planes, const Vector3& centre, float radius) {
+// A box, as its centre and half its extent along each world axis.
+struct Box {
+    Vector3 centre;
+    Vector3 extent;
+};
+bool Outside(const Planes& planes, const Box& box) {
     for (const glm::vec4& p : planes)
-        if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return true;
+        if (glm::dot(glm::vec3(p), box.centre) + p.w < -glm::dot(glm::abs(glm::vec3(p)), box.extent)) return true;
     return false;
+}
+// The world box round a box of the object's own frame (`low` to `high`).
+Box WorldBox(const glm::mat4& world, const Vector3& low, const Vector3& high) {
+    const glm::mat3 m(world);
+    const Vector3 half = (high - low) * 0.5f;
+    return {Vector3(world * glm::vec4((low + high) * 0.5f, 1.0f)),
+            glm::abs(m[0]) * half.x + glm::abs(m[1]) * half.y + glm::abs(m[2]) * half.z};
+}
+// Whether something `size` across, `distance` away, is only a few pixels of
+// `pixelAngle` wide: its shape's coarse mesh is round enough.
+bool IsSmall(float size, float distance, float pixelAngle) {
+    return size < 24.0f * pixelAngle * distance;
+}
+
+// How far the box's nearest point lies from a point.
+float DistanceTo(const Box& box, const Vector3& point) {
+    return glm::length(glm::max(glm::abs(point - box.centre) - box.extent, Vector3(0.0f)));
 }
 
 }  // namespace
@@ -112,6 +135,11 @@ public:
 
     bool ready = false;
     bool reportedError = false;
+    // Pictures under this many rows are drawn at twice their size and
+    // filtered down.
+    static constexpr int c_LeastRows = 360;
+    std::unique_ptr<RenderTexture> fine;
+    bool fineNow = false;
     Ref<Camera> mainCamera;
     const Scene* mainCameraScene = nullptr;
     float renderScale = 1.0f;
@@ -123,9 +151,11 @@ private:
     struct Draw {
         const ModelMeshes::Primitive* primitive;  // null: a shape
         Shape shape;
+        bool coarse;  // a shape's coarse mesh
         bool mirrored;
         bool cull;
         bool shadows;
+        unsigned features;  // the mesh program's variant (shaders::c_AlphaMask...)
         float cutoff;       // alpha cut-off, negative for none
         float normalScale;  // 0: no normal map
         unsigned maps[4];   // base colour, metal and roughness, normals, emission
@@ -133,16 +163,18 @@ private:
         MeshInstance instance;
     };
     static bool SameMesh(const Draw& a, const Draw& b) {
-        return a.primitive == b.primitive && a.shape == b.shape && a.mirrored == b.mirrored && a.cull == b.cull;
+        return a.primitive == b.primitive && a.shape == b.shape && a.coarse == b.coarse && a.mirrored == b.mirrored &&
+               a.cull == b.cull &&
+               (a.features & shaders::c_Skinned) == (b.features & shaders::c_Skinned);
     }
     static bool SameRun(const Draw& a, const Draw& b) {
-        return SameMesh(a, b) && a.cutoff == b.cutoff && a.normalScale == b.normalScale &&
+        return SameMesh(a, b) && a.features == b.features && a.cutoff == b.cutoff && a.normalScale == b.normalScale &&
                std::equal(std::begin(a.maps), std::end(a.maps), std::begin(b.maps));
     }
     static bool RunBefore(const Draw& a, const Draw& b) {
         const auto key = [](const Draw& d) {
-            return std::make_tuple(d.primitive, d.shape, d.mirrored, d.cull, d.maps[0], d.maps[1], d.maps[2],
-                                   d.maps[3], d.cutoff, d.normalScale);
+            return std::make_tuple(d.primitive, d.shape, d.coarse, d.mirrored, d.cull, d.features, d.maps[0],
+                                   d.maps[1], d.maps[2], d.maps[3], d.cutoff, d.normalScale);
         };
         const auto ka = key(a), kb = key(b);
         if (ka != kb) return ka < kb;
@@ -160,15 +192,19 @@ private:
     // map's) is left out of the pass.
     Planes viewPlanes{};
 
-    void BuildInstances(const Vector3& eye);
-    void AddRenderer(const Renderer& renderer, const Vector3& eye);
-    void AddParticles(const ParticleEmitter& emitter, const Vector3& eye);
+    // `pixelAngle`: the height of one pixel of the world's part of the target
+    // seen from one metre away.
+    void BuildInstances(const Vector3& eye, float pixelAngle);
+    void AddRenderer(const Renderer& renderer, const Vector3& eye, float pixelAngle);
+    void AddCaster(const Draw& draw, unsigned shadowMaps);
+    void AddParticles(const ParticleEmitter& emitter, const Vector3& eye, float pixelAngle);
     void UploadInstances();
     void SetLights(const Vector3& eye);
     void DrawShadows(Stats& stats);
     void DrawMeshes(const glm::mat4& viewProjection, const Vector3& eye, bool tonemapHere, Stats& stats);
     void DrawRun(const Draw& first, std::size_t firstInstance, std::size_t count, bool withMaps, Stats& stats);
     bool PrepareSceneTarget(int width, int height);
+    bool PrepareBloomTarget(int width, int height);
     void DrawBloomAndComposite(const RenderTarget& target, int width, int height, Stats& stats);
     void DrawCanvases(const glm::mat4& viewProjection, const PassView& view, int targetHeight, Stats& stats);
     void DrawBatches(const std::vector<CanvasPainter::Vertex>& vertices,
@@ -177,12 +213,28 @@ private:
     void UploadAtlas();
     unsigned MakeTexture(int width, int height, GLenum format, GLenum type, GLenum filter);
 
-    // The mesh program, and its twin that cuts masked surfaces out (a discard
-    // keeps a device from testing depth before shading, so only masked
-    // materials pay for it).
-    GlProgram meshProgram;
-    GlProgram maskedProgram;
-    GlProgram depthProgram;
+    // The mesh program's variants, each built the first time a run needs it
+    // (a discard keeps a device from testing depth before shading, so only
+    // masked materials pay for it; maps, skinning and the tonemap likewise).
+    struct MeshUniforms {
+        int viewProjection, cameraPosition, ambient, lightCount, shadowedLights, lightPosition, lightDirection,
+            lightColor, shadowMatrix, shadowRect, fog, fogColor, material, exposure;
+    };
+    struct MeshProgram {
+        GlProgram program;
+        MeshUniforms u{};
+        std::uint64_t pass = 0;  // the pass whose uniforms it holds
+    };
+    static constexpr std::size_t c_MeshVariants = std::size_t{1} << shaders::c_MeshFeatureCount;
+    std::array<std::unique_ptr<MeshProgram>, c_MeshVariants> meshPrograms;
+    std::array<bool, c_MeshVariants> failedPrograms{};
+    // The variant for `features`, built now if it is not yet; null when it
+    // does not build (said once).
+    MeshProgram* Program(unsigned features);
+    bool BuildProgram(unsigned features, std::string& error);
+    MeshProgram* currentProgram = nullptr;
+    std::uint64_t passSerial = 0;
+    unsigned passFeatures = 0;  // c_Tonemap where the pass tonemaps its meshes itself
     GlProgram brightProgram;
     GlProgram blurProgram;
     GlProgram compositeProgram;
@@ -214,8 +266,9 @@ private:
     std::vector<ShadowMap> shadows;
 
     // The scene in linear light before the tonemap, its depth, and the
-    // quarter-size bloom targets; without float targets (some WebGL devices)
-    // the meshes tonemap themselves straight into the output.
+    // bloom's targets (its grid); without float targets (some WebGL devices)
+    // the meshes tonemap themselves straight into the output. Each grows to
+    // the largest pass drawn so far; a pass uses the part it needs.
     bool floatTargets = false;
     unsigned sceneFramebuffer = 0;
     unsigned sceneColor = 0;
@@ -224,6 +277,8 @@ private:
     int sceneHeight = 0;
     unsigned bloomFramebuffer[2] = {0, 0};
     unsigned bloomColor[2] = {0, 0};
+    int bloomWidth = 0;
+    int bloomHeight = 0;
     unsigned fullViewArray = 0;
 
     SceneGatherer gatherer;
@@ -234,22 +289,18 @@ private:
 
     std::vector<Draw> opaque;
     std::vector<Draw> seeThrough;
-    std::vector<Draw> casters;  // what the shadow maps draw: one a mesh
+    // What each shadow map draws: one a mesh, only what its light reaches.
+    std::array<std::vector<Draw>, shaders::c_MaxShadows> casters;
+    std::vector<glm::mat4> jointWorlds;
     struct Run {
         float nearest;
         std::size_t begin, end;
     };
     std::vector<Run> runOrder;
     std::vector<Draw> ordered;
-    int currentVariant = 0;
     std::vector<MeshInstance> upload;
     std::vector<std::pair<float, const Light*>> lights;
 
-    struct MeshUniforms {
-        int viewProjection, cameraPosition, ambient, lightCount, lightPosition, lightDirection, lightColor,
-            shadowedLights, shadowMatrix, shadowRect, shadowMap, shadowTexel, fog, fogColor, baseMap, metalRoughMap,
-            normalMap, emissiveMap, bones, material, output, patterns;
-    } mus[2]{};
     // The lights of this pass as the mesh programs take them.
     int lightCount = 0;
     float lightPosition[shaders::c_MaxLights * 4] = {};
@@ -257,16 +308,16 @@ private:
     float lightColor[shaders::c_MaxLights * 4] = {};
     float shadowMatrices[shaders::c_MaxShadows * 16] = {};
     float shadowRects[shaders::c_MaxShadows * 4] = {};
-    void UploadMeshUniforms(int variant, const glm::mat4& viewProjection, const Vector3& eye, bool tonemapHere);
-    struct DepthUniforms {
-        int viewProjection, bones;
-    } du{};
+    // What every mesh program of a pass takes alike.
+    glm::mat4 passViewProjection{1.0f};
+    Vector3 passEye{0, 0, 0};
+    void UsePassUniforms(MeshProgram& program);
     struct CanvasUniforms {
         int viewProjection, picture, glyphs;
     } cu{};
     struct PostUniforms {
-        int brightSource, brightParams, brightTexel, blurSource, blurParams, blurTexel, scene, depth, bloom, params,
-            bloomPart, halfTexels;
+        int brightSource, brightParams, brightFootprint, blurSource, blurParams, blurTexel, scene, depth, bloom, params,
+            bloomPart, halfTexels, brightTaps;
     } pu{};
     float exposure = 1.0f;
     float bloomStrength = 0.0f;
@@ -287,15 +338,56 @@ unsigned RenderSystem::Impl::MakeTexture(int width, int height, GLenum format, G
     return texture;
 }
 
+bool RenderSystem::Impl::BuildProgram(unsigned features, std::string& error) {
+    auto program = std::make_unique<MeshProgram>();
+    const bool depth = (features & shaders::c_DepthOnly) != 0;
+    const std::string name = fmt::format("{} variant {:#x}", depth ? "shadow" : "mesh", features);
+    if (!program->program.Build(name.c_str(), shaders::c_MeshVertex,
+                                depth ? shaders::c_DepthFragment : shaders::c_MeshFragment, error,
+                                shaders::MeshDefines(features).c_str()))
+        return false;
+    const GlProgram& m = program->program;
+    program->u = {m.Uniform("u_ViewProjection"), m.Uniform("u_CameraPosition"), m.Uniform("u_Ambient"),
+                  m.Uniform("u_LightCount"),     m.Uniform("u_ShadowedLights"), m.Uniform("u_LightPosition"),
+                  m.Uniform("u_LightDirection"), m.Uniform("u_LightColor"),     m.Uniform("u_ShadowMatrix"),
+                  m.Uniform("u_ShadowRect"),     m.Uniform("u_Fog"),            m.Uniform("u_FogColor"),
+                  m.Uniform("u_Material"),       m.Uniform("u_Exposure")};
+    // The texture units never change: bones 1, maps 2 to 5, shadows 6.
+    glUseProgram(m.Id());
+    glUniform1i(m.Uniform("u_Bones"), 1);
+    glUniform1i(m.Uniform("u_BaseMap"), 2);
+    glUniform1i(m.Uniform("u_MetalRoughMap"), 3);
+    glUniform1i(m.Uniform("u_NormalMap"), 4);
+    glUniform1i(m.Uniform("u_EmissiveMap"), 5);
+    glUniform1i(m.Uniform("u_ShadowMap"), 6);
+    glUseProgram(0);
+    meshPrograms[features] = std::move(program);
+    return true;
+}
+
+RenderSystem::Impl::MeshProgram* RenderSystem::Impl::Program(unsigned features) {
+    if (MeshProgram* program = meshPrograms[features].get()) return program;
+    if (failedPrograms[features]) return nullptr;
+    std::string error;
+    if (!BuildProgram(features, error)) {
+        failedPrograms[features] = true;
+        Log::Error(fmt::format("The renderer cannot draw some surfaces: {}", error));
+        return nullptr;
+    }
+    return meshPrograms[features].get();
+}
+
 bool RenderSystem::Impl::Initialise(std::string& error) {
     if (std::string version = GraphicsContext::CheckCurrentVersion(); !version.empty()) {
         error = std::move(version);
         return false;
     }
-    if (!meshProgram.Build("mesh", shaders::c_MeshVertex, shaders::c_MeshFragment, error) ||
-        !maskedProgram.Build("masked mesh", shaders::c_MeshVertex, shaders::c_MeshFragment, error,
-                             "#define ALPHA_MASK 1\n") ||
-        !depthProgram.Build("shadow", shaders::c_MeshVertex, shaders::c_DepthFragment, error) ||
+    // The plainest and the fullest variants now, so that a source that does
+    // not build fails here; the others as runs need them.
+    using namespace shaders;
+    if (!BuildProgram(0, error) ||
+        !BuildProgram(c_AlphaMask | c_BaseMap | c_MetalRoughMap | c_NormalMap | c_EmissiveMap | c_Skinned, error) ||
+        !BuildProgram(c_DepthOnly, error) || !BuildProgram(c_DepthOnly | c_Skinned, error) ||
         !brightProgram.Build("bright", shaders::c_FullViewVertex, shaders::c_BrightFragment, error) ||
         !blurProgram.Build("blur", shaders::c_FullViewVertex, shaders::c_BlurFragment, error) ||
         !compositeProgram.Build("composite", shaders::c_FullViewVertex, shaders::c_CompositeFragment, error) ||
@@ -303,27 +395,15 @@ bool RenderSystem::Impl::Initialise(std::string& error) {
         Release();
         return false;
     }
-    for (int variant = 0; variant < 2; ++variant) {
-    const GlProgram& m = variant == 0 ? meshProgram : maskedProgram;
-    MeshUniforms& mu = mus[variant];
-    mu = {m.Uniform("u_ViewProjection"), m.Uniform("u_CameraPosition"), m.Uniform("u_Ambient"),
-          m.Uniform("u_LightCount"),     m.Uniform("u_LightPosition"),  m.Uniform("u_LightDirection"),
-          m.Uniform("u_LightColor"),     m.Uniform("u_ShadowedLights"),    m.Uniform("u_ShadowMatrix"),
-          m.Uniform("u_ShadowRect"),     m.Uniform("u_ShadowMap"),      m.Uniform("u_ShadowTexel"),
-          m.Uniform("u_Fog"),            m.Uniform("u_FogColor"),       m.Uniform("u_BaseMap"),
-          m.Uniform("u_MetalRoughMap"),  m.Uniform("u_NormalMap"),      m.Uniform("u_EmissiveMap"),
-          m.Uniform("u_Bones"),          m.Uniform("u_Material"),       m.Uniform("u_Output"),
-          m.Uniform("u_Patterns")};
-    }
-    du = {depthProgram.Uniform("u_ViewProjection"), depthProgram.Uniform("u_Bones")};
     cu = {canvasProgram.Uniform("u_ViewProjection"), canvasProgram.Uniform("u_Picture"),
           canvasProgram.Uniform("u_Glyphs")};
     pu = {brightProgram.Uniform("u_Source"),    brightProgram.Uniform("u_Params"),
-          brightProgram.Uniform("u_SourceTexel"), blurProgram.Uniform("u_Source"),
+          brightProgram.Uniform("u_Footprint"), blurProgram.Uniform("u_Source"),
           blurProgram.Uniform("u_Params"),      blurProgram.Uniform("u_Texel"),
           compositeProgram.Uniform("u_Scene"),  compositeProgram.Uniform("u_Depth"),
           compositeProgram.Uniform("u_Bloom"),  compositeProgram.Uniform("u_Params"),
-          compositeProgram.Uniform("u_BloomPart"), compositeProgram.Uniform("u_HalfTexels")};
+          compositeProgram.Uniform("u_BloomPart"), compositeProgram.Uniform("u_HalfTexels"),
+          brightProgram.Uniform("u_Taps")};
 
     glGenBuffers(1, &instanceBuffer);
     meshes.Create(instanceBuffer);
@@ -402,9 +482,11 @@ bool RenderSystem::Impl::Initialise(std::string& error) {
 }
 
 void RenderSystem::Impl::Release() {
-    meshProgram.Release();
-    maskedProgram.Release();
-    depthProgram.Release();
+    fine.reset();
+    for (std::unique_ptr<MeshProgram>& program : meshPrograms)
+        program.reset();
+    failedPrograms.fill(false);
+    currentProgram = nullptr;
     brightProgram.Release();
     blurProgram.Release();
     compositeProgram.Release();
@@ -435,37 +517,62 @@ void RenderSystem::Impl::Release() {
         texture(*t);
     for (unsigned* f : {&shadowFramebuffer, &sceneFramebuffer, &bloomFramebuffer[0], &bloomFramebuffer[1]})
         framebuffer(*f);
-    sceneWidth = sceneHeight = 0;
+    sceneWidth = sceneHeight = bloomWidth = bloomHeight = 0;
     instanceCapacity = canvasCapacity = 0;
     ready = false;
 }
 
-void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& eye) {
+void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& eye, float pixelAngle) {
     const glm::mat4 world = renderer.GetTransform().LocalToWorld();
     const float determinant = glm::determinant(glm::mat3(world));
     if (determinant == 0.0f) return;
     const float distance = glm::length(Vector3(world[3]) - eye);
 
-    // Where it can be seen at all: a sphere round its mesh (round a skinned
-    // mesh's bind pose, with room for the poses the clips reach) against the
-    // view and the shadow maps.
-    const Vector3 axes(glm::length(Vector3(world[0])), glm::length(Vector3(world[1])), glm::length(Vector3(world[2])));
-    const float largest = std::max({axes.x, axes.y, axes.z});
-    Vector3 centre = Vector3(world[3]);
-    float radius = 0.5f * glm::length(renderer.Size()) * largest;
-    if (const Model* model = renderer.GetModel()) {
+    // Where it can be seen at all: a box round its mesh (round a skinned
+    // mesh's joints as they are now, each as far out as its vertices reach)
+    // against the view, and the shadow maps whose light reaches it.
+    const Model* model = renderer.GetModel();
+    const int skinIndex = model ? renderer.SkinIndex() : -1;
+    Box box{};
+    if (skinIndex >= 0) {
+        const ModelSkin& skin = model->skins[static_cast<std::size_t>(skinIndex)];
+        const std::vector<float>& reach =
+            models.JointReach(renderer.GetModelPtr(), renderer.ModelMeshIndex(), skinIndex);
+        const auto& joints = renderer.Joints();
+        jointWorlds.resize(skin.joints.size());
+        Vector3 low(1e30f), high(-1e30f);
+        for (std::size_t j = 0; j < skin.joints.size(); ++j) {
+            const SceneObject* joint = j < joints.size() ? joints[j].Get() : nullptr;
+            // A joint without its object leaves its vertices where they were bound.
+            jointWorlds[j] = joint ? joint->GetTransform().LocalToWorld() : world * glm::inverse(skin.inverseBind[j]);
+            if (reach[j] < 0) continue;
+            const glm::mat4& m = jointWorlds[j];
+            const float scale =
+                std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
+            low = glm::min(low, Vector3(m[3]) - reach[j] * scale);
+            high = glm::max(high, Vector3(m[3]) + reach[j] * scale);
+        }
+        box = {(low + high) * 0.5f, glm::max((high - low) * 0.5f, Vector3(0.0f))};
+    } else if (model) {
         Vector3 low(1e30f), high(-1e30f);
         for (const ModelPrimitive& p : model->meshes[static_cast<std::size_t>(renderer.ModelMeshIndex())].primitives)
             low = glm::min(low, p.boundsMin), high = glm::max(high, p.boundsMax);
-        centre = Vector3(world * glm::vec4((low + high) * 0.5f, 1.0f));
-        radius = 0.5f * glm::length(high - low) * largest;
-        if (renderer.SkinIndex() >= 0) radius = radius * 1.5f + 0.3f;
+        box = WorldBox(world, low, high);
+    } else {
+        // The unit shapes fit in the unit cube, scaled to the size.
+        box = WorldBox(world, renderer.Size() * -0.5f, renderer.Size() * 0.5f);
     }
-    const bool seen = !Outside(viewPlanes, centre, radius);
-    bool shadowed = false;
-    for (const ShadowMap& map : shadows)
-        shadowed = shadowed || !Outside(map.planes, centre, radius);
-    if (!seen && !(shadowed && renderer.CastsShadows())) return;
+    const bool seen = !Outside(viewPlanes, box);
+    unsigned shadowMaps = 0;
+    if (renderer.CastsShadows())
+        for (std::size_t s = 0; s < shadows.size(); ++s) {
+            // What lies beyond the light's reach darkens nothing it lights.
+            const Light& light = *shadows[s].light;
+            if (!Outside(shadows[s].planes, box) &&
+                DistanceTo(box, light.GetTransform().Position()) < light.Range())
+                shadowMaps |= 1u << s;
+        }
+    if (!seen && !shadowMaps) return;
 
     Draw draw{};
     std::memcpy(draw.instance.model, glm::value_ptr(world), sizeof(draw.instance.model));
@@ -482,7 +589,7 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
         instance.emission[3] = e.a;
         instance.surface[0] = material.metallic;
         instance.surface[1] = material.smoothness;
-        instance.surface[2] = static_cast<float>(material.pattern);
+        instance.surface[2] = 0.0f;
         instance.uv[0] = material.uvOffset.x;
         instance.uv[1] = material.uvOffset.y;
     };
@@ -515,33 +622,36 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
         draw.instance.scale[3] = stretch;
         draw.primitive = nullptr;
         draw.shape = shape;
+        draw.coarse = IsSmall(2.0f * glm::length(box.extent), distance, pixelAngle);
         draw.cull = shape != Shape::Quad;
         draw.mirrored = (determinant < 0) !=
                         (draw.instance.scale[0] * draw.instance.scale[1] * draw.instance.scale[2] < 0);
+        draw.features = 0;
         std::fill(std::begin(draw.maps), std::end(draw.maps), whiteTexture);
         draw.maps[2] = flatNormalTexture;
         const Material& material = renderer.Materials().empty() ? c_Plain : renderer.Materials().front();
         add(material);
-        if (draw.shadows && shadowed && material.color.a >= 0.999f) casters.push_back(draw);
+        if (material.color.a >= 0.999f) {
+            draw.features = shaders::c_DepthOnly;
+            AddCaster(draw, shadowMaps);
+        }
         return;
     }
 
-    const ModelPtr& model = renderer.GetModelPtr();
+    const ModelPtr& modelPtr = renderer.GetModelPtr();
     draw.instance.scale[0] = draw.instance.scale[1] = draw.instance.scale[2] = 1.0f;
     draw.instance.scale[3] = 0.0f;
     draw.shape = Shape::Box;
     draw.mirrored = determinant < 0;
-    if (renderer.SkinIndex() >= 0) {
+    const unsigned skinned = skinIndex >= 0 ? shaders::c_Skinned : 0u;
+    if (skinned) {
         // The bones in the renderer's own frame: where each joint is now,
         // from where it was bound.
-        const ModelSkin& skin = model->skins[static_cast<std::size_t>(renderer.SkinIndex())];
+        const ModelSkin& skin = model->skins[static_cast<std::size_t>(skinIndex)];
         const glm::mat4 toRenderer = glm::inverse(world);
         draw.instance.surface[3] = static_cast<float>(bones.size() / 12);
-        const auto& joints = renderer.Joints();
         for (std::size_t j = 0; j < skin.joints.size(); ++j) {
-            const SceneObject* joint = j < joints.size() ? joints[j].Get() : nullptr;
-            const glm::mat4 bone =
-                joint ? toRenderer * joint->GetTransform().LocalToWorld() * skin.inverseBind[j] : glm::mat4(1.0f);
+            const glm::mat4 bone = toRenderer * jointWorlds[j] * skin.inverseBind[j];
             for (int row = 0; row < 3; ++row)
                 for (int column = 0; column < 4; ++column)
                     bones.push_back(bone[column][row]);
@@ -560,32 +670,44 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
         const float radius = glm::length(Vector3(world * glm::vec4((part.boundsMax - part.boundsMin) * 0.5f, 0.0f)));
         draw.distance = std::max(0.0f, glm::length(centre - eye) - radius);
         const ModelMaterial* source = material.source;
-        draw.primitive = &models.Get(model, renderer.ModelMeshIndex(), static_cast<int>(i));
+        draw.primitive = &models.Get(modelPtr, renderer.ModelMeshIndex(), static_cast<int>(i));
         draw.cull = !(source && source->doubleSided);
         draw.cutoff = source && source->alphaMode == AlphaMode::Mask ? source->alphaCutoff : -1.0f;
         draw.normalScale = source && source->normalMap >= 0 ? std::max(source->normalScale, 1e-3f) : 0.0f;
         const auto map = [&](int image, bool srgb, unsigned fallback) {
-            return image >= 0 ? models.Texture(model, image, srgb) : fallback;
+            return image >= 0 ? models.Texture(modelPtr, image, srgb) : fallback;
         };
         draw.maps[0] = map(source ? source->baseColorMap : -1, true, whiteTexture);
         draw.maps[1] = map(source ? source->metallicRoughnessMap : -1, false, whiteTexture);
         draw.maps[2] = map(source ? source->normalMap : -1, false, flatNormalTexture);
         draw.maps[3] = map(source ? source->emissiveMap : -1, true, whiteTexture);
+        draw.features = skinned | (draw.cutoff >= 0 ? shaders::c_AlphaMask : 0u) |
+                        (draw.maps[0] != whiteTexture ? shaders::c_BaseMap : 0u) |
+                        (draw.maps[1] != whiteTexture ? shaders::c_MetalRoughMap : 0u) |
+                        (draw.normalScale > 0 ? shaders::c_NormalMap : 0u) |
+                        (draw.maps[3] != whiteTexture ? shaders::c_EmissiveMap : 0u);
         add(material);
     }
-    if (draw.shadows && shadowed) {
-        draw.primitive = &models.GetWhole(model, renderer.ModelMeshIndex());
+    if (shadowMaps) {
+        draw.primitive = &models.GetWhole(modelPtr, renderer.ModelMeshIndex());
         draw.cull = false;
-        casters.push_back(draw);
+        draw.features = shaders::c_DepthOnly | skinned;
+        AddCaster(draw, shadowMaps);
     }
 }
 
-void RenderSystem::Impl::AddParticles(const ParticleEmitter& emitter, const Vector3& eye) {
+void RenderSystem::Impl::AddCaster(const Draw& draw, unsigned shadowMaps) {
+    for (std::size_t s = 0; s < shadows.size(); ++s)
+        if (shadowMaps & (1u << s)) casters[s].push_back(draw);
+}
+
+void RenderSystem::Impl::AddParticles(const ParticleEmitter& emitter, const Vector3& eye, float pixelAngle) {
     Draw draw{};
     draw.primitive = nullptr;
     draw.shape = Shape::Sphere;
     draw.cull = true;
     draw.cutoff = -1.0f;
+    draw.features = 0;
     std::fill(std::begin(draw.maps), std::end(draw.maps), whiteTexture);
     draw.maps[2] = flatNormalTexture;
     MeshInstance& instance = draw.instance;
@@ -595,30 +717,44 @@ void RenderSystem::Impl::AddParticles(const ParticleEmitter& emitter, const Vect
     instance.surface[3] = -1.0f;
     for (const ParticleEmitter::Particle& p : emitter.Particles()) {
         const float fade = 1.0f - p.age / std::max(p.life, 1e-4f);
-        const float size = NonZero(p.size);
+        const float distance = glm::length(p.position - eye);
+        // A particle smaller than a pixel or two would be hit or missed by
+        // whole pixels, so that a small picture showed it bigger and
+        // brighter than a large one: it is drawn two pixels wide instead,
+        // as much more see-through as it is bigger, so it covers the same
+        // light in any picture.
+        const float least = 2.0f * pixelAngle * distance;
+        float size = NonZero(p.size);
+        float coverage = 1.0f;
+        if (std::fabs(size) < least) {
+            coverage = (size / least) * (size / least);
+            size = least;
+        }
         std::fill(std::begin(instance.model), std::end(instance.model), 0.0f);
         instance.model[0] = instance.model[5] = instance.model[10] = instance.model[15] = 1.0f;
         instance.model[12] = p.position.x, instance.model[13] = p.position.y, instance.model[14] = p.position.z;
         instance.scale[0] = instance.scale[1] = instance.scale[2] = size;
+        draw.coarse = IsSmall(size, distance, pixelAngle);
         instance.scale[3] = 0.0f;
         instance.color[0] = p.color.r, instance.color[1] = p.color.g, instance.color[2] = p.color.b;
-        instance.color[3] = p.color.a * fade;
+        instance.color[3] = p.color.a * fade * coverage;
         instance.emission[0] = p.emission.r, instance.emission[1] = p.emission.g;
         instance.emission[2] = p.emission.b, instance.emission[3] = p.emission.a * fade;
-        draw.distance = glm::length(p.position - eye);
+        draw.distance = distance;
         seeThrough.push_back(draw);
     }
 }
 
-void RenderSystem::Impl::BuildInstances(const Vector3& eye) {
+void RenderSystem::Impl::BuildInstances(const Vector3& eye, float pixelAngle) {
     opaque.clear();
     seeThrough.clear();
-    casters.clear();
+    for (std::vector<Draw>& list : casters)
+        list.clear();
     bones.clear();
     for (const Renderer* renderer : gatherer.Renderers())
-        AddRenderer(*renderer, eye);
+        AddRenderer(*renderer, eye, pixelAngle);
     for (const ParticleEmitter* emitter : gatherer.Emitters())
-        AddParticles(*emitter, eye);
+        AddParticles(*emitter, eye, pixelAngle);
     // Solid surfaces in runs of one mesh and material, nearest first within a
     // run, so the depth test spares the far ones' shading; see-through ones
     // farthest first, to blend in order.
@@ -640,8 +776,8 @@ void RenderSystem::Impl::BuildInstances(const Vector3& eye) {
     opaque.swap(ordered);
     std::sort(seeThrough.begin(), seeThrough.end(),
               [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
-    if (!shadowFramebuffer) casters.clear();
-    std::sort(casters.begin(), casters.end(), &RunBefore);
+    for (std::vector<Draw>& list : casters)
+        std::sort(list.begin(), list.end(), &RunBefore);
 }
 
 void RenderSystem::Impl::UploadInstances() {
@@ -650,8 +786,9 @@ void RenderSystem::Impl::UploadInstances() {
         upload.push_back(d.instance);
     for (const Draw& d : seeThrough)
         upload.push_back(d.instance);
-    for (const Draw& d : casters)
-        upload.push_back(d.instance);
+    for (const std::vector<Draw>& list : casters)
+        for (const Draw& d : list)
+            upload.push_back(d.instance);
     if (!upload.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         const std::size_t bytes = upload.size() * sizeof(MeshInstance);
@@ -772,6 +909,13 @@ void RenderSystem::Impl::SetLights(const Vector3& eye) {
 
 void RenderSystem::Impl::DrawRun(const Draw& first, std::size_t firstInstance, std::size_t count, bool withMaps,
                                  Stats& stats) {
+    MeshProgram* program = Program(first.features | (withMaps ? passFeatures : 0u));
+    if (!program) return;
+    if (program != currentProgram) {
+        glUseProgram(program->program.Id());
+        currentProgram = program;
+        if (withMaps) UsePassUniforms(*program);
+    }
     if (first.cull)
         glEnable(GL_CULL_FACE);
     else
@@ -783,14 +927,7 @@ void RenderSystem::Impl::DrawRun(const Draw& first, std::size_t firstInstance, s
             glBindTexture(GL_TEXTURE_2D, first.maps[i]);
         }
         glActiveTexture(GL_TEXTURE0);
-        const int variant = first.cutoff >= 0 ? 1 : 0;
-        if (variant != currentVariant) {
-            glUseProgram(variant == 0 ? meshProgram.Id() : maskedProgram.Id());
-            currentVariant = variant;
-        }
-        glUniform4f(mus[variant].material, first.cutoff, first.normalScale,
-                    first.maps[1] != whiteTexture ? 1.0f : 0.0f, first.maps[3] != whiteTexture ? 1.0f : 0.0f);
-        glUniform1i(mus[variant].patterns, first.primitive ? 0 : 1);
+        glUniform2f(program->u.material, first.cutoff, first.normalScale);
     }
     int indexCount;
     GLenum indexType;
@@ -799,8 +936,8 @@ void RenderSystem::Impl::DrawRun(const Draw& first, std::size_t firstInstance, s
         indexCount = first.primitive->indexCount;
         indexType = GL_UNSIGNED_INT;
     } else {
-        meshes.Bind(first.shape, firstInstance);
-        indexCount = meshes.IndexCount(first.shape);
+        meshes.Bind(first.shape, first.coarse, firstInstance);
+        indexCount = meshes.IndexCount(first.shape, first.coarse);
         indexType = GL_UNSIGNED_SHORT;
     }
     glDrawElementsInstanced(GL_TRIANGLES, indexCount, indexType, nullptr, static_cast<GLsizei>(count));
@@ -817,36 +954,42 @@ void RenderSystem::Impl::DrawShadows(Stats& stats) {
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glUseProgram(depthProgram.Id());
-    glUniform1i(du.bones, 1);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
+    std::size_t first = opaque.size() + seeThrough.size();
     for (std::size_t s = 0; s < shadows.size(); ++s) {
         glViewport(static_cast<GLint>(s) * c_ShadowSize, 0, c_ShadowSize, c_ShadowSize);
-        glUniformMatrix4fv(du.viewProjection, 1, GL_FALSE, glm::value_ptr(shadows[s].viewProjection));
+        for (const unsigned features : {shaders::c_DepthOnly, shaders::c_DepthOnly | shaders::c_Skinned}) {
+            const MeshProgram* program = Program(features);
+            if (!program) continue;
+            glUseProgram(program->program.Id());
+            glUniformMatrix4fv(program->u.viewProjection, 1, GL_FALSE, glm::value_ptr(shadows[s].viewProjection));
+        }
+        currentProgram = nullptr;
         // Depth needs no maps: one run per mesh, whatever its materials.
-        const std::size_t first = opaque.size() + seeThrough.size();
-        for (std::size_t i = 0; i < casters.size();) {
+        const std::vector<Draw>& list = casters[s];
+        for (std::size_t i = 0; i < list.size();) {
             std::size_t j = i + 1;
-            while (j < casters.size() && SameMesh(casters[j], casters[i]))
+            while (j < list.size() && SameMesh(list[j], list[i]))
                 ++j;
-            DrawRun(casters[i], first + i, j - i, false, stats);
+            DrawRun(list[i], first + i, j - i, false, stats);
             i = j;
         }
+        first += list.size();
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
-void RenderSystem::Impl::UploadMeshUniforms(int variant, const glm::mat4& viewProjection, const Vector3& eye,
-                                            bool tonemapHere) {
-    const MeshUniforms& mu = mus[variant];
-    glUseProgram(variant == 0 ? meshProgram.Id() : maskedProgram.Id());
-    glUniformMatrix4fv(mu.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3f(mu.cameraPosition, eye.x, eye.y, eye.z);
+void RenderSystem::Impl::UsePassUniforms(MeshProgram& program) {
+    if (program.pass == passSerial) return;
+    program.pass = passSerial;
+    const MeshUniforms& mu = program.u;
+    glUniformMatrix4fv(mu.viewProjection, 1, GL_FALSE, glm::value_ptr(passViewProjection));
+    glUniform3f(mu.cameraPosition, passEye.x, passEye.y, passEye.z);
     const RenderSettings* settings = gatherer.Settings();
     static const RenderSettings c_Defaults;
     const RenderSettings& env = settings ? *settings : c_Defaults;
@@ -855,13 +998,7 @@ void RenderSystem::Impl::UploadMeshUniforms(int variant, const glm::mat4& viewPr
     glUniform3f(mu.ambient, toLinear(ambient.r), toLinear(ambient.g), toLinear(ambient.b));
     glUniform3f(mu.fog, env.Fog() ? 1.0f : 0.0f, env.FogStart(), env.FogEnd());
     glUniform3f(mu.fogColor, toLinear(env.FogColor().r), toLinear(env.FogColor().g), toLinear(env.FogColor().b));
-    glUniform2f(mu.output, env.Exposure(), tonemapHere ? 1.0f : 0.0f);
-    glUniform1i(mu.bones, 1);
-    glUniform1i(mu.shadowMap, 6);
-    glUniform1i(mu.baseMap, 2);
-    glUniform1i(mu.metalRoughMap, 3);
-    glUniform1i(mu.normalMap, 4);
-    glUniform1i(mu.emissiveMap, 5);
+    glUniform1f(mu.exposure, env.Exposure());
     glUniform1i(mu.lightCount, lightCount);
     glUniform4fv(mu.lightPosition, shaders::c_MaxLights, lightPosition);
     glUniform4fv(mu.lightDirection, shaders::c_MaxLights, lightDirection);
@@ -869,15 +1006,16 @@ void RenderSystem::Impl::UploadMeshUniforms(int variant, const glm::mat4& viewPr
     glUniform1i(mu.shadowedLights, static_cast<int>(shadows.size()));
     glUniformMatrix4fv(mu.shadowMatrix, shaders::c_MaxShadows, GL_FALSE, shadowMatrices);
     glUniform4fv(mu.shadowRect, shaders::c_MaxShadows, shadowRects);
-    glUniform2f(mu.shadowTexel, 1.0f / (c_ShadowSize * shaders::c_MaxShadows), 1.0f / c_ShadowSize);
 }
 
 void RenderSystem::Impl::DrawMeshes(const glm::mat4& viewProjection, const Vector3& eye, bool tonemapHere,
                                     Stats& stats) {
     if (opaque.empty() && seeThrough.empty()) return;
-    for (int variant = 1; variant >= 0; --variant)
-        UploadMeshUniforms(variant, viewProjection, eye, tonemapHere);
-    currentVariant = 0;
+    ++passSerial;
+    passViewProjection = viewProjection;
+    passEye = eye;
+    passFeatures = tonemapHere ? shaders::c_Tonemap : 0u;
+    currentProgram = nullptr;
     glActiveTexture(GL_TEXTURE6);
     glBindTexture(GL_TEXTURE_2D, shadowDepth);
     glActiveTexture(GL_TEXTURE0);
@@ -914,14 +1052,10 @@ void RenderSystem::Impl::DrawMeshes(const glm::mat4& viewProjection, const Vecto
 bool RenderSystem::Impl::PrepareSceneTarget(int width, int height) {
     if (!floatTargets) return false;
     if (width <= sceneWidth && height <= sceneHeight && sceneFramebuffer) return true;
-    // Grown to the largest target drawn so far; a pass uses the part it needs.
     const int w = std::max(width, sceneWidth), h = std::max(height, sceneHeight);
-    for (unsigned* t : {&sceneColor, &sceneDepth, &bloomColor[0], &bloomColor[1]})
+    for (unsigned* t : {&sceneColor, &sceneDepth})
         if (*t) glDeleteTextures(1, t), *t = 0;
-    if (!sceneFramebuffer) {
-        glGenFramebuffers(1, &sceneFramebuffer);
-        glGenFramebuffers(2, bloomFramebuffer);
-    }
+    if (!sceneFramebuffer) glGenFramebuffers(1, &sceneFramebuffer);
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     sceneColor = MakeTexture(w, h, GL_RGBA16F, GL_HALF_FLOAT, GL_LINEAR);
@@ -929,13 +1063,7 @@ bool RenderSystem::Impl::PrepareSceneTarget(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneDepth, 0);
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    for (int i = 0; i < 2; ++i) {
-        bloomColor[i] = MakeTexture(std::max(w / 4, 1), std::max(h / 4, 1), GL_RGBA16F, GL_HALF_FLOAT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, bloomFramebuffer[i]);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, bloomColor[i], 0);
-        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (!complete) {
@@ -948,37 +1076,69 @@ bool RenderSystem::Impl::PrepareSceneTarget(int width, int height) {
     return true;
 }
 
+bool RenderSystem::Impl::PrepareBloomTarget(int width, int height) {
+    if (width <= bloomWidth && height <= bloomHeight && bloomFramebuffer[0]) return true;
+    const int w = std::max(width, bloomWidth), h = std::max(height, bloomHeight);
+    for (unsigned* t : {&bloomColor[0], &bloomColor[1]})
+        if (*t) glDeleteTextures(1, t), *t = 0;
+    if (!bloomFramebuffer[0]) glGenFramebuffers(2, bloomFramebuffer);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    bool complete = true;
+    for (int i = 0; i < 2; ++i) {
+        bloomColor[i] = MakeTexture(w, h, GL_RGBA16F, GL_HALF_FLOAT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, bloomFramebuffer[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, bloomColor[i], 0);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete) return false;
+    bloomWidth = w;
+    bloomHeight = h;
+    return true;
+}
+
 void RenderSystem::Impl::DrawBloomAndComposite(const RenderTarget& target, int width, int height, Stats& stats) {
     const float partX = static_cast<float>(width) / static_cast<float>(sceneWidth);
     const float partY = static_cast<float>(height) / static_cast<float>(sceneHeight);
-    const int bloomW = std::max(width / 4, 1), bloomH = std::max(height / 4, 1);
-    const int bloomFullW = std::max(sceneWidth / 4, 1), bloomFullH = std::max(sceneHeight / 4, 1);
-    const float bloomPartX = static_cast<float>(bloomW) / static_cast<float>(bloomFullW);
-    const float bloomPartY = static_cast<float>(bloomH) / static_cast<float>(bloomFullH);
+    // The grid: a fixed number of rows over the view, as many columns as its
+    // shape asks, so the blur below reaches the same share of any view.
+    const int bloomH = shaders::c_BloomRows;
+    const int bloomW =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(bloomH * width) / static_cast<float>(height))));
+    const bool bloom = bloomStrength > 0.0f && PrepareBloomTarget(bloomW, bloomH);
+    const float bloomPartX = bloom ? static_cast<float>(bloomW) / static_cast<float>(bloomWidth) : 1.0f;
+    const float bloomPartY = bloom ? static_cast<float>(bloomH) / static_cast<float>(bloomHeight) : 1.0f;
     glBindVertexArray(fullViewArray);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glActiveTexture(GL_TEXTURE0);
-    const bool bloom = bloomStrength > 0.0f;
     if (bloom) {
         glBindFramebuffer(GL_FRAMEBUFFER, bloomFramebuffer[0]);
         glViewport(0, 0, bloomW, bloomH);
         glUseProgram(brightProgram.Id());
         glUniform1i(pu.brightSource, 0);
         glUniform4f(pu.brightParams, partX, partY, bloomThreshold, exposure);
-        glUniform2f(pu.brightTexel, 1.0f / static_cast<float>(sceneWidth), 1.0f / static_cast<float>(sceneHeight));
+        // A grid texel covers `ratio` scene texels along each axis; a
+        // bilinear tap reads two, so half as many taps cover them.
+        const float ratio = static_cast<float>(height) / static_cast<float>(bloomH);
+        const int taps = std::clamp(static_cast<int>(std::ceil(ratio * 0.5f - 1e-3f)), 1, shaders::c_MaxBloomTaps);
+        glUniform1i(pu.brightTaps, taps);
+        glUniform4f(pu.brightFootprint, partX / static_cast<float>(bloomW), partY / static_cast<float>(bloomH),
+                    0.5f / static_cast<float>(sceneWidth), 0.5f / static_cast<float>(sceneHeight));
         glBindTexture(GL_TEXTURE_2D, sceneColor);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glUseProgram(blurProgram.Id());
         glUniform1i(pu.blurSource, 0);
-        glUniform2f(pu.blurTexel, 1.0f / static_cast<float>(bloomFullW), 1.0f / static_cast<float>(bloomFullH));
+        glUniform2f(pu.blurTexel, 1.0f / static_cast<float>(bloomWidth), 1.0f / static_cast<float>(bloomHeight));
         for (int axis = 0; axis < 2; ++axis) {
             glBindFramebuffer(GL_FRAMEBUFFER, bloomFramebuffer[1 - axis]);
             glBindTexture(GL_TEXTURE_2D, bloomColor[axis]);
-            glUniform4f(pu.blurParams, bloomPartX, bloomPartY, axis == 0 ? 1.0f / static_cast<float>(bloomFullW) : 0.0f,
-                        axis == 1 ? 1.0f / static_cast<float>(bloomFullH) : 0.0f);
+            glUniform4f(pu.blurParams, bloomPartX, bloomPartY, axis == 0 ? 1.0f / static_cast<float>(bloomWidth) : 0.0f,
+                        axis == 1 ? 1.0f / static_cast<float>(bloomHeight) : 0.0f);
             glDrawArrays(GL_TRIANGLES, 0, 3);
         }
         stats.drawCalls += 3;
@@ -992,12 +1152,12 @@ void RenderSystem::Impl::DrawBloomAndComposite(const RenderTarget& target, int w
     glUniform4f(pu.params, partX, partY, exposure, bloom ? bloomStrength : 0.0f);
     glUniform2f(pu.bloomPart, bloomPartX, bloomPartY);
     glUniform4f(pu.halfTexels, 0.5f / static_cast<float>(sceneWidth), 0.5f / static_cast<float>(sceneHeight),
-                0.5f / static_cast<float>(bloomFullW), 0.5f / static_cast<float>(bloomFullH));
+                0.5f / static_cast<float>(std::max(bloomWidth, 1)), 0.5f / static_cast<float>(std::max(bloomHeight, 1)));
     glBindTexture(GL_TEXTURE_2D, sceneColor);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, sceneDepth);
     glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, bloomColor[0]);
+    glBindTexture(GL_TEXTURE_2D, bloom ? bloomColor[0] : whiteTexture);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
@@ -1104,6 +1264,31 @@ bool RenderSystem::Impl::Caption(const ScreenCaption& caption, RenderTarget& tar
 bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTarget& target, Stats& stats) {
     stats = {};
     if (!ready || !target.IsReady()) return false;
+    if (target.Height() < c_LeastRows && !fineNow) {
+        // A small picture: drawn whole at twice its size and filtered down
+        // (a bilinear read halfway between four pixels is their mean), so
+        // its edges, thin lines and texts average as a large picture's do
+        // when it is made small.
+        const int w = target.Width() * 2, h = target.Height() * 2;
+        if (!fine || fine->Width() != w || fine->Height() != h) {
+            fine = std::make_unique<RenderTexture>(w, h, 24);
+            if (!fine->Create()) fine.reset();
+        }
+        if (fine) {
+            fineNow = true;
+            const bool drawn = Pass(scene, view, *fine, stats);
+            fineNow = false;
+            if (!drawn) return false;
+            GLint previous = 0;
+            glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fine->Framebuffer());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.Framebuffer());
+            glBlitFramebuffer(0, 0, w, h, 0, 0, target.Width(), target.Height(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+            ++stats.drawCalls;
+            return true;
+        }
+    }
     const GLuint previous = BindTarget(target);
 
     const float n = view.nearPlane, f = std::max(view.farPlane, view.nearPlane * 2);
@@ -1119,15 +1304,6 @@ bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTa
     exposure = std::max(env.Exposure(), 0.0f);
     bloomStrength = std::max(env.BloomStrength(), 0.0f);
     bloomThreshold = std::max(env.BloomThreshold(), 1e-3f);
-    FrustumPlanes(viewProjection, viewPlanes);
-    SetLights(view.eye);
-    BuildInstances(view.eye);
-    UploadInstances();
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, boneTexture);
-    glActiveTexture(GL_TEXTURE0);
-    DrawShadows(stats);
-
     // The world is drawn at the render scale (the frame-rate guard's), into
     // the linear-light target, and tonemapped up to the output's full size;
     // what is drawn over it (texts, the reticle) stays at full sharpness.
@@ -1135,6 +1311,17 @@ bool RenderSystem::Impl::Pass(const Scene& scene, const PassView& view, RenderTa
     const float scale = std::clamp(renderScale, ResolutionGuard::c_MinScale, ResolutionGuard::c_MaxScale);
     const int scaledW = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
     const int scaledH = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+    const float span = std::tan(view.fov.angleUp) - std::tan(view.fov.angleDown);
+
+    FrustumPlanes(viewProjection, viewPlanes);
+    SetLights(view.eye);
+    BuildInstances(view.eye, span / static_cast<float>(scaledH));
+    UploadInstances();
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, boneTexture);
+    glActiveTexture(GL_TEXTURE0);
+    DrawShadows(stats);
+
     const auto toLinear = [](float v) { return std::pow(std::max(v, 0.0f), 2.2f); };
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);

@@ -20,6 +20,11 @@
 //   main camera to it.
 // - Without a usable GL (none, or older than 3.3) Initialise fails with the
 //   reason, the system stays off, and every pass returns false.
+// - A picture is the same picture at any size: effects reach a share of the
+//   view, not a number of pixels (the bloom blurs a grid of a fixed number
+//   of rows; particles are never drawn under two pixels, fainter instead),
+//   and a picture under 360 rows is drawn at twice its size and filtered
+//   down, so its thin lines and texts average as a large one's do.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "platform/render/shader_sources.h"
 
+#include <string>
+
 namespace platform::shaders {
 
 const char* const c_MeshVertex = R"(
@@ -21,19 +23,11 @@ layout(location = 14) in vec2 a_Uv;
 layout(location = 15) in vec4 i_Uv;
 
 uniform mat4 u_ViewProjection;
+
+#ifdef SKINNED
 // Three texels per bone: the rows of its 3x4 matrix, from the skinned
 // renderer's own frame to where its joint has it now.
 uniform sampler2D u_Bones;
-
-out vec3 v_World;
-out vec3 v_Normal;
-out vec4 v_Tangent;
-out vec2 v_Uv;
-out vec3 v_Local;
-out vec3 v_LocalNormal;
-flat out vec4 v_Color;
-flat out vec3 v_Emission;
-flat out vec3 v_Surface;
 
 mat4 Bone(int index) {
     int texel = index * 3;
@@ -45,21 +39,38 @@ mat4 Bone(int index) {
     return mat4(vec4(r0.x, r1.x, r2.x, 0.0), vec4(r0.y, r1.y, r2.y, 0.0), vec4(r0.z, r1.z, r2.z, 0.0),
                 vec4(r0.w, r1.w, r2.w, 1.0));
 }
+#endif
+
+#ifndef DEPTH_ONLY
+out vec3 v_World;
+out vec3 v_Normal;
+#ifdef NORMAL_MAP
+out vec4 v_Tangent;
+#endif
+#ifdef USES_UV
+out vec2 v_Uv;
+#endif
+flat out vec4 v_Color;
+flat out vec3 v_Emission;
+flat out vec2 v_Surface;
+#endif
 
 void main() {
     mat4 model = mat4(i_Model0, i_Model1, i_Model2, i_Model3);
     vec3 local = a_Position * i_Scale.xyz + vec3(0.0, a_Stretch * i_Scale.w, 0.0);
-    vec3 localNormal = a_Normal / i_Scale.xyz;
-    vec3 localTangent = a_Tangent.xyz * i_Scale.xyz;
-    if (i_Surface.w >= 0.0) {
-        int first = int(i_Surface.w + 0.5);
-        mat4 skin = Bone(first + int(a_Joints.x)) * a_Weights.x + Bone(first + int(a_Joints.y)) * a_Weights.y +
-                    Bone(first + int(a_Joints.z)) * a_Weights.z + Bone(first + int(a_Joints.w)) * a_Weights.w;
-        local = (skin * vec4(local, 1.0)).xyz;
-        localNormal = mat3(skin) * localNormal;
-        localTangent = mat3(skin) * localTangent;
-    }
+#ifdef SKINNED
+    int first = int(i_Surface.w + 0.5);
+    mat4 skin = Bone(first + int(a_Joints.x)) * a_Weights.x + Bone(first + int(a_Joints.y)) * a_Weights.y +
+                Bone(first + int(a_Joints.z)) * a_Weights.z + Bone(first + int(a_Joints.w)) * a_Weights.w;
+    local = (skin * vec4(local, 1.0)).xyz;
+#endif
     vec4 world = model * vec4(local, 1.0);
+    gl_Position = u_ViewProjection * world;
+#ifndef DEPTH_ONLY
+    vec3 localNormal = a_Normal / i_Scale.xyz;
+#ifdef SKINNED
+    localNormal = mat3(skin) * localNormal;
+#endif
     // The normals' matrix is the cofactor matrix of the model's 3x3 (the
     // inverse transpose up to its determinant), turned round for a mirror.
     mat3 m = mat3(model);
@@ -67,77 +78,80 @@ void main() {
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     v_World = world.xyz;
     v_Normal = cofactor * localNormal * handed;
+#ifdef NORMAL_MAP
+    vec3 localTangent = a_Tangent.xyz * i_Scale.xyz;
+#ifdef SKINNED
+    localTangent = mat3(skin) * localTangent;
+#endif
     v_Tangent = vec4(m * localTangent, a_Tangent.w * handed);
+#endif
+#ifdef USES_UV
     v_Uv = a_Uv + i_Uv.xy;
-    v_Local = local;
-    v_LocalNormal = a_Normal;
+#endif
     v_Color = vec4(pow(max(i_Color.rgb, vec3(0.0)), vec3(2.2)), i_Color.a);
     v_Emission = pow(max(i_Emission.rgb, vec3(0.0)), vec3(2.2)) * i_Emission.a;
-    v_Surface = i_Surface.xyz;
-    gl_Position = u_ViewProjection * world;
+    v_Surface = i_Surface.xy;
+#endif
 }
 )";
 
 const char* const c_MeshFragment = R"(
 in vec3 v_World;
 in vec3 v_Normal;
+#ifdef NORMAL_MAP
 in vec4 v_Tangent;
+#endif
+#ifdef USES_UV
 in vec2 v_Uv;
-in vec3 v_Local;
-in vec3 v_LocalNormal;
+#endif
 flat in vec4 v_Color;
 flat in vec3 v_Emission;
-flat in vec3 v_Surface;
+flat in vec2 v_Surface;
 
 uniform vec3 u_CameraPosition;
 uniform vec3 u_Ambient;
+// The lights of this run, those with a shadow map first (u_ShadowedLights
+// of them, each with the map of the same index).
 uniform int u_LightCount;
+uniform int u_ShadowedLights;
 // xyz position, w type (0 spot, 1 directional, 2 point)
 uniform vec4 u_LightPosition[8];
 // xyz direction the light shines along, w cosine of the cone's half angle
 uniform vec4 u_LightDirection[8];
 // rgb colour times intensity (linear), w range
 uniform vec4 u_LightColor[8];
-// How many of the lights (the first ones) have a shadow map, the map of the
-// same index.
-uniform int u_ShadowedLights;
 uniform mat4 u_ShadowMatrix[2];
 // The part of the shadow atlas each map holds: min xy, max xy.
 uniform vec4 u_ShadowRect[2];
 uniform sampler2DShadow u_ShadowMap;
-uniform vec2 u_ShadowTexel;
 // x fog on, y start, z end; the colour linear
 uniform vec3 u_Fog;
 uniform vec3 u_FogColor;
+#ifdef BASE_MAP
 uniform sampler2D u_BaseMap;
+#endif
+#ifdef METAL_ROUGH_MAP
 uniform sampler2D u_MetalRoughMap;
+#endif
+#ifdef NORMAL_MAP
 uniform sampler2D u_NormalMap;
+#endif
+#ifdef EMISSIVE_MAP
 uniform sampler2D u_EmissiveMap;
-// x alpha cut-off (the masked program's), y normal map scale (0: no normal
-// map), z 1 with a metal and roughness map, w 1 with an emission map
-uniform vec4 u_Material;
-// 1 for the primitive shapes, whose surfaces may have a pattern
-uniform int u_Patterns;
-// x exposure, y 1 when this pass tonemaps (no float target), 0 for linear light
-uniform vec2 u_Output;
+#endif
+// x alpha cut-off (masked materials), y normal map scale
+uniform vec2 u_Material;
+// The exposure, for a pass that tonemaps here (no float target).
+uniform float u_Exposure;
 
 out vec4 o_Color;
 
-vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+#ifdef TONEMAP
 vec3 ToSrgb(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
 // A filmic curve (the fitted ACES one): a soft toe, a long shoulder, so
 // bright lamps roll off instead of burning white.
 vec3 Filmic(vec3 x) { return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
-
-float Hash(float n) { return fract(sin(n * 12.9898) * 43758.5453); }
-
-// The two surface coordinates across the face a fragment lies on.
-vec2 FaceCoordinates(vec3 p, vec3 n) {
-    vec3 a = abs(n);
-    if (a.y >= a.x && a.y >= a.z) return p.xz;
-    if (a.x >= a.z) return vec2(p.z, p.y);
-    return p.xy;
-}
+#endif
 
 // The share of light a shadow map lets through: one lookup, the device's
 // own filtering comparing the four texels around the point.
@@ -151,7 +165,7 @@ float Shadow(int map, vec3 world, vec3 n) {
 }
 
 // One light's share at a surface point: its direction and its attenuation
-// (distance, cone), for the lighting loops below.
+// (distance, cone).
 float Reach(int i, out vec3 l) {
     int type = int(u_LightPosition[i].w + 0.5);
     if (type == 1) {
@@ -173,85 +187,89 @@ float Reach(int i, out vec3 l) {
     return attenuation;
 }
 
+// What the surface gives back of one light arriving at `attenuation`.
+vec3 Shade(int i, float attenuation, vec3 l, vec3 n, vec3 v, vec3 diffuseColor, vec3 f0, float shininess,
+           float gloss) {
+    float ndl = max(dot(n, l), 0.0);
+    vec3 h = normalize(l + v);
+    float glint = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
+    return u_LightColor[i].rgb * (attenuation * ndl) * (diffuseColor + f0 * (glint * gloss));
+}
+
 void main() {
-    vec4 base = texture(u_BaseMap, v_Uv);
+#ifdef USES_UV
+    vec2 uv = v_Uv;
+#endif
+#ifdef BASE_MAP
+    vec4 base = texture(u_BaseMap, uv);
     vec3 albedo = v_Color.rgb * base.rgb;
     float alpha = clamp(v_Color.a, 0.0, 1.0) * base.a;
+#else
+    vec3 albedo = v_Color.rgb;
+    float alpha = clamp(v_Color.a, 0.0, 1.0);
+#endif
 #ifdef ALPHA_MASK
     if (alpha < u_Material.x) discard;
     alpha = 1.0;
 #endif
-    // Each map and the patterns only where a run has them: the branches
-    // are the same for a whole draw, so a device skips them at no cost.
-    vec4 metalRough = vec4(1.0);
-    if (u_Material.z > 0.5) metalRough = texture(u_MetalRoughMap, v_Uv);
+#ifdef METAL_ROUGH_MAP
+    vec4 metalRough = texture(u_MetalRoughMap, uv);
     float metallic = clamp(v_Surface.x * metalRough.b, 0.0, 1.0);
     float smoothness = clamp(1.0 - (1.0 - v_Surface.y) * metalRough.g, 0.0, 1.0);
-    float specularScale = 1.0;
-    int pattern = u_Patterns > 0 ? int(v_Surface.z + 0.5) : 0;
-    vec2 face = vec2(0.0);
-    if (u_Patterns > 0) face = FaceCoordinates(v_Local, v_LocalNormal);
-    if (pattern == 1) {
-        // Brushed metal: fine horizontal streaks of slightly different tone.
-        float line = Hash(floor(face.y * 260.0)) * 0.6 + Hash(floor(face.y * 45.0) + 7.0) * 0.4;
-        albedo *= 0.88 + 0.2 * line;
-        specularScale = 0.75 + 0.5 * line;
-    } else if (pattern == 2) {
-        // Floor tiles: 40 cm squares with dark joints.
-        vec2 cell = abs(fract(face / 0.4 + 0.5) - 0.5);
-        float joint = step(0.47, max(cell.x, cell.y));
-        float tone = Hash(dot(floor(face / 0.4 + 0.5), vec2(7.0, 113.0)));
-        albedo *= mix(0.9 + 0.15 * tone, 0.35, joint);
-    } else if (pattern == 3) {
-        // Wall panels: 60 cm wide with thin seams.
-        float seam = step(0.485, abs(fract(face.x / 0.6 + 0.5) - 0.5));
-        albedo *= mix(1.0, 0.55, seam);
-    }
+#else
+    float metallic = clamp(v_Surface.x, 0.0, 1.0);
+    float smoothness = clamp(v_Surface.y, 0.0, 1.0);
+#endif
 
-    vec3 n = normalize(v_Normal);
-    if (u_Material.y > 0.0) {
-        vec3 t = v_Tangent.xyz - n * dot(n, v_Tangent.xyz);
-        if (dot(t, t) > 1e-12) {
-            t = normalize(t);
-            vec3 b = cross(n, t) * v_Tangent.w;
-            vec3 m = texture(u_NormalMap, v_Uv).xyz * 2.0 - 1.0;
-            m.xy *= u_Material.y;
-            n = normalize(t * m.x + b * m.y + n * max(m.z, 1e-3));
-        }
+    vec3 geometric = normalize(v_Normal);
+    vec3 n = geometric;
+#ifdef NORMAL_MAP
+    vec3 t = v_Tangent.xyz - n * dot(n, v_Tangent.xyz);
+    if (dot(t, t) > 1e-12) {
+        t = normalize(t);
+        vec3 b = cross(n, t) * v_Tangent.w;
+        vec3 m = texture(u_NormalMap, uv).xyz * 2.0 - 1.0;
+        m.xy *= u_Material.y;
+        n = normalize(t * m.x + b * m.y + n * max(m.z, 1e-3));
     }
+#endif
     if (!gl_FrontFacing) n = -n;
     vec3 toEye = u_CameraPosition - v_World;
     float eyeDistance = length(toEye);
     vec3 v = toEye / max(eyeDistance, 1e-5);
 
     float shininess = exp2(2.0 + 9.0 * smoothness);
+    float gloss = 0.3 + 0.7 * smoothness;
     vec3 f0 = mix(vec3(0.04), albedo, metallic);
     vec3 diffuseColor = albedo * (1.0 - metallic);
     vec3 lit = u_Ambient * (diffuseColor + f0 * (0.5 + 1.5 * metallic));
-    vec3 geometric = normalize(v_Normal);
-    // The lights with a shadow map come first (u_ShadowedLights of them).
-    for (int i = 0; i < u_LightCount; ++i) {
+    // The lights with a shadow map, then the others: the shadow's lookup
+    // only where there is a map.
+    for (int i = 0; i < u_ShadowedLights; ++i) {
+        vec3 l;
+        float attenuation = Reach(i, l) * Shadow(i, v_World, geometric);
+        lit += Shade(i, attenuation, l, n, v, diffuseColor, f0, shininess, gloss);
+    }
+    for (int i = u_ShadowedLights; i < u_LightCount; ++i) {
         vec3 l;
         float attenuation = Reach(i, l);
-        float ndl = max(dot(n, l), 0.0);
-        if (i < u_ShadowedLights) attenuation *= Shadow(i, v_World, geometric);
-        vec3 h = normalize(l + v);
-        float glint = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
-        vec3 radiance = u_LightColor[i].rgb * attenuation;
-        lit += radiance * ndl * (diffuseColor + f0 * glint * specularScale * (0.3 + 0.7 * smoothness));
+        lit += Shade(i, attenuation, l, n, v, diffuseColor, f0, shininess, gloss);
     }
     vec3 emissive = v_Emission;
-    if (u_Material.w > 0.5) emissive *= texture(u_EmissiveMap, v_Uv).rgb;
+#ifdef EMISSIVE_MAP
+    emissive *= texture(u_EmissiveMap, uv).rgb;
+#endif
     lit += emissive;
 
     if (u_Fog.x > 0.5) {
         float f = clamp((eyeDistance - u_Fog.y) / max(u_Fog.z - u_Fog.y, 1e-3), 0.0, 1.0);
         lit = mix(lit, u_FogColor, f);
     }
-    if (u_Output.y > 0.5)
-        o_Color = vec4(ToSrgb(Filmic(lit * u_Output.x)), alpha);
-    else
-        o_Color = vec4(max(lit, vec3(0.0)), alpha);
+#ifdef TONEMAP
+    o_Color = vec4(ToSrgb(Filmic(lit * u_Exposure)), alpha);
+#else
+    o_Color = vec4(max(lit, vec3(0.0)), alpha);
+#endif
 }
 )";
 
@@ -259,6 +277,23 @@ const char* const c_DepthFragment = R"(
 out vec4 o_Color;
 void main() { o_Color = vec4(1.0); }
 )";
+
+std::string MeshDefines(unsigned features) {
+    std::string defines;
+    const auto define = [&](unsigned feature, const char* name) {
+        if (features & feature) defines += std::string("#define ") + name + " 1\n";
+    };
+    define(c_AlphaMask, "ALPHA_MASK");
+    define(c_BaseMap, "BASE_MAP");
+    define(c_MetalRoughMap, "METAL_ROUGH_MAP");
+    define(c_NormalMap, "NORMAL_MAP");
+    define(c_EmissiveMap, "EMISSIVE_MAP");
+    define(c_Skinned, "SKINNED");
+    define(c_Tonemap, "TONEMAP");
+    define(c_DepthOnly, "DEPTH_ONLY");
+    if (features & (c_BaseMap | c_MetalRoughMap | c_NormalMap | c_EmissiveMap)) defines += "#define USES_UV 1\n";
+    return defines;
+}
 
 const char* const c_FullViewVertex = R"(
 out vec2 v_Uv;
@@ -269,29 +304,38 @@ void main() {
 }
 )";
 
-// The quarter-size bright pass: four bilinear taps of the scene (sixteen
-// texels), less the threshold, with a soft knee.
+// The bright pass, into the bloom's grid: each texel of the grid averages
+// the scene over its footprint, tap by tap (each tap a bilinear read of four
+// texels) less the threshold with a soft knee, so the light above the
+// threshold that a share of the view holds is the same at any size.
 const char* const c_BrightFragment = R"(
 in vec2 v_Uv;
 uniform sampler2D u_Source;
 // xy the scene's part of its target, z threshold, w exposure
 uniform vec4 u_Params;
-uniform vec2 u_SourceTexel;
+// xy one grid texel's footprint in the scene's texture coordinates, zw half
+// a texel of the scene
+uniform vec4 u_Footprint;
+// taps across each axis of the footprint
+uniform int u_Taps;
 out vec4 o_Color;
 void main() {
-    vec2 uv = v_Uv * u_Params.xy;
-    vec3 c = vec3(0.0);
-    for (int i = 0; i < 4; ++i) {
-        vec2 offset = (vec2(float(i % 2), float(i / 2)) * 2.0 - 1.0) * u_SourceTexel;
-        c += texture(u_Source, clamp(uv + offset, vec2(0.0), u_Params.xy - u_SourceTexel * 0.5)).rgb;
-    }
-    c *= 0.25 * u_Params.w;
-    float brightness = max(c.r, max(c.g, c.b));
+    vec2 centre = v_Uv * u_Params.xy;
+    vec2 limit = u_Params.xy - u_Footprint.zw;
     float knee = u_Params.z * 0.2;
-    float soft = clamp(brightness - u_Params.z + knee, 0.0, 2.0 * knee);
-    soft = soft * soft / (4.0 * knee + 1e-4);
-    float weight = max(soft, brightness - u_Params.z) / max(brightness, 1e-4);
-    o_Color = vec4(c * weight, 1.0);
+    float taps = float(u_Taps);
+    vec3 sum = vec3(0.0);
+    for (int y = 0; y < u_Taps; ++y) {
+        for (int x = 0; x < u_Taps; ++x) {
+            vec2 offset = ((vec2(float(x), float(y)) + 0.5) / taps - 0.5) * u_Footprint.xy;
+            vec3 c = texture(u_Source, clamp(centre + offset, u_Footprint.zw, limit)).rgb * u_Params.w;
+            float brightness = max(c.r, max(c.g, c.b));
+            float soft = clamp(brightness - u_Params.z + knee, 0.0, 2.0 * knee);
+            soft = soft * soft / (4.0 * knee + 1e-4);
+            sum += c * (max(soft, brightness - u_Params.z) / max(brightness, 1e-4));
+        }
+    }
+    o_Color = vec4(sum / (taps * taps), 1.0);
 }
 )";
 

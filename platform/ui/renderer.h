@@ -23,9 +23,6 @@
 
 namespace platform {
 
-// A procedural pattern a renderer may draw on a surface.
-enum class SurfacePattern : unsigned char { Plain, Brushed, Tiles, Panels };
-
 struct Material {
     std::string name;
     Color color = Color::White();
@@ -35,7 +32,6 @@ struct Material {
     // metal, and 0 for matt to 1 for polished.
     float metallic = 0.0f;
     float smoothness = 0.3f;
-    SurfacePattern pattern = SurfacePattern::Plain;
     // Added to a model's texture coordinates: a chain or a belt that runs.
     Vector2 uvOffset{0, 0};
     // The model material this one was made from, for its maps and alpha

@@ -4,8 +4,10 @@
 // monitor's ticker and gazed buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "game/lobby/elevator_switch_controller.h"
 #include "game/player/player_controller.h"
@@ -427,10 +429,14 @@ TEST_F(SceneRenderTest, TheChosenDisplayHidesNoNamePlate) {
             const platform::SceneObject* name = FindObject("**/NamePlate0" + std::to_string(plate));
             ASSERT_NE(name, nullptr);
             const auto [left, top, right, bottom] = Bounds(*name);
+            // A display before the plate changes its pixels outright; the
+            // glow of a lit display nearby moves them by a level or two.
             int hidden = 0;
             for (int y = top; y < bottom; ++y)
-                for (int x = left; x < right; ++x)
-                    hidden += !(open.At(x, y) == bare.At(x, y));
+                for (int x = left; x < right; ++x) {
+                    const Rgb a = open.At(x, y), b = bare.At(x, y);
+                    hidden += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
+                }
             EXPECT_EQ(hidden, 0) << "the chosen display stands before name plate " << plate;
         }
         Press("**/WeaponWindow/**/Close");

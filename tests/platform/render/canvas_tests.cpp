@@ -108,7 +108,9 @@ TEST_F(CanvasTest, TextsPutInkInsideTheirRectanglesOnlyAndReportMissingGlyphs) {
         text->SetText(c.text);
         const Picture picture = Draw();
         const int inside = Ink(picture, {0, 0}, box);
-        EXPECT_GT(inside, 40) << c.text;
+        // (The missing glyph's box is thin lines, fainter than strokes in a
+        // picture this small.)
+        EXPECT_GT(inside, 30) << c.text;
         EXPECT_EQ(picture.CountDiffering(0, 0, c_Width, c_Height, {0, 0, 0}, 20), inside)
             << c.text << ": ink outside the text's rectangle";
         EXPECT_EQ(renderer->LastPass().missingGlyphs, c.missing) << c.text;

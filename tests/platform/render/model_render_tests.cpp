@@ -1,6 +1,7 @@
 // Models drawn by the pass: a textured box whose faces show from outside, a
 // skinned bar that bends where its joint is put, each copy its own pose in
-// one instanced run, a shadow under a lamp, and the glow of a bright lamp.
+// one instanced run, a shadow under a lamp, and the glow of a bright lamp at
+// two sizes of the picture.
 #include <gtest/gtest.h>
 
 #include "platform/assets/gltf_reader.h"
@@ -99,21 +100,47 @@ TEST_F(RenderTest, ASpotLightThrowsAShadowOfWhatStandsInItsBeam) {
     block->SetActive(false);
 }
 
-TEST_F(RenderTest, ALampBrighterThanWhiteGlowsAroundItselfAndKeepsItsHue) {
+// The glow spreads over a share of the view, not over a number of pixels:
+// the same lamp seen in a picture four times as large glows as far round it
+// and as brightly.
+TEST_F(RenderTest, ALampBrighterThanWhiteGlowsAroundItselfAlikeAtAnySizeAndKeepsItsHue) {
     RenderSettings* settings = nullptr;
     Start([&](Scene& scene) {
         AddShape(scene, "Lamp", Shape::Sphere, {0, 0, 3}, {0.2f, 0.2f, 0.2f}, Color::Black(),
                  {1.0f, 0.45f, 0.1f, 12.0f});
         settings = &scene.CreateObject("Environment").AddComponent<RenderSettings>();
     });
-    const Vector2 centre = Project({0, 0, 3}), nearby = Project({0.25f, 0, 3});
+    const Vector2 centre = Project({0, 0, 3});
     const Picture glowing = Draw();
     const auto lamp = glowing.At(static_cast<int>(centre.x), static_cast<int>(centre.y));
     EXPECT_GT(lamp.r, 240);
     EXPECT_LT(lamp.b, lamp.r - 30) << "the lamp burnt out to white";
-    const int halo = glowing.At(static_cast<int>(nearby.x), static_cast<int>(nearby.y)).Sum();
-    EXPECT_GT(halo, 20) << "no glow around the lamp";
+
+    // Two pictures large enough to be drawn at their own size, one twice
+    // the other.
+    constexpr int c_Factor = 2;
+    RenderTexture small(c_Width * 4, c_Height * 4, 24), large(c_Width * 4 * c_Factor, c_Height * 4 * c_Factor, 24);
+    ASSERT_TRUE(small.Create() && large.Create());
+    const auto drawInto = [&](RenderTexture& into) {
+        camera->SetTargetTexture(&into);
+        EXPECT_TRUE(camera->Render());
+        camera->SetTargetTexture(&target);
+        return Picture::Read(into);
+    };
+    const Picture smallGlow = drawInto(small), largeGlow = drawInto(large);
+    // Beside the lamp (its edge is 0.1 m out), a pixel of the small picture
+    // against the pixels of the large one it covers.
+    for (const float out : {0.13f, 0.16f}) {
+        SCOPED_TRACE(out);
+        const Vector2 at = Project({out, 0, 3});
+        const int x = static_cast<int>(at.x * 4), y = static_cast<int>(at.y * 4);
+        const int near = smallGlow.At(x, y).Sum();
+        const int far = largeGlow.Mean(x * c_Factor, y * c_Factor, (x + 1) * c_Factor, (y + 1) * c_Factor).Sum();
+        EXPECT_GT(near, 20) << "no glow around the lamp";
+        EXPECT_NEAR(near, far, 6 + near / 8) << "the glow reaches another share of a larger view";
+    }
     settings->SetBloom(0, 1);
+    const Vector2 nearby = Project({0.18f, 0, 3});
     EXPECT_EQ(Draw().At(static_cast<int>(nearby.x), static_cast<int>(nearby.y)).Sum(), 0);
 }
 

@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/render/gl_program.h"
 #include "platform/render/shader_sources.h"
@@ -39,18 +40,29 @@ TEST(ShaderDialect, EveryProgramBuildsAsGlslEs300) {
         const char* name;
         const char* vertex;
         const char* fragment;
-        const char* defines = "";
-    } programs[] = {{"mesh", s::c_MeshVertex, s::c_MeshFragment},
-                    {"masked mesh", s::c_MeshVertex, s::c_MeshFragment, "#define ALPHA_MASK 1\n"},
-                    {"shadow", s::c_MeshVertex, s::c_DepthFragment},
-                    {"bright", s::c_FullViewVertex, s::c_BrightFragment},
+    } programs[] = {{"bright", s::c_FullViewVertex, s::c_BrightFragment},
                     {"blur", s::c_FullViewVertex, s::c_BlurFragment},
                     {"composite", s::c_FullViewVertex, s::c_CompositeFragment},
                     {"canvas", s::c_CanvasVertex, s::c_CanvasFragment}};
     for (const auto& p : programs) {
         platform::GlProgram program;
         std::string error;
-        EXPECT_TRUE(program.Build(p.name, p.vertex, p.fragment, error, p.defines)) << error;
+        EXPECT_TRUE(program.Build(p.name, p.vertex, p.fragment, error)) << error;
+    }
+    // The mesh program's variants: none, each feature alone, all of them at
+    // once, and the shadow maps' two.
+    std::vector<unsigned> variants{0, s::c_AlphaMask | s::c_BaseMap | s::c_MetalRoughMap | s::c_NormalMap |
+                                          s::c_EmissiveMap | s::c_Skinned | s::c_Tonemap,
+                                   s::c_DepthOnly, s::c_DepthOnly | s::c_Skinned};
+    for (unsigned feature = 1; feature < s::c_DepthOnly; feature <<= 1)
+        variants.push_back(feature);
+    for (const unsigned features : variants) {
+        platform::GlProgram program;
+        std::string error;
+        const bool depth = (features & s::c_DepthOnly) != 0;
+        EXPECT_TRUE(program.Build("mesh", s::c_MeshVertex, depth ? s::c_DepthFragment : s::c_MeshFragment, error,
+                                  s::MeshDefines(features).c_str()))
+            << "features " << features << ": " << error;
     }
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display, context);

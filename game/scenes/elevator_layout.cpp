@@ -230,11 +230,12 @@ void BuildButtons(platform::Scene& scene, SceneObject& front, ElevatorLayout::El
         text.SetText(level == ElevatorController::c_LobyLevel ? std::string("LB") : std::to_string(level));
         auto& controller = button.AddComponent<ElevatorSwitchController>();
         controller.SetLevel(level);
-        // The halo the button's light shows around it: a lit plate on the
-        // panel, a little larger than the button.
+        // The halo the button's light shows around it: a lit plate a little
+        // larger than the button, in the plane of its face and just behind
+        // it, so it frames the face over the bezel.
         auto& halo = scene.CreateObject("Halo", button);
-        halo.GetTransform().SetLocalPosition({0, -0.004f, 0});
-        halo.AddComponent<platform::Renderer>(platform::Shape::Box, Vector3{0.102f, 0.002f, 0.102f},
+        halo.GetTransform().SetLocalPosition({0, 0, -0.001f});
+        halo.AddComponent<platform::Renderer>(platform::Shape::Box, Vector3{0.102f, 0.102f, 0.001f},
                                               std::vector<platform::Material>{{"FloorButtonHalo"}});
         halo.SetActive(false);
         button.AddComponent<ElevatorSwitchLight>();

@@ -357,6 +357,54 @@ TEST_F(SceneRenderTest, AGazedButtonShowsItsTintsHue) {
     }
 }
 
+// The chosen floor's button, seen square on from 0.3 m during the trip: its
+// orange halo frames the button on all four sides, on the panel, and nothing
+// of it stands out beyond.
+TEST_F(SceneRenderTest, TheChosenButtonsHaloFramesItOnThePanel) {
+    Store(SaveData::ProgressLevelKey, 3);
+    Start();
+    ASSERT_TRUE(RunUntilState(State::SelectLevel, 5.0));
+    Press("**/FloorButton03");
+    Step();
+    LookAtNothing();
+    Step(2);
+    HideReticle();
+    platform::SceneObject* label = FindObject("**/FloorButton03/Label");
+    ASSERT_NE(label, nullptr);
+    const SquareOn view = SquareOnView(label->GetTransform(), 0.3f);
+    const Picture picture = Draw(view);
+    picture.Dump("chosen_button_halo");
+
+    // Bezel and halo half-widths in metres, as pixels from the middle.
+    const float perMetre = view.pixelsPerUnit / 0.0005f;
+    const int bezel = static_cast<int>(0.042f * perMetre), halo = static_cast<int>(0.051f * perMetre);
+    ASSERT_GT(halo - bezel, 3) << "the view is too small to see the halo";
+    const auto orange = [&](int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const Rgb p = picture.At(x, y);
+                n += p.r > 150 && p.r > p.g + 40 && p.g > p.b;
+            }
+        return n;
+    };
+    const int cx = c_Width / 2, cy = c_Height / 2, side = bezel / 2;
+    struct Strip {
+        const char* where;
+        int left, top, right, bottom;
+    };
+    for (const Strip s : {Strip{"left", cx - halo, cy - side, cx - bezel, cy + side},
+                          Strip{"right", cx + bezel, cy - side, cx + halo, cy + side},
+                          Strip{"top", cx - side, cy - halo, cx + side, cy - bezel},
+                          Strip{"bottom", cx - side, cy + bezel, cx + side, cy + halo}}) {
+        const int area = (s.right - s.left) * (s.bottom - s.top);
+        EXPECT_GT(orange(s.left, s.top, s.right, s.bottom), area / 3) << "no halo " << s.where << " of the button";
+    }
+    // Beyond the halo, left and right, up to the next buttons' bezels.
+    EXPECT_EQ(orange(cx - halo - 8, cy - side, cx - halo - 2, cy + side), 0) << "the halo stands out to the left";
+    EXPECT_EQ(orange(cx + halo + 2, cy - side, cx + halo + 8, cy + side), 0) << "the halo stands out to the right";
+}
+
 // The weapon window, open with its display slid forward beside it: it hides
 // what lies behind it and nothing stands before it, and it takes a good part
 // of the view.

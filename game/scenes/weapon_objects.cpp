@@ -133,7 +133,9 @@ struct EffectLook {
 };
 
 // Blood, never glowing, in droplets that fall and a mist that spreads: dark
-// and matt, so that no splash reads as an enemy's glowing eye.
+// and matt, so that no splash reads as an enemy's glowing eye; droplets of a
+// centimetre or two, a spray rather than beads, so the hit marker shows
+// through.
 Burst Droplets(int count, float speed, float size) {
     return {.count = count, .speed = speed, .spread = 0.8f, .life = 0.45f, .size = size, .gravity = 9.8f,
             .drag = 1.5f, .color = {0.26f, 0.015f, 0.015f, 1.0f}};
@@ -146,14 +148,14 @@ Burst Mist(int count, float size, float grow, float alpha) {
 // Body, head and low effect, in pool order: the head's a bigger, faster burst
 // with dark chunks and a wider mist.
 const std::array<EffectLook, 3> c_EffectLooks{{
-    {"BodyHitEffect", WeaponObjects::c_BodyEffectDestroySec, {Droplets(16, 3.0f, 0.03f), Mist(5, 0.1f, 0.4f, 0.35f)}},
+    {"BodyHitEffect", WeaponObjects::c_BodyEffectDestroySec, {Droplets(20, 3.0f, 0.014f), Mist(4, 0.08f, 0.35f, 0.25f)}},
     {"HeadHitEffect",
      WeaponObjects::c_HeadEffectDestroySec,
-     {Droplets(32, 4.0f, 0.035f),
-      {.count = 10, .speed = 2.0f, .spread = 0.7f, .life = 0.6f, .size = 0.05f, .gravity = 9.8f, .drag = 1.0f,
+     {Droplets(36, 4.0f, 0.016f),
+      {.count = 8, .speed = 2.0f, .spread = 0.7f, .life = 0.6f, .size = 0.028f, .gravity = 9.8f, .drag = 1.0f,
        .color = {0.28f, 0.02f, 0.02f, 1.0f}},
-      Mist(8, 0.14f, 0.9f, 0.4f)}},
-    {"LowHitEffect", WeaponObjects::c_LowEffectDestroySec, {Droplets(8, 1.8f, 0.03f), Mist(3, 0.08f, 0.3f, 0.45f)}},
+      Mist(6, 0.12f, 0.8f, 0.3f)}},
+    {"LowHitEffect", WeaponObjects::c_LowEffectDestroySec, {Droplets(10, 1.8f, 0.014f), Mist(3, 0.07f, 0.3f, 0.3f)}},
 }};
 
 }  // namespace

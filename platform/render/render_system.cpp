@@ -155,6 +155,7 @@ private:
         bool mirrored;
         bool cull;
         bool shadows;
+        std::uint8_t lights;  // the pass's lights that reach it, a bit each
         unsigned features;  // the mesh program's variant (shaders::c_AlphaMask...)
         float cutoff;       // alpha cut-off, negative for none
         float normalScale;  // 0: no normal map
@@ -170,6 +171,13 @@ private:
     static bool SameRun(const Draw& a, const Draw& b) {
         return SameMesh(a, b) && a.features == b.features && a.cutoff == b.cutoff && a.normalScale == b.normalScale &&
                std::equal(std::begin(a.maps), std::end(a.maps), std::begin(b.maps));
+    }
+    // The lights any of draws [begin, end) needs.
+    static std::uint8_t LightsOf(const std::vector<Draw>& draws, std::size_t begin, std::size_t end) {
+        unsigned lights = 0;
+        for (std::size_t i = begin; i < end; ++i)
+            lights |= draws[i].lights;
+        return static_cast<std::uint8_t>(lights);
     }
     static bool RunBefore(const Draw& a, const Draw& b) {
         const auto key = [](const Draw& d) {
@@ -197,12 +205,17 @@ private:
     void BuildInstances(const Vector3& eye, float pixelAngle);
     void AddRenderer(const Renderer& renderer, const Vector3& eye, float pixelAngle);
     void AddCaster(const Draw& draw, unsigned shadowMaps);
+    // The pass's lights whose range reaches the box: beyond it a light adds
+    // exactly nothing, so a run is lit by only those its instances need.
+    std::uint8_t LightsReaching(const Box& box) const;
     void AddParticles(const ParticleEmitter& emitter, const Vector3& eye, float pixelAngle);
     void UploadInstances();
     void SetLights(const Vector3& eye);
     void DrawShadows(Stats& stats);
     void DrawMeshes(const glm::mat4& viewProjection, const Vector3& eye, bool tonemapHere, Stats& stats);
-    void DrawRun(const Draw& first, std::size_t firstInstance, std::size_t count, bool withMaps, Stats& stats);
+    // `lights`: those of the pass the run's instances need (with maps only).
+    void DrawRun(const Draw& first, std::size_t firstInstance, std::size_t count, bool withMaps, Stats& stats,
+                 std::uint8_t lights = 0);
     bool PrepareSceneTarget(int width, int height);
     bool PrepareBloomTarget(int width, int height);
     void DrawBloomAndComposite(const RenderTarget& target, int width, int height, Stats& stats);
@@ -224,6 +237,7 @@ private:
         GlProgram program;
         MeshUniforms u{};
         std::uint64_t pass = 0;  // the pass whose uniforms it holds
+        std::uint8_t lights = 0;  // the pass's lights it holds, a bit each
     };
     static constexpr std::size_t c_MeshVariants = std::size_t{1} << shaders::c_MeshFeatureCount;
     std::array<std::unique_ptr<MeshProgram>, c_MeshVariants> meshPrograms;
@@ -312,6 +326,8 @@ private:
     glm::mat4 passViewProjection{1.0f};
     Vector3 passEye{0, 0, 0};
     void UsePassUniforms(MeshProgram& program);
+    // The run's lights, `reaching` of the pass's, into the program.
+    void UseLights(MeshProgram& program, std::uint8_t reaching);
     struct CanvasUniforms {
         int viewProjection, picture, glyphs;
     } cu{};
@@ -575,6 +591,7 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
     if (!seen && !shadowMaps) return;
 
     Draw draw{};
+    draw.lights = LightsReaching(box);
     std::memcpy(draw.instance.model, glm::value_ptr(world), sizeof(draw.instance.model));
     draw.distance = distance;
     draw.shadows = renderer.CastsShadows();
@@ -696,6 +713,50 @@ void RenderSystem::Impl::AddRenderer(const Renderer& renderer, const Vector3& ey
     }
 }
 
+std::uint8_t RenderSystem::Impl::LightsReaching(const Box& box) const {
+    std::uint8_t reaching = 0;
+    for (int i = 0; i < lightCount; ++i) {
+        const float* position = lightPosition + i * 4;
+        // Directional lights (type 1) reach everything; the others end at
+        // their range (with room for the rounding of the shading).
+        const bool directional = position[3] == 1.0f;
+        const float range = lightColor[i * 4 + 3] * 1.001f + 1e-3f;
+        if (directional || DistanceTo(box, {position[0], position[1], position[2]}) < range)
+            reaching = static_cast<std::uint8_t>(reaching | (1u << i));
+    }
+    return reaching;
+}
+
+void RenderSystem::Impl::UseLights(MeshProgram& program, std::uint8_t reaching) {
+    if (program.lights == reaching) return;
+    program.lights = reaching;
+    // The lights with a map keep their places (the maps know them by
+    // index) up to the last one that reaches; the others follow, packed.
+    const int mapped = static_cast<int>(shadows.size());
+    int kept = 0;
+    for (int i = 0; i < mapped; ++i)
+        if (reaching & (1u << i)) kept = i + 1;
+    float position[shaders::c_MaxLights * 4], direction[shaders::c_MaxLights * 4], color[shaders::c_MaxLights * 4];
+    int count = 0;
+    const auto take = [&](int i) {
+        std::memcpy(position + count * 4, lightPosition + i * 4, sizeof(float) * 4);
+        std::memcpy(direction + count * 4, lightDirection + i * 4, sizeof(float) * 4);
+        std::memcpy(color + count * 4, lightColor + i * 4, sizeof(float) * 4);
+        ++count;
+    };
+    for (int i = 0; i < kept; ++i)
+        take(i);
+    for (int i = mapped; i < lightCount; ++i)
+        if (reaching & (1u << i)) take(i);
+    const MeshUniforms& mu = program.u;
+    glUniform1i(mu.shadowedLights, kept);
+    glUniform1i(mu.lightCount, count);
+    if (count == 0) return;
+    glUniform4fv(mu.lightPosition, count, position);
+    glUniform4fv(mu.lightDirection, count, direction);
+    glUniform4fv(mu.lightColor, count, color);
+}
+
 void RenderSystem::Impl::AddCaster(const Draw& draw, unsigned shadowMaps) {
     for (std::size_t s = 0; s < shadows.size(); ++s)
         if (shadowMaps & (1u << s)) casters[s].push_back(draw);
@@ -735,6 +796,7 @@ void RenderSystem::Impl::AddParticles(const ParticleEmitter& emitter, const Vect
         instance.model[12] = p.position.x, instance.model[13] = p.position.y, instance.model[14] = p.position.z;
         instance.scale[0] = instance.scale[1] = instance.scale[2] = size;
         draw.coarse = IsSmall(size, distance, pixelAngle);
+        draw.lights = LightsReaching({p.position, Vector3(std::fabs(size) * 0.5f)});
         instance.scale[3] = 0.0f;
         instance.color[0] = p.color.r, instance.color[1] = p.color.g, instance.color[2] = p.color.b;
         instance.color[3] = p.color.a * fade * coverage;
@@ -908,7 +970,7 @@ void RenderSystem::Impl::SetLights(const Vector3& eye) {
 }
 
 void RenderSystem::Impl::DrawRun(const Draw& first, std::size_t firstInstance, std::size_t count, bool withMaps,
-                                 Stats& stats) {
+                                 Stats& stats, std::uint8_t lights) {
     MeshProgram* program = Program(first.features | (withMaps ? passFeatures : 0u));
     if (!program) return;
     if (program != currentProgram) {
@@ -916,6 +978,7 @@ void RenderSystem::Impl::DrawRun(const Draw& first, std::size_t firstInstance, s
         currentProgram = program;
         if (withMaps) UsePassUniforms(*program);
     }
+    if (withMaps) UseLights(*program, lights);
     if (first.cull)
         glEnable(GL_CULL_FACE);
     else
@@ -1004,6 +1067,7 @@ void RenderSystem::Impl::UsePassUniforms(MeshProgram& program) {
     glUniform4fv(mu.lightDirection, shaders::c_MaxLights, lightDirection);
     glUniform4fv(mu.lightColor, shaders::c_MaxLights, lightColor);
     glUniform1i(mu.shadowedLights, static_cast<int>(shadows.size()));
+    program.lights = static_cast<std::uint8_t>((1u << lightCount) - 1);
     glUniformMatrix4fv(mu.shadowMatrix, shaders::c_MaxShadows, GL_FALSE, shadowMatrices);
     glUniform4fv(mu.shadowRect, shaders::c_MaxShadows, shadowRects);
 }
@@ -1028,7 +1092,7 @@ void RenderSystem::Impl::DrawMeshes(const glm::mat4& viewProjection, const Vecto
         std::size_t j = i + 1;
         while (j < opaque.size() && SameRun(opaque[j], opaque[i]))
             ++j;
-        DrawRun(opaque[i], i, j - i, true, stats);
+        DrawRun(opaque[i], i, j - i, true, stats, LightsOf(opaque, i, j));
         ++stats.worldDrawCalls;
         i = j;
     }
@@ -1041,7 +1105,7 @@ void RenderSystem::Impl::DrawMeshes(const glm::mat4& viewProjection, const Vecto
         std::size_t j = i + 1;
         while (j < seeThrough.size() && SameRun(seeThrough[j], seeThrough[i]))
             ++j;
-        DrawRun(seeThrough[i], first + i, j - i, true, stats);
+        DrawRun(seeThrough[i], first + i, j - i, true, stats, LightsOf(seeThrough, i, j));
         ++stats.worldDrawCalls;
         i = j;
     }

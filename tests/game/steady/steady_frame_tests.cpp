@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,21 @@
 #include "tests/support/render_picture.h"
 
 namespace {
+
+// The first part of a drawn battle's warm-up: three walk-ins played and
+// rewound with every fourth frame drawn, enough for the game's pools,
+// routines and sounds and for every program and state the device compiles.
+// `frame(drawn)` steps the rig once and draws when asked. The tests then draw
+// one walk-in whole, which brings every text and effect of the frames that
+// count to the renderer at the picture's size (the field plays the same
+// frames after each rewind).
+void PlaySparselyDrawn(BattleRig& rig, const std::function<void(bool drawn)>& frame) {
+    for (int walkIn = 0; walkIn < 3; ++walkIn) {
+        for (int i = 0; i < BattleRig::c_RewindFrames; ++i)
+            frame(i % 4 == 0);
+        rig.Rewind();
+    }
+}
 
 long CountAllocations(BattleRig& rig, int frames) {
     const long before = AllocationCount();
@@ -196,17 +212,19 @@ TEST(SteadyBattleFrame, DrawingTheBattleEveryFrameAllocatesNothing) {
     platform::Camera* camera = platform::Camera::Main(*rig.GetEngine().ActiveScene());
     ASSERT_NE(camera, nullptr);
     const platform::ViewFov fov = platform::ViewFov::Symmetric(camera->FieldOfView(), 640.0f / 360.0f);
-    const auto frames = [&](int count) {
-        for (int i = 0; i < count; ++i) {
-            rig.Step();
-            const platform::Transform& head = camera->GetTransform();
-            renderer->Render(*camera, {head.Position(), head.Rotation()}, fov, target);
-        }
+    const auto frame = [&](bool drawn) {
+        rig.Step();
+        if (!drawn) return;
+        const platform::Transform& head = camera->GetTransform();
+        renderer->Render(*camera, {head.Position(), head.Rotation()}, fov, target);
     };
-    for (int i = 0; i < 4; ++i) {
-        frames(BattleRig::c_RewindFrames);
-        rig.Rewind();
-    }
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            frame(true);
+    };
+    PlaySparselyDrawn(rig, frame);
+    frames(BattleRig::c_RewindFrames);
+    rig.Rewind();
     frames(2);
 
     const long before = AllocationCount();
@@ -257,11 +275,25 @@ TEST(SteadyBattleFrame, AVideoOfTheBattleAllocatesNothingOnTheGamesThread) {
     options.path = file.string();
     options.width = 320;
     options.height = 180;
+    rig.Field(12);
+    // The drawn battle's warm-up, drawn by the renderer alone into a target
+    // of the picture's size until its last walk-in, which is the video's.
+    platform::RenderTexture scratch(options.width, options.height, 24);
+    ASSERT_TRUE(scratch.Create());
+    platform::Camera* camera = platform::Camera::Main(*rig.GetEngine().ActiveScene());
+    ASSERT_NE(camera, nullptr);
+    const platform::ViewFov fov = platform::ViewFov::Symmetric(
+        camera->FieldOfView(), static_cast<float>(options.width) / static_cast<float>(options.height));
+    PlaySparselyDrawn(rig, [&](bool drawn) {
+        rig.Step();
+        if (!drawn) return;
+        const platform::Transform& head = camera->GetTransform();
+        renderer->Render(*camera, {head.Position(), head.Rotation()}, fov, scratch);
+    });
     std::string error;
     ASSERT_TRUE(video.Choose(options, error)) << error;
     ASSERT_TRUE(video.Open(output.SampleRate(), error)) << error;
     output.AddSink(video.Sound());
-    rig.Field(12);
     const auto frames = [&](int count) {
         for (int i = 0; i < count; ++i) {
             ASSERT_TRUE(video.BeginFrame(BattleRig::c_FrameSeconds, error)) << error;
@@ -269,13 +301,8 @@ TEST(SteadyBattleFrame, AVideoOfTheBattleAllocatesNothingOnTheGamesThread) {
             video.DrawMainCamera(*renderer, rig.GetEngine().ActiveScene());
         }
     };
-    // As long a warm-up as the drawn battle's: every text of the battle (a
-    // magazine running low and out among them) has been drawn at the
-    // picture's size before the frames that count.
-    for (int i = 0; i < 4; ++i) {
-        frames(BattleRig::c_RewindFrames);
-        rig.Rewind();
-    }
+    frames(BattleRig::c_RewindFrames);
+    rig.Rewind();
     frames(2);
     g_GameThread = std::this_thread::get_id();
     SetAllocationFilter(&OffTheGamesThread);
@@ -288,7 +315,7 @@ TEST(SteadyBattleFrame, AVideoOfTheBattleAllocatesNothingOnTheGamesThread) {
     rig.Audio().SetOutput(nullptr);
     ASSERT_TRUE(video.Finish(error)) << error;
     const std::string encoded =
-        "\"picturesEncoded\":" + std::to_string(4 * BattleRig::c_RewindFrames + 62) + ",";
+        "\"picturesEncoded\":" + std::to_string(BattleRig::c_RewindFrames + 62) + ",";
     EXPECT_NE(video.StatsJson().find(encoded), std::string::npos) << video.StatsJson();
     std::filesystem::remove(file);
 }

@@ -58,14 +58,16 @@ TEST(SteadyHeadsetFrame, DrawingTheBattleInBothEyesAllocatesNothing) {
     ASSERT_TRUE(headset.Open(*renderer, 320, 360, problem)) << problem;
     dl_iterate_phdr(&NoteRuntime, nullptr);
     ASSERT_LT(g_RuntimeBegin, g_RuntimeEnd) << "the runtime's library is not loaded";
-    const auto frames = [&](int count) {
+    const auto frames = [&](int count, int every = 1) {
         for (int i = 0; i < count; ++i) {
             rig.Step();
-            headset.Frame(*rig.GetEngine().ActiveScene());
+            if (i % every == 0) headset.Frame(*rig.GetEngine().ActiveScene());
         }
     };
+    // As the window's steady test warms up: three walk-ins with every fourth
+    // frame shown, then one whole before the frames that count.
     for (int i = 0; i < 4; ++i) {
-        frames(BattleRig::c_RewindFrames);
+        frames(BattleRig::c_RewindFrames, i < 3 ? 4 : 1);
         rig.Rewind();
     }
     frames(2);

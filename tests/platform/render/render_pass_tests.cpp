@@ -138,6 +138,44 @@ TEST_F(RenderTest, LightsShineWhereTheyPointAndFogCoversTheFarSide) {
     EXPECT_TRUE(Near(farWall, sky, 3)) << farWall.r << " " << farWall.g << " " << farWall.b;
 }
 
+TEST_F(RenderTest, EachRunIsLitByEveryLightThatReachesAnyOfItsShapes) {
+    // Three short-range lights, each reaching one shape only: a white spot
+    // with a shadow map on the left box, green on the right box (one run with
+    // the left: the same mesh and material), blue on the sphere between them
+    // (a run of its own that no mapped light reaches).
+    Start([&](Scene& scene) {
+        for (const float x : {-2.0f, 2.0f})
+            AddShape(scene, "Box", Shape::Box, {x, 0, 4}, {1, 1, 1}, {0.6f, 0.6f, 0.6f});
+        AddShape(scene, "Ball", Shape::Sphere, {0, 0, 4}, {0.8f, 0.8f, 0.8f}, {0.6f, 0.6f, 0.6f});
+        const auto lamp = [&](Light::Type type, Vector3 at, Color color, float range) -> Light& {
+            SceneObject& object = scene.CreateObject("Lamp");
+            object.GetTransform().SetPosition(at);
+            auto& light = object.AddComponent<Light>(type);
+            light.SetColor(color);
+            light.SetIntensity(3);
+            light.SetRange(range);
+            return light;
+        };
+        Light& spot = lamp(Light::Type::Spot, {-2, 0, 2.5f}, {1, 1, 1}, 1.5f);
+        spot.SetSpotAngle(60);
+        spot.SetShadows(true);
+        lamp(Light::Type::Point, {2, 0, 2.9f}, {0, 1, 0}, 1.2f);
+        lamp(Light::Type::Point, {0, 0, 3.0f}, {0, 0, 1}, 1.0f);
+        scene.CreateObject("Environment").AddComponent<RenderSettings>().SetAmbientLight({0.02f, 0.02f, 0.02f});
+    });
+    const Picture picture = Draw();
+    const auto at = [&](Vector3 world) {
+        const Vector2 p = Project(world);
+        return picture.At(static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    const Rgb left = at({-2, 0, 3.5f}), right = at({2, 0, 3.5f}), ball = at({0, 0, 3.6f});
+    EXPECT_GT(left.Sum(), 300) << "the spot does not light the left box";
+    EXPECT_NEAR(left.r, left.b, 12);
+    EXPECT_GT(right.g, right.r + 80) << "the green light does not reach the right box of the same run";
+    EXPECT_GT(ball.b, ball.r + 80) << "the blue light does not reach the sphere";
+    EXPECT_LT(ball.g, 40);
+}
+
 TEST_F(RenderTest, SeeThroughShapesBlendOverWhatIsBehindThem) {
     Start([&](Scene& scene) {
         AddShape(scene, "Back", Shape::Quad, {0, 0, 3}, {4, 4, 1}, Color::Black(), {0, 0, 1});

@@ -101,8 +101,9 @@ def door(rng):
     m = Builder("Door")
     steel, dark = m.mat("Door", 1.1), m.mat("Edge", 0.3)
     box(m, (0, 0, DOOR_H / 2), (DOOR_W, 0.04, DOOR_H), steel, bevel=0.004)
-    # The leading edge's rubber and the kick plate.
-    box(m, (-DOOR_W / 2 + 0.01, 0, DOOR_H / 2), (0.022, 0.046, DOOR_H - 0.01), dark, bevel=0.004)
+    # The rubber on the edge that closes against the jamb (the panel's right:
+    # it opens towards its left, behind the wall), and the kick plates.
+    box(m, (DOOR_W / 2 - 0.01, 0, DOOR_H / 2), (0.022, 0.046, DOOR_H - 0.01), dark, bevel=0.004)
     for f in (-1, 1):
         box(m, (0, f * 0.022, 0.12), (DOOR_W - 0.06, 0.004, 0.2), m.mat("Kick", 0.3))
     mats = {"Door": materials.make("DoorSteel", _small(panel_steel(rng, 256, (0.66, 0.67, 0.70), nu=1, nv=1, grime=0.4))),

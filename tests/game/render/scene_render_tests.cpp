@@ -427,10 +427,14 @@ TEST_F(SceneRenderTest, TheChosenDisplayHidesNoNamePlate) {
             const platform::SceneObject* name = FindObject("**/NamePlate0" + std::to_string(plate));
             ASSERT_NE(name, nullptr);
             const auto [left, top, right, bottom] = Bounds(*name);
+            // A pixel the display covers changes by more than the level or
+            // two that its part in the gaze lamp's shadow map may make.
             int hidden = 0;
             for (int y = top; y < bottom; ++y)
-                for (int x = left; x < right; ++x)
-                    hidden += !(open.At(x, y) == bare.At(x, y));
+                for (int x = left; x < right; ++x) {
+                    const Rgb a = open.At(x, y), b = bare.At(x, y);
+                    hidden += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 6;
+                }
             EXPECT_EQ(hidden, 0) << "the chosen display stands before name plate " << plate;
         }
         Press("**/WeaponWindow/**/Close");

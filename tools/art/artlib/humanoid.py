@@ -3,8 +3,9 @@ Chest, Neck, Head and per side UpperArm, LowerArm, Hand, UpperLeg, LowerLeg,
 Foot), a skinned body built from lofted limbs, and the gait that keeps a
 stance foot planted at the game's speed.
 
-Blender axes here: X the figure's right (the game's +X), -Y its front, Z
-up; the exporter turns them into glTF's (+Y up, front +Z).
+Axes here are the generators' (scene.to_file): x the figure's right, -y its
+front, z up; the build mirrors them into the file's frame, where the
+exporter makes glTF's +Y up, front +Z and the figure's left +X.
 """
 
 import math
@@ -15,8 +16,7 @@ from mathutils import Matrix, Vector
 from . import anim, rig as rigmod
 from .mesh import Builder
 
-# The game's frame is left-handed like its view: +X is a figure's right, so
-# the left joints lie at -X.
+# In the generators' frame +x is a figure's right, so the left joints lie at -x.
 SIDES = ((".L", -1.0), (".R", 1.0))
 
 

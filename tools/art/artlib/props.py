@@ -1,6 +1,7 @@
 """Pieces that several rooms share: walls with openings, door frames, lamps,
 and the painted surfaces they are made of. Positions are (x right, forward,
-up) in metres, forward being glTF's +Z (Blender's -Y)."""
+up) in metres in the generators' frame (scene.to_file), forward being glTF's
++Z."""
 
 import math
 

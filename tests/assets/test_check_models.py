@@ -80,6 +80,14 @@ class BrokenFiles(unittest.TestCase):
             ("missing node", model(nodes=("Muzzle", "Ejector")), "no node named 'AmmoDisplay'"),
             ("shells from the left", model(nodes=dict(WEAPON_NODES, Ejector=(0.02, 0.08, 0.05))),
              "'Ejector' is on the weapon's left"),
+            ("count on the side", model(nodes=dict(WEAPON_NODES, AmmoDisplay=(0.03, 0.06, 0.08))),
+             "'AmmoDisplay' is 0.030 m off the weapon's middle"),
+            ("count inside the body", model(nodes=dict(WEAPON_NODES, AmmoDisplay=(0, 0.06, 0.08))),
+             "'AmmoDisplay' is not on top of the weapon"),
+            ("count far above", model(nodes=dict(WEAPON_NODES, AmmoDisplay=(0, 0.2, 0.08))),
+             "'AmmoDisplay' is not on top of the weapon"),
+            ("count over the stock", model(nodes=dict(WEAPON_NODES, AmmoDisplay=(0, 0.12, -0.03))),
+             "'AmmoDisplay' is behind the grip"),
             ("over budget", model(triangles=2501, nodes=()), "2501 triangles, over the budget of 2500"),
             ("odd texture", model(image=png_header(300, 256)), "300 x 256, not powers of two"),
             ("huge texture", model(image=png_header(2048, 2048)), "over 1024 x 1024"),
@@ -149,6 +157,39 @@ class Enemies(unittest.TestCase):
             with self.subTest(label):
                 problems = self.problems(**kwargs)
                 self.assertTrue(any(fault in p for p in problems), problems)
+
+
+class Furniture(unittest.TestCase):
+    def test_sizes_and_faces_the_scenes_rely_on(self):
+        def screen(doc):
+            doc["materials"] = [{"name": "Screen"}]
+            doc["meshes"][0]["primitives"][0]["material"] = 0
+
+        monitor = cm.CONTRACT["elevator/monitor.glb"]
+        pedestal = cm.CONTRACT["building/pedestal.glb"]
+        stand = ((-0.2, 0, -0.2), (0.2, 1.0, 0.2))
+        cases = [
+            ("monitor", "elevator/monitor.glb", monitor, model(box=((-0.25, -0.15, -0.01), (0.25, 0.15, 0)),
+                                                                nodes=(), extra=screen), None),
+            ("old screen", "elevator/monitor.glb", monitor, model(box=((-0.3, -0.08, -0.01), (0.3, 0.08, 0)),
+                                                                   nodes=(), extra=screen),
+             "the screen is 0.600 x 0.160 m, not 0.500 x 0.300 m"),
+            ("pedestal", "building/pedestal.glb", pedestal, model(box=stand, nodes={"Plate": (0, 0.75, 0.2)}), None),
+            ("short pedestal", "building/pedestal.glb", pedestal,
+             model(box=((-0.2, 0, -0.2), (0.2, 0.85, 0.2)), nodes={"Plate": (0, 0.7, 0.2)}),
+             "stands 0.850 m tall, not 1.000 m"),
+            ("plate inside", "building/pedestal.glb", pedestal, model(box=stand, nodes={"Plate": (0, 0.75, 0.1)}),
+             "'Plate' is not on the model's front (+Z) face"),
+            ("plate at the back", "building/pedestal.glb", pedestal,
+             model(box=stand, nodes={"Plate": (0, 0.75, -0.2)}), "'Plate' is not on the model's front (+Z) face"),
+        ]
+        for label, name, rules, data, fault in cases:
+            with self.subTest(label):
+                problems = cm.check_model(name, data, rules)
+                if fault is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertTrue(any(fault in p for p in problems), problems)
 
 
 class Folder(unittest.TestCase):

@@ -34,7 +34,7 @@ def enemy(height, walk_cycle):
 
 def weapon(shells=True, extra=()):
     nodes = ["Muzzle"] + (["Ejector"] if shells else []) + ["AmmoDisplay"] + list(extra)
-    return dict(triangles=2500, nodes=nodes, ejector=shells)
+    return dict(triangles=2500, nodes=nodes, ejector=shells, display_on_top="AmmoDisplay")
 
 
 # file -> what it must hold. Triangles are budgets; heights metres to the top.
@@ -52,10 +52,10 @@ CONTRACT = {
     "elevator/door.glb": dict(triangles=1000),
     "elevator/panel.glb": dict(triangles=1000),
     "elevator/button.glb": dict(triangles=500),
-    "elevator/monitor.glb": dict(triangles=1000, materials=["Screen"]),
+    "elevator/monitor.glb": dict(triangles=1000, materials=["Screen"], screen=(0.5, 0.3)),
     "building/corridor.glb": dict(triangles=8000, nodes=["Light1"]),
     "building/lobby.glb": dict(triangles=10000, nodes=["Light1"]),
-    "building/pedestal.glb": dict(triangles=1500, nodes=["Plate"]),
+    "building/pedestal.glb": dict(triangles=1500, nodes=["Plate"], top=1.0, front_node="Plate"),
     "building/stage.glb": dict(triangles=4000),
     "characters/guide.glb": dict(triangles=4000, joints=ENEMY_JOINTS, clips=["Idle", "Wave"], max_joints=24,
                                  height=1.78),

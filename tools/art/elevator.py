@@ -140,9 +140,10 @@ def button(rng):
 def monitor(rng):
     m = Builder("Monitor")
     screen, housing = m.mat("Screen", 0.6), m.mat("Housing", 0.3)
-    box(m, (0, -0.002, 0), (0.6, 0.004, 0.16), screen)
-    box(m, (0, -0.03, 0), (0.66, 0.05, 0.21), housing, bevel=0.01)
-    props.frame(m, 0.003, 0.6, 0.17, 0.03, 0.012, housing, 0.003)
+    # A 0.5 x 0.3 m screen in a bezel, the housing behind it.
+    box(m, (0, -0.002, 0), (0.5, 0.004, 0.3), screen)
+    box(m, (0, -0.03, 0), (0.56, 0.05, 0.36), housing, bevel=0.01)
+    props.frame(m, 0.003, 0.5, 0.3, 0.025, 0.012, housing, 0.003)
     mats = {"Screen": materials.make("Screen", surfaces.Surface((0.02, 0.025, 0.03), rough=0.08, metal=0.0,
                                                                 emissive=(0.02, 0.03, 0.05))),
             "Housing": materials.make("MonitorHousing", _small(surfaces.painted((0.12, 0.12, 0.13), rng, 128, rough=0.5)))}

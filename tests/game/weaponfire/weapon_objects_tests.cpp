@@ -1,7 +1,7 @@
 // The catalogue's weapon objects and the gun rig: each weapon carries its
 // clips, sounds and flags, its muzzle flashes end their own display, its
-// shells fly out to its right, and the
-// hit pools hand out effects that return on time.
+// shells fly out to its right, its magazine count sits on top, and the hit
+// pools hand out effects that return on time.
 #include <gtest/gtest.h>
 
 #include "game/floors/auto_return_pool.h"
@@ -10,6 +10,7 @@
 #include "game/scenes/sound_bank.h"
 #include "game/scenes/weapon_catalogue.h"
 #include "game/scenes/weapon_objects.h"
+#include "game/ui/ammo_display_controller.h"
 #include "game/weapons/weapon_controller.h"
 #include "game/weapons/weapon_movement_controller.h"
 #include "platform/animation/animation_system.h"
@@ -144,7 +145,7 @@ TEST_F(WeaponObjectsTest, AFiredWeaponsFlashShowsOnTheMuzzleAndGoesBackToItsPool
     EXPECT_EQ(flashes->CopyCount(), copies);
 }
 
-TEST_F(WeaponObjectsTest, ShellsFlyOutToTheGunsRight) {
+TEST_F(WeaponObjectsTest, ShellsFlyOutToTheGunsRightAndTheCountSitsOnTopInTheMiddle) {
     // Each gun as its model file has it, held in the right hand: the model's
     // right is the rig's +x.
     std::vector<ShellCaseController*> shells;
@@ -159,6 +160,13 @@ TEST_F(WeaponObjectsTest, ShellsFlyOutToTheGunsRight) {
         weapon.SetActive(true);
         Step(64);
         const Transform& frame = weapon.GetTransform();
+        const Vector3 muzzle = frame.InverseTransformPoint(controller->MuzzlePosition()->GetTransform().Position());
+        const auto* screen = weapon.GetComponentInChildren<AmmoDisplayController>(true);
+        ASSERT_NE(screen, nullptr);
+        const Vector3 count = frame.InverseTransformPoint(screen->GetTransform().Position());
+        EXPECT_NEAR(count.x, 0.0f, 0.01f) << "the count is off the gun's middle";
+        EXPECT_GT(count.y, muzzle.y) << "the count is not over the gun";
+        EXPECT_GT(count.z, 0.0f) << "the count is behind the grip";
 
         controller->Fire(nullptr, nullptr, rig.damageEffectPoolList);
         Step(1);

@@ -4,7 +4,7 @@ A Surface is what a painter returns: base colour (an sRGB array or triple),
 roughness and metallic (arrays or numbers), an optional height field for the
 normal map, an optional emissive colour (sRGB triple or array) and alpha.
 `make` turns it into a Blender material wired the way the glTF exporter reads
-it: image -> Base Color, one image split by Separate RGB (G roughness, B
+it: image -> Base Color, one image split by Separate Color (G roughness, B
 metallic), a Normal Map node, Emission.
 """
 
@@ -80,11 +80,13 @@ def make(name, s):
     else:
         rough = s.rough if np.ndim(s.rough) == 2 else np.full(np.shape(s.metal), float(s.rough))
         tex = _texture(nodes, paint.image(name + "_mr", paint.orm(rough, s.metal), non_colour=True), -600, 0)
-        split = nodes.new("ShaderNodeSeparateRGB")
+        # The exporter follows Separate Color (not the legacy Separate RGB) to
+        # the channel each input reads; through anything else it takes red.
+        split = nodes.new("ShaderNodeSeparateColor")
         split.location = (-300, 0)
-        links.new(tex.outputs["Color"], split.inputs["Image"])
-        links.new(split.outputs["G"], bsdf.inputs["Roughness"])
-        links.new(split.outputs["B"], bsdf.inputs["Metallic"])
+        links.new(tex.outputs["Color"], split.inputs["Color"])
+        links.new(split.outputs["Green"], bsdf.inputs["Roughness"])
+        links.new(split.outputs["Blue"], bsdf.inputs["Metallic"])
 
     if s.height is not None:
         tex = _texture(nodes, paint.image(name + "_normal", paint.normal_from_height(_shrink(s.height, s.normal_size), s.normal_strength),

@@ -16,7 +16,7 @@ import os
 
 from mathutils import Matrix, Vector
 
-from artlib import export, materials, scene, surfaces
+from artlib import bake, export, materials, scene, surfaces
 from artlib.mesh import Builder
 
 
@@ -73,6 +73,15 @@ class Gun:
         self.box((0, fwd + length * 0.45, up - 0.012), (0.004, 0.006, 0.02), mat, pitch=-25, bevel=0.0)
 
 
+# Each gun bakes onto a 512 x 512 atlas: occlusion from what lies within a few
+# centimetres, edges rounded by 1.5 mm and worn bright.
+LOOK = bake.Look(512, reach=0.03, occlusion=0.7, wear=0.35, bevel=0.0015)
+
+
+def _bake(obj, name):
+    return bake.atlas(obj, name, LOOK)
+
+
 def _metal(name, rng, colour=(0.16, 0.16, 0.17), rough=0.4):
     s = surfaces.metal(colour, rng, 256, rough=rough, brushed=False, wear=0.6, grime=0.25)
     s.normal_size = 128
@@ -120,7 +129,7 @@ def handgun(rng):
     display = g.counter_mount(0.085, 0.093, poly)
     mats = {"Slide": _metal("HandgunSlide", rng), "Frame": _polymer("HandgunFrame", rng),
             "Barrel": _metal("HandgunBarrel", rng, (0.5, 0.45, 0.35), 0.3)}
-    g.m.finish(mats)
+    _bake(g.m.finish(mats), "Handgun")
     _nodes((0, 0.142, 0.078), (0.015, 0.03, 0.088), display)
 
 
@@ -147,7 +156,7 @@ def shotgun(rng):
     mats = {"Steel": _metal("ShotgunSteel", rng, (0.12, 0.12, 0.13), 0.45), "Wood": _wood("ShotgunWood", rng),
             "Rubber": materials.make("ShotgunPad", surfaces.plain((0.05, 0.05, 0.05), rough=0.9)),
             "Port": materials.make("ShotgunPort", surfaces.plain((0.03, 0.03, 0.03), rough=0.6, metal=0.8))}
-    g.m.finish(mats)
+    _bake(g.m.finish(mats), "Shotgun")
     _nodes((0, 0.725, 0.058), (0.02, 0.11, 0.06), display)
 
 
@@ -174,7 +183,7 @@ def chainsaw(rng):
     mats = {"Housing": materials.make("ChainsawHousing", _small(surfaces.painted((0.85, 0.62, 0.10), rng, 256, rough=0.45, chips=0.4))),
             "Plastic": _polymer("ChainsawPlastic", rng, (0.07, 0.07, 0.07)),
             "Steel": _metal("ChainsawSteel", rng, (0.45, 0.45, 0.47), 0.35)}
-    g.m.finish(mats)
+    body = g.m.finish(mats)
 
     # The chain: a loop of links around the bar; U runs along it, one link per 1/24.
     c = Builder("Chain")
@@ -222,6 +231,7 @@ def chainsaw(rng):
                 loop[c.uv].uv = uv
     chain_tex = _chain_surface()
     c.finish({"Chain": materials.make("Chain", chain_tex)})
+    _bake(body, "Chainsaw")                                                       # the chain in place
     _nodes((0, 0.77, 0.04), None, display)
 
 
@@ -267,7 +277,7 @@ def smg(rng):
     display = g.counter_mount(0.11, 0.104, poly)
     mats = {"Steel": _metal("SmgSteel", rng, (0.14, 0.15, 0.15)), "Polymer": _polymer("SmgPolymer", rng, (0.10, 0.11, 0.09)),
             "Port": materials.make("SmgPort", surfaces.plain((0.03, 0.03, 0.03), rough=0.6, metal=0.8))}
-    g.m.finish(mats)
+    _bake(g.m.finish(mats), "Smg")
     _nodes((0, 0.372, 0.062), (0.023, 0.08, 0.07), display)
 
 
@@ -297,7 +307,7 @@ def magnum(rng):
     mats = {"Stainless": _metal("MagnumSteel", rng, (0.62, 0.62, 0.64), 0.25),
             "Grip": _wood("MagnumGrip", rng, (0.30, 0.16, 0.08)),
             "Flute": materials.make("MagnumFlute", surfaces.plain((0.25, 0.25, 0.26), rough=0.4, metal=1.0))}
-    g.m.finish(mats)
+    _bake(g.m.finish(mats), "Magnum")
     _nodes((0, 0.212, 0.085), (0.024, 0.02, 0.072), display)
 
 
@@ -327,7 +337,7 @@ def assault_rifle(rng):
     display = g.counter_mount(0.15, 0.114, poly)
     mats = {"Receiver": _metal("RifleReceiver", rng, (0.13, 0.13, 0.13)), "Furniture": _polymer("RifleFurniture", rng, (0.20, 0.18, 0.13)),
             "Port": materials.make("RiflePort", surfaces.plain((0.03, 0.03, 0.03), rough=0.6, metal=0.8))}
-    g.m.finish(mats)
+    _bake(g.m.finish(mats), "AssaultRifle")
     _nodes((0, 0.682, 0.065), (0.02, 0.07, 0.072), display)
 
 
@@ -339,4 +349,4 @@ def build(out_dir):
     for name, make, seed in WEAPONS:
         scene.reset()
         make(scene.rng(seed))
-        export.glb(os.path.join(out_dir, "weapons", name + ".glb"))
+        export.glb(os.path.join(out_dir, "weapons", name + ".glb"), tangents=True)

@@ -13,11 +13,17 @@ from dataclasses import dataclass, field
 
 from mathutils import Matrix, Vector
 
-from . import anim, rig as rigmod
+from . import anim, bake, rig as rigmod
 from .mesh import Builder
 
 # In the generators' frame +x is a figure's right, so the left joints lie at -x.
 SIDES = ((".L", -1.0), (".R", 1.0))
+
+# A figure bakes in its bind pose onto one atlas (bake.atlas): the folds, the
+# armpits, under the chin and between the legs darken, and the hard edges of
+# the low-poly shapes are rounded in the normal map.
+LOOK = bake.Look(512, reach=0.25, occlusion=0.8, wear=0.08, bevel=0.012, grime=0.3, normal_size=256,
+                 surface_size=128)
 
 
 @dataclass

@@ -176,6 +176,17 @@ class Builder:
             rings.append((p, section, section))
         return self.loft(rings, mat, sides, caps=(False, False))
 
+    def drop(self, faces, facing, threshold=0.9):
+        """Deletes those of `faces` whose normal points along one of the
+        directions `facing` (faces no one sees, which would take room in an
+        atlas)."""
+        gone = []
+        for f in faces:
+            f.normal_update()
+            if any(f.normal.dot(Vector(d).normalized()) > threshold for d in facing):
+                gone.append(f)
+        bmesh.ops.delete(self.bm, geom=gone, context="FACES")
+
     # -- finishing -----------------------------------------------------------
     def _box_uvs(self):
         for f in self.bm.faces:

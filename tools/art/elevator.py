@@ -58,6 +58,11 @@ def _wall(rng, mats):
     box(m, _local(side, 0, -0.005, DOOR_H + 0.03), (DOOR_W + 0.12, 0.03, 0.06), trim, bevel=0.006)
     # The sill the doors run on.
     box(m, _local(side, 0, 0.03, 0.004), (DOOR_W + 0.1, 0.12, 0.01), trim, bevel=0.003)
+    # A cove light along the top under a steel lip: the band where the walls
+    # meet the ceiling glows instead of fading into the dark above the lamp.
+    glow = m.mat("LampDiffuser", 0.8)
+    box(m, _local(side, 0, -0.012, H - 0.045), (W - 0.12, 0.024, 0.03), glow)
+    box(m, _local(side, 0, -0.02, H - 0.066), (W - 0.08, 0.04, 0.012), trim, bevel=0.003)
     return m.finish(mats)
 
 
@@ -72,24 +77,17 @@ def _turned_copy(obj, quarter_turns):
     return copy
 
 
-def _part_metal(s, share):
-    """A metal that the lamp lights as well as glints off: with no reflections
-    of a room round it, bare metal shows only its highlights."""
-    s.metal = s.metal * share
-    return s
-
-
 def _satin_steel(rng, size, colour, grime, wear=0.3, nu=2, nv=2):
     """The car's sheets: brushed, clean, partly metal."""
     s = panel_steel(rng, size, colour, nu=nu, nv=nv, grime=grime, wear=wear)
     s.rough = s.rough * 0.9 + 0.05
-    return _part_metal(s, 0.55)
+    return surfaces.part_metal(s, 0.55)
 
 
 def car(rng):
     mats = {
         "Wall": materials.make("CarWall", _small(_satin_steel(rng, 512, (0.74, 0.72, 0.68), 0.05, wear=0.12), 256)),
-        "Trim": materials.make("CarTrim", _small(_part_metal(surfaces.metal((0.58, 0.57, 0.55), rng, 256, rough=0.25,
+        "Trim": materials.make("CarTrim", _small(surfaces.part_metal(surfaces.metal((0.58, 0.57, 0.55), rng, 256, rough=0.25,
                                                                             brushed=True, wear=0.2, grime=0.05), 0.6))),
         "Rail": materials.make("CarRail", surfaces.plain((0.86, 0.70, 0.44), rough=0.22, metal=0.8)),
         "Floor": materials.make("CarFloor", _small(surfaces.tiles((0.36, 0.31, 0.26), rng, 512, 2, 2, grout=(0.16, 0.14, 0.12),
@@ -120,7 +118,7 @@ def car(rng):
     # Light in the corners and under the rails, the edges of the trims caught:
     # one wall baked with the others round it, and turned to be each of them.
     bake.atlas(front, "CarWall", bake.Look(1024, reach=0.5, occlusion=0.6, wear=0.15, bevel=0.003, grime=0.1,
-                                           normal_size=512, surface_size=256))
+                                           normal_size=512, surface_size=256), keep=("CarLamp",))
     bake.atlas(floor, "CarFloor", bake.Look(512, reach=0.5, occlusion=0.7, wear=0.0, grime=0.15))
     bake.atlas(top, "CarCeiling", bake.Look(512, reach=0.4, occlusion=0.55, wear=0.1, bevel=0.003, grime=0.05),
                keep=("CarLamp",))

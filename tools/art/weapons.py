@@ -82,13 +82,14 @@ def _bake(obj, name):
     return bake.atlas(obj, name, LOOK)
 
 
-def _metal(name, rng, colour=(0.16, 0.16, 0.17), rough=0.4):
-    s = surfaces.metal(colour, rng, 256, rough=rough, brushed=False, wear=0.6, grime=0.25)
+def _metal(name, rng, colour=(0.24, 0.24, 0.25), rough=0.4):
+    # Half metal: a gun held against the lamp keeps its shape, not only its glints.
+    s = surfaces.part_metal(surfaces.metal(colour, rng, 256, rough=rough, brushed=False, wear=0.6, grime=0.25), 0.5)
     s.normal_size = 128
     return materials.make(name, s)
 
 
-def _polymer(name, rng, colour=(0.09, 0.09, 0.09)):
+def _polymer(name, rng, colour=(0.14, 0.14, 0.14)):
     s = surfaces.polymer(colour, rng, 256)
     s.normal_size = 128
     return materials.make(name, s)
@@ -153,7 +154,7 @@ def shotgun(rng):
     g.box((0, 0.72, 0.074), (0.004, 0.006, 0.008), metal, bevel=0.0)             # bead sight
     g.box((0.0175, 0.11, 0.055), (0.002, 0.07, 0.022), g.mat("Port"), bevel=0.0)
     display = g.counter_mount(0.14, 0.0725, poly)
-    mats = {"Steel": _metal("ShotgunSteel", rng, (0.12, 0.12, 0.13), 0.45), "Wood": _wood("ShotgunWood", rng),
+    mats = {"Steel": _metal("ShotgunSteel", rng, (0.20, 0.20, 0.21), 0.45), "Wood": _wood("ShotgunWood", rng),
             "Rubber": materials.make("ShotgunPad", surfaces.plain((0.05, 0.05, 0.05), rough=0.9)),
             "Port": materials.make("ShotgunPort", surfaces.plain((0.03, 0.03, 0.03), rough=0.6, metal=0.8))}
     _bake(g.m.finish(mats), "Shotgun")
@@ -181,7 +182,7 @@ def chainsaw(rng):
     g.box((0, 0.28, 0.04), (0.02, 0.04, 0.09), dark)                              # clutch cover
     display = g.counter_mount(0.095, 0.165, dark)                                 # behind the front handle
     mats = {"Housing": materials.make("ChainsawHousing", _small(surfaces.painted((0.85, 0.62, 0.10), rng, 256, rough=0.45, chips=0.4))),
-            "Plastic": _polymer("ChainsawPlastic", rng, (0.07, 0.07, 0.07)),
+            "Plastic": _polymer("ChainsawPlastic", rng, (0.11, 0.11, 0.11)),
             "Steel": _metal("ChainsawSteel", rng, (0.45, 0.45, 0.47), 0.35)}
     body = g.m.finish(mats)
 
@@ -275,7 +276,7 @@ def smg(rng):
     g.box((0, 0.16, 0.11), (0.01, 0.012, 0.02), metal)                            # front sight
     g.box((0, -0.02, 0.11), (0.022, 0.012, 0.018), metal)                         # rear sight
     display = g.counter_mount(0.11, 0.104, poly)
-    mats = {"Steel": _metal("SmgSteel", rng, (0.14, 0.15, 0.15)), "Polymer": _polymer("SmgPolymer", rng, (0.10, 0.11, 0.09)),
+    mats = {"Steel": _metal("SmgSteel", rng, (0.22, 0.23, 0.23)), "Polymer": _polymer("SmgPolymer", rng, (0.15, 0.16, 0.13)),
             "Port": materials.make("SmgPort", surfaces.plain((0.03, 0.03, 0.03), rough=0.6, metal=0.8))}
     _bake(g.m.finish(mats), "Smg")
     _nodes((0, 0.372, 0.062), (0.023, 0.08, 0.07), display)
@@ -335,7 +336,7 @@ def assault_rifle(rng):
     g.box((0, 0.0, 0.125), (0.024, 0.06, 0.03), metal, bevel=0.003)               # rear sight
     g.box((0.0185, 0.07, 0.07), (0.002, 0.06, 0.022), g.mat("Port"), bevel=0.0)
     display = g.counter_mount(0.15, 0.114, poly)
-    mats = {"Receiver": _metal("RifleReceiver", rng, (0.13, 0.13, 0.13)), "Furniture": _polymer("RifleFurniture", rng, (0.20, 0.18, 0.13)),
+    mats = {"Receiver": _metal("RifleReceiver", rng, (0.21, 0.21, 0.21)), "Furniture": _polymer("RifleFurniture", rng, (0.20, 0.18, 0.13)),
             "Port": materials.make("RiflePort", surfaces.plain((0.03, 0.03, 0.03), rough=0.6, metal=0.8))}
     _bake(g.m.finish(mats), "AssaultRifle")
     _nodes((0, 0.682, 0.065), (0.02, 0.07, 0.072), display)

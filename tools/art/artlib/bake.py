@@ -244,6 +244,8 @@ def atlas(obj, name, look, keep=()):
     mats = [m for m in me.materials if m.name not in keep]
     for m in mats:
         _pin_painted_uvs(m, painted)
+        if m.name == name:                      # the baked material takes the name
+            m.name = name + "Painted"
     _unwrap(obj, margin=4.0 / look.size * 2)
     size = look.size
 

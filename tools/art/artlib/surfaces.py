@@ -76,6 +76,14 @@ def metal(colour, rng, size=256, rough=0.35, brushed=True, wear=0.4, grime=0.3, 
                    height=streak * 0.2 - sc * 0.4 - dent, normal_strength=0.6)
 
 
+def part_metal(s, share):
+    """`s` made a metal that the lamp lights as well as glints off: the game
+    has no reflections of a room round a model, so bare metal would show
+    only its highlights and read black."""
+    s.metal = s.metal * share
+    return s
+
+
 def painted(colour, rng, size=256, rough=0.55, chips=0.3, bare=(0.45, 0.45, 0.46), grime=0.4):
     """Painted metal: chips show bare metal, grime gathers."""
     n = paint.fbm(size, 6, rng, 5)

@@ -212,7 +212,7 @@ def lobby(rng):
     mats = {
         "Floor": materials.make("LobbyFloor", _small(surfaces.tiles((0.46, 0.42, 0.36), rng, 512, 2, 2, grout=(0.22, 0.2, 0.18),
                                                                    width=0.006, rough=0.25, grime=0.3, vary=0.12), 256)),
-        "Wall": materials.make("LobbyWall", _small(surfaces.concrete((0.72, 0.68, 0.60), rng, 256, grime=0.25, cracks=0.1))),
+        "Wall": materials.make("LobbyWall", _small(surfaces.concrete((0.72, 0.68, 0.60), rng, 256, grime=0.08, cracks=0.05, pores=0.2))),
         "Wainscot": materials.make("LobbyWainscot", _small(surfaces.wood((0.36, 0.24, 0.15), rng, 256))),
         "Ceiling": materials.make("LobbyCeiling", surfaces.plain((0.78, 0.76, 0.72), rough=0.8)),
         "Trim": materials.make("LobbyTrim", _small(surfaces.metal((0.55, 0.48, 0.36), rng, 128, rough=0.3, brushed=True, wear=0.3, grime=0.1), 64)),

@@ -141,11 +141,9 @@ platform::Text& MonitorLine(platform::Scene& scene, SceneObject& canvas, const c
 
 void BuildMonitor(platform::Scene& scene, SceneObject& front, ElevatorLayout::Elevator& out) {
     auto& monitor = Solid(scene, "Monitor", front, c_MonitorPosition, c_MonitorSize);
-    // The housing's screen is 0.6 m x 0.16 m: stretched to the monitor's.
-    auto& housingFrame = scene.CreateObject("Housing", monitor);
-    housingFrame.GetTransform().SetLocalScale({c_MonitorSize.x / 0.6f, c_MonitorSize.y / 0.16f, 1});
+    // The housing's screen is the monitor's size.
     const platform::ModelInstance housing =
-        scene_models::Show(scene, housingFrame, scene_models::c_Monitor, {0, 0, -0.02f}, c_FacingIn);
+        scene_models::Show(scene, monitor, scene_models::c_Monitor, {0, 0, -0.02f}, c_FacingIn);
     scene_models::CastNoShadows(housing);
     for (platform::SceneObject* node : housing.Nodes())
         if (auto* renderer = node->GetComponent<platform::Renderer>())

@@ -95,9 +95,8 @@ void BuildRoom(platform::Scene& scene, SceneObject& room) {
 // never hides a label. Each display rests on its pedestal below it.
 constexpr Vector3 c_DisplaysPosition{0, 0.55f, 2.6f};
 constexpr float c_DisplayRestY = 0.55f;  // on the pedestal: 1.1 m above the floor
-// The pedestal's model stands 0.85 m; it is drawn as tall as the pedestal.
+// The pedestal, as its model stands.
 constexpr float c_PedestalHeight = 1.0f;
-constexpr float c_PedestalModelHeight = 0.85f;
 
 // A display's weapon: its own model, lying with the muzzle to the left on
 // the pedestal's top, lit by the gaze, looked at through a box round the
@@ -365,10 +364,8 @@ LobbyLayout::Loby LobbyLayout::Build(platform::Scene& scene, const Setup& setup)
         const float half = c_PedestalHeight * 0.5f;
         auto& pedestal =
             Solid(scene, fmt::format("Pedestal{:02}", id).c_str(), room, {x, half, 5.1f}, {0.56f, c_PedestalHeight, 0.56f});
-        auto& drawn = scene.CreateObject("Drawn", pedestal);
-        drawn.GetTransform().SetLocalPosition({0, -half, 0});
-        drawn.GetTransform().SetLocalScale({1, c_PedestalHeight / c_PedestalModelHeight, 1});
-        const platform::ModelInstance shown = scene_models::Show(scene, drawn, scene_models::c_Pedestal, {0, 0, 0}, {0, 180, 0});
+        const platform::ModelInstance shown =
+            scene_models::Show(scene, pedestal, scene_models::c_Pedestal, {0, -half, 0}, {0, 180, 0});
         scene_models::CastNoShadows(shown);
         const SceneObject* plate = shown.Find("Plate");
         const Vector3 at = plate ? plate->GetTransform().Position() : Vector3(x, 0.73f, 4.82f);

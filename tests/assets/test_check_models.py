@@ -24,17 +24,34 @@ def png_header(w, h):
     return b"\x89PNG\r\n\x1a\n" + struct.pack(">I4sII", 13, b"IHDR", w, h) + b"\x08\x06\0\0\0"
 
 
-def model(triangles=1, nodes=("Muzzle", "Ejector", "AmmoDisplay"), image=None, extra=None):
-    """A small valid model: one mesh of `triangles` triangles, the named nodes."""
-    positions = struct.pack("<%df" % (9 * triangles), *([0.0] * 9 * triangles))
+# A weapon-like body: a box 4 cm wide, 10 cm high, from 5 cm behind the grip
+# to 15 cm ahead of it, as twelve triangles.
+BOX = ((-0.02, 0.0, -0.05), (0.02, 0.1, 0.15))
+WEAPON_NODES = {"Muzzle": (0, 0.05, 0.15), "Ejector": (-0.02, 0.08, 0.05), "AmmoDisplay": (0, 0.12, 0.08)}
+
+
+def box_triangles(low, high):
+    c = [(x, y, z) for x in (low[0], high[0]) for y in (low[1], high[1]) for z in (low[2], high[2])]
+    quads = ((0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3))
+    return [c[i] for q in quads for i in (q[0], q[1], q[2], q[0], q[2], q[3])]
+
+
+def model(triangles=None, nodes=WEAPON_NODES, image=None, extra=None, box=BOX):
+    """A small valid model: the box (or `triangles` flat triangles), the named
+    nodes at their places."""
+    verts = box_triangles(*box) if triangles is None else [(0.0, 0.0, 0.0)] * (3 * triangles)
+    positions = struct.pack("<%df" % (3 * len(verts)), *[c for v in verts for c in v])
     binary = positions
+    if not isinstance(nodes, dict):
+        nodes = {n: (0, 0, 0) for n in nodes}
     doc = {
         "asset": {"version": "2.0"},
         "scenes": [{"nodes": [0]}],
-        "nodes": [{"name": "Body", "mesh": 0}] + [{"name": n} for n in nodes],
+        "nodes": [{"name": "Body", "mesh": 0}] + [{"name": n, "translation": list(t)} for n, t in nodes.items()],
         "meshes": [{"name": "Body", "primitives": [{"attributes": {"POSITION": 0}}]}],
-        "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3 * triangles, "type": "VEC3",
-                       "max": [0, 0, 0], "min": [0, 0, 0]}],
+        "accessors": [{"bufferView": 0, "componentType": 5126, "count": len(verts), "type": "VEC3",
+                       "max": [max(v[i] for v in verts) for i in range(3)],
+                       "min": [min(v[i] for v in verts) for i in range(3)]}],
         "bufferViews": [{"buffer": 0, "byteLength": len(positions)}],
         "buffers": [{"byteLength": len(positions)}],
     }
@@ -61,7 +78,17 @@ class BrokenFiles(unittest.TestCase):
             ("bad JSON", struct.pack("<4sII", b"glTF", 2, 24) + struct.pack("<I4s", 4, b"JSON") + b"{{{{",
              "JSON chunk unreadable"),
             ("missing node", model(nodes=("Muzzle", "Ejector")), "no node named 'AmmoDisplay'"),
-            ("over budget", model(triangles=2501), "2501 triangles, over the budget of 2500"),
+            ("shells from the left", model(nodes=dict(WEAPON_NODES, Ejector=(0.02, 0.08, 0.05))),
+             "'Ejector' is on the weapon's left"),
+            ("count on the side", model(nodes=dict(WEAPON_NODES, AmmoDisplay=(0.03, 0.06, 0.08))),
+             "'AmmoDisplay' is 0.030 m off the weapon's middle"),
+            ("count inside the body", model(nodes=dict(WEAPON_NODES, AmmoDisplay=(0, 0.06, 0.08))),
+             "'AmmoDisplay' is not on top of the weapon"),
+            ("count far above", model(nodes=dict(WEAPON_NODES, AmmoDisplay=(0, 0.2, 0.08))),
+             "'AmmoDisplay' is not on top of the weapon"),
+            ("count over the stock", model(nodes=dict(WEAPON_NODES, AmmoDisplay=(0, 0.12, -0.03))),
+             "'AmmoDisplay' is behind the grip"),
+            ("over budget", model(triangles=2501, nodes=()), "2501 triangles, over the budget of 2500"),
             ("odd texture", model(image=png_header(300, 256)), "300 x 256, not powers of two"),
             ("huge texture", model(image=png_header(2048, 2048)), "over 1024 x 1024"),
             ("not a png", model(image=b"GIF89a" + b"\0" * 30), "not a readable PNG"),
@@ -77,12 +104,16 @@ class BrokenFiles(unittest.TestCase):
         self.assertEqual(cm.check_model("weapons/handgun.glb", model(image=png_header(512, 256)), WEAPON), [])
 
 
-def skinned(joints, clips, height=1.75):
-    """An enemy-like model: a skinned mesh of one triangle, the joints, clips
-    of (name, length, target joint index or None for the mesh node)."""
+def skinned(joints, clips, height=1.75, left=0.1):
+    """An enemy-like model: a skinned mesh of one triangle, the joints (the
+    `.L` ones `left` metres along +X, the `.R` ones as far the other way),
+    clips of (name, length, target joint index or None for the mesh node)."""
+    def side(j):
+        return left if j.endswith(".L") else -left if j.endswith(".R") else 0.0
+
     def extra(doc):
         base = len(doc["nodes"])
-        doc["nodes"] += [{"name": j} for j in joints]
+        doc["nodes"] += [{"name": j, "translation": [side(j), 1.0, 0.0]} for j in joints]
         doc["nodes"][0]["skin"] = 0
         doc["skins"] = [{"joints": list(range(base, base + len(joints)))}]
         prim = doc["meshes"][0]["primitives"][0]
@@ -96,7 +127,7 @@ def skinned(joints, clips, height=1.75):
             doc["animations"].append({"name": name, "samplers": [{"input": len(doc["accessors"]) - 1,
                                                                   "output": len(doc["accessors"]) - 1}],
                                       "channels": [{"sampler": 0, "target": {"node": node, "path": "rotation"}}]})
-    return model(nodes=(), extra=extra)
+    return model(triangles=1, nodes=(), extra=extra)
 
 
 class Enemies(unittest.TestCase):
@@ -104,8 +135,8 @@ class Enemies(unittest.TestCase):
     CLIPS = [("Idle", 1.5, 0), ("Walk", 1.1, 0), ("Run", 0.8, 0), ("Attack", 1.2, 0), ("Hit", 0.3, 0),
              ("Death", 1.6, 0)]
 
-    def problems(self, joints=cm.ENEMY_JOINTS, clips=None, height=1.75):
-        return cm.check_model("enemies/walker.glb", skinned(joints, clips or self.CLIPS, height), self.RULES)
+    def problems(self, joints=cm.ENEMY_JOINTS, clips=None, height=1.75, left=0.1):
+        return cm.check_model("enemies/walker.glb", skinned(joints, clips or self.CLIPS, height, left), self.RULES)
 
     def test_a_full_enemy_passes(self):
         self.assertEqual(self.problems(), [])
@@ -120,11 +151,45 @@ class Enemies(unittest.TestCase):
             ("long flinch", dict(clips=self.CLIPS[:4] + [("Hit", 0.9, 0), ("Death", 1.6, 0)]), "not a short flinch"),
             ("clip moves the body node", dict(clips=self.CLIPS + [("Slide", 1.0, None)]), "which is not a joint"),
             ("wrong height", dict(height=1.5), "stands 1.50 m tall, not 1.75 m"),
+            ("left and right swapped", dict(left=-0.1), "joint 'Hand.L' lies right of 'Hand.R'"),
         ]
         for label, kwargs, fault in cases:
             with self.subTest(label):
                 problems = self.problems(**kwargs)
                 self.assertTrue(any(fault in p for p in problems), problems)
+
+
+class Furniture(unittest.TestCase):
+    def test_sizes_and_faces_the_scenes_rely_on(self):
+        def screen(doc):
+            doc["materials"] = [{"name": "Screen"}]
+            doc["meshes"][0]["primitives"][0]["material"] = 0
+
+        monitor = cm.CONTRACT["elevator/monitor.glb"]
+        pedestal = cm.CONTRACT["building/pedestal.glb"]
+        stand = ((-0.2, 0, -0.2), (0.2, 1.0, 0.2))
+        cases = [
+            ("monitor", "elevator/monitor.glb", monitor, model(box=((-0.25, -0.15, -0.01), (0.25, 0.15, 0)),
+                                                                nodes=(), extra=screen), None),
+            ("old screen", "elevator/monitor.glb", monitor, model(box=((-0.3, -0.08, -0.01), (0.3, 0.08, 0)),
+                                                                   nodes=(), extra=screen),
+             "the screen is 0.600 x 0.160 m, not 0.500 x 0.300 m"),
+            ("pedestal", "building/pedestal.glb", pedestal, model(box=stand, nodes={"Plate": (0, 0.75, 0.2)}), None),
+            ("short pedestal", "building/pedestal.glb", pedestal,
+             model(box=((-0.2, 0, -0.2), (0.2, 0.85, 0.2)), nodes={"Plate": (0, 0.7, 0.2)}),
+             "stands 0.850 m tall, not 1.000 m"),
+            ("plate inside", "building/pedestal.glb", pedestal, model(box=stand, nodes={"Plate": (0, 0.75, 0.1)}),
+             "'Plate' is not on the model's front (+Z) face"),
+            ("plate at the back", "building/pedestal.glb", pedestal,
+             model(box=stand, nodes={"Plate": (0, 0.75, -0.2)}), "'Plate' is not on the model's front (+Z) face"),
+        ]
+        for label, name, rules, data, fault in cases:
+            with self.subTest(label):
+                problems = cm.check_model(name, data, rules)
+                if fault is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertTrue(any(fault in p for p in problems), problems)
 
 
 class Folder(unittest.TestCase):

@@ -212,7 +212,7 @@ def lobby(rng):
     mats = {
         "Floor": materials.make("LobbyFloor", _small(surfaces.tiles((0.46, 0.42, 0.36), rng, 512, 2, 2, grout=(0.22, 0.2, 0.18),
                                                                    width=0.006, rough=0.25, grime=0.3, vary=0.12), 256)),
-        "Wall": materials.make("LobbyWall", _small(surfaces.concrete((0.72, 0.68, 0.60), rng, 256, grime=0.25, cracks=0.1))),
+        "Wall": materials.make("LobbyWall", _small(surfaces.concrete((0.72, 0.68, 0.60), rng, 256, grime=0.08, cracks=0.05, pores=0.2))),
         "Wainscot": materials.make("LobbyWainscot", _small(surfaces.wood((0.36, 0.24, 0.15), rng, 256))),
         "Ceiling": materials.make("LobbyCeiling", surfaces.plain((0.78, 0.76, 0.72), rough=0.8)),
         "Trim": materials.make("LobbyTrim", _small(surfaces.metal((0.55, 0.48, 0.36), rng, 128, rough=0.3, brushed=True, wear=0.3, grime=0.1), 64)),
@@ -230,16 +230,18 @@ def lobby(rng):
 def pedestal(rng):
     m = Builder("Pedestal")
     stone, brass, top = m.mat("Stone", 0.5), m.mat("Brass", 0.2), m.mat("Top", 0.5)
+    # 1.0 m to the top the weapon lies on: a plinth, the column, the slab.
     box(m, (0, 0, 0.04), (0.56, 0.56, 0.08), stone, bevel=0.01)
-    box(m, (0, 0, 0.44), (0.42, 0.42, 0.72), stone, bevel=0.008)
-    box(m, (0, 0, 0.825), (0.54, 0.54, 0.05), top, bevel=0.008)
-    # The name plate on the front face; the Plate node sits on its face.
-    box(m, (0, 0.215, 0.62), (0.32, 0.01, 0.09), brass, bevel=0.002)
+    box(m, (0, 0, 0.515), (0.42, 0.42, 0.87), stone, bevel=0.008)
+    box(m, (0, 0, 0.975), (0.54, 0.54, 0.05), top, bevel=0.008)
+    # The name plate on the front face, a little larger than the game's
+    # 310 x 96 mm plate that shows the name; the Plate node sits on its face.
+    box(m, (0, 0.216, 0.73), (0.33, 0.012, 0.11), brass, bevel=0.002)
     mats = {"Stone": materials.make("PedestalStone", _small(surfaces.concrete((0.22, 0.22, 0.24), rng, 256, grime=0.2, cracks=0.1))),
             "Top": materials.make("PedestalTop", surfaces.plain((0.08, 0.08, 0.09), rough=0.25, metal=0.2)),
             "Brass": materials.make("PedestalPlate", _small(surfaces.metal((0.72, 0.56, 0.30), rng, 128, rough=0.3, brushed=True, wear=0.3, grime=0.1), 64))}
     m.finish(mats)
-    scene.empty("Plate", P(0, 0.2205, 0.62))
+    scene.empty("Plate", P(0, 0.2225, 0.73))
 
 
 def stage(rng):

@@ -9,7 +9,7 @@ from dataclasses import replace
 
 from mathutils import Vector
 
-from artlib import anim, export, materials, scene, surfaces
+from artlib import anim, bake, export, materials, scene, surfaces
 from artlib import humanoid as hu
 from artlib.humanoid import Body, Outfit
 from artlib.rig import Rig
@@ -52,6 +52,7 @@ def build(out_dir):
           weights={"Head": 1.0})
     body = m.finish(_materials(rng))
     r.bind(body)
+    bake.atlas(body, "Guide", hu.LOOK)
 
     def idle(phase):
         shift = anim.wave(phase)
@@ -76,4 +77,4 @@ def build(out_dir):
     r.clip("Idle", 3.0, idle, loop=True)
     r.clip("Wave", 1.8, wave)
     r.rest_pose()
-    export.glb(os.path.join(out_dir, "characters", "guide.glb"), animations=True)
+    export.glb(os.path.join(out_dir, "characters", "guide.glb"), animations=True, tangents=True)

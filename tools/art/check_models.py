@@ -25,7 +25,6 @@ ENEMY_JOINTS = ["Hips", "Spine", "Chest", "Neck", "Head"] + [
     part + side for side in (".L", ".R")
     for part in ("UpperArm", "LowerArm", "Hand", "UpperLeg", "LowerLeg", "Foot")]
 ENEMY_CLIPS = ["Idle", "Walk", "Run", "Attack", "Hit", "Death"]
-WEAPON_NODES = ["Muzzle", "Ejector", "AmmoDisplay"]
 
 
 def enemy(height, walk_cycle):
@@ -33,27 +32,33 @@ def enemy(height, walk_cycle):
                 cycles={"Walk": walk_cycle}, max_joints=24, flinch="Hit")
 
 
+def weapon(shells=True, extra=()):
+    nodes = ["Muzzle"] + (["Ejector"] if shells else []) + ["AmmoDisplay"] + list(extra)
+    return dict(triangles=2500, nodes=nodes, ejector=shells, display_on_top="AmmoDisplay")
+
+
 # file -> what it must hold. Triangles are budgets; heights metres to the top.
 CONTRACT = {
     "enemies/walker.glb": enemy(1.75, 1.1),
     "enemies/runner.glb": enemy(1.70, 0.6),
     "enemies/brute.glb": enemy(2.10, 1.5),
-    "weapons/handgun.glb": dict(triangles=2500, nodes=WEAPON_NODES),
-    "weapons/shotgun.glb": dict(triangles=2500, nodes=WEAPON_NODES),
-    "weapons/chainsaw.glb": dict(triangles=2500, nodes=["Muzzle", "AmmoDisplay", "Chain"], materials=["Chain"]),
-    "weapons/smg.glb": dict(triangles=2500, nodes=WEAPON_NODES),
-    "weapons/magnum.glb": dict(triangles=2500, nodes=WEAPON_NODES),
-    "weapons/assault_rifle.glb": dict(triangles=2500, nodes=WEAPON_NODES),
+    "weapons/handgun.glb": weapon(),
+    "weapons/shotgun.glb": weapon(),
+    "weapons/chainsaw.glb": dict(weapon(shells=False, extra=["Chain"]), materials=["Chain"]),
+    "weapons/smg.glb": weapon(),
+    "weapons/magnum.glb": weapon(),
+    "weapons/assault_rifle.glb": weapon(),
     "elevator/car.glb": dict(triangles=6000, nodes=["Lamp"]),
     "elevator/door.glb": dict(triangles=1000),
     "elevator/panel.glb": dict(triangles=1000),
     "elevator/button.glb": dict(triangles=500),
-    "elevator/monitor.glb": dict(triangles=1000, materials=["Screen"]),
+    "elevator/monitor.glb": dict(triangles=1000, materials=["Screen"], screen=(0.5, 0.3)),
     "building/corridor.glb": dict(triangles=8000, nodes=["Light1"]),
     "building/lobby.glb": dict(triangles=10000, nodes=["Light1"]),
-    "building/pedestal.glb": dict(triangles=1500, nodes=["Plate"]),
+    "building/pedestal.glb": dict(triangles=1500, nodes=["Plate"], top=1.0, front_node="Plate"),
     "building/stage.glb": dict(triangles=4000),
-    "characters/guide.glb": dict(triangles=4000, joints=ENEMY_JOINTS, clips=["Idle", "Wave"], max_joints=24),
+    "characters/guide.glb": dict(triangles=4000, joints=ENEMY_JOINTS, clips=["Idle", "Wave"], max_joints=24,
+                                 height=1.78),
     "effects/shell.glb": dict(triangles=300),
     "effects/flash.glb": dict(triangles=300, blend=True),
 }
@@ -248,6 +253,171 @@ def _check(m, rules):
         problems += _check_skin(m, rules, names)
     if "clips" in rules:
         problems += _check_clips(m, rules, names)
+    problems += _check_placement(m, rules, names)
+    return problems
+
+
+# -- where things are --------------------------------------------------------
+# The file's own frame: a model faces +Z with +Y up, so its right is -X.
+
+def _mat_mul(a, b):
+    return [[sum(a[i][k] * b[k][j] for k in range(4)) for j in range(4)] for i in range(4)]
+
+
+def _local_matrix(node):
+    if "matrix" in node:
+        v = node["matrix"]
+        return [[v[c * 4 + r] for c in range(4)] for r in range(4)]
+    tx, ty, tz = node.get("translation", (0, 0, 0))
+    x, y, z, w = node.get("rotation", (0, 0, 0, 1))
+    sx, sy, sz = node.get("scale", (1, 1, 1))
+    rot = [[1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)],
+           [2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)],
+           [2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)]]
+    return [[rot[r][0] * sx, rot[r][1] * sy, rot[r][2] * sz, (tx, ty, tz)[r]] for r in range(3)] + [[0, 0, 0, 1]]
+
+
+def _world_matrices(m):
+    """Every node's matrix in the scene's frame, in the rest pose."""
+    nodes = m.list("nodes")
+    parent = {c: i for i, n in enumerate(nodes) for c in n.get("children", [])}
+    out = {}
+
+    def world(i, depth=0):
+        if i not in out:
+            if depth > len(nodes):
+                raise Invalid("the nodes' children make a loop")
+            local = _local_matrix(nodes[i])
+            out[i] = _mat_mul(world(parent[i], depth + 1), local) if i in parent else local
+        return out[i]
+
+    for i in range(len(nodes)):
+        world(i)
+    return out
+
+
+def _apply(mat, p):
+    return tuple(sum(mat[r][k] * (p[k] if k < 3 else 1.0) for k in range(4)) for r in range(3))
+
+
+def _triangles_of(m, worlds, material=None):
+    """The triangles of the model's meshes (or of the primitives with that
+    material) in the scene's frame, in the rest pose."""
+    names = [mat.get("name") for mat in m.list("materials")]
+    out = []
+    for i, node in enumerate(m.list("nodes")):
+        if "mesh" not in node:
+            continue
+        for prim in m.item("meshes", node["mesh"], "node %d" % i).get("primitives", []):
+            pm = prim.get("material")
+            if material is not None and (pm is None or not 0 <= pm < len(names) or names[pm] != material):
+                continue
+            if prim.get("mode", 4) != 4:
+                continue
+            pos = [_apply(worlds[i], p) for p in m.accessor(prim.get("attributes", {}).get("POSITION", -1), "POSITION")]
+            idx = [v[0] for v in m.accessor(prim["indices"], "indices")] if "indices" in prim else range(len(pos))
+            idx = list(idx)
+            for t in range(0, len(idx) - 2, 3):
+                if max(idx[t:t + 3]) >= len(pos):
+                    raise Invalid("an index names a vertex past the end of its mesh")
+                out.append((pos[idx[t]], pos[idx[t + 1]], pos[idx[t + 2]]))
+    return out
+
+
+def _sub(a, b):
+    return (a[0] - b[0], a[1] - b[1], a[2] - b[2])
+
+
+def _cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def _dot(a, b):
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
+
+
+def _first_hit(origin, direction, tris):
+    """How far along `direction` the ray from `origin` first meets a triangle
+    (either side), or None."""
+    best = None
+    for a, b, c in tris:
+        e1, e2 = _sub(b, a), _sub(c, a)
+        pv = _cross(direction, e2)
+        det = _dot(e1, pv)
+        if abs(det) < 1e-12:
+            continue
+        tv = _sub(origin, a)
+        u = _dot(tv, pv) / det
+        if u < 0 or u > 1:
+            continue
+        qv = _cross(tv, e1)
+        v = _dot(direction, qv) / det
+        if v < 0 or u + v > 1:
+            continue
+        t = _dot(e2, qv) / det
+        if t > 0 and (best is None or t < best):
+            best = t
+    return best
+
+
+def _check_placement(m, rules, names):
+    keys = ("sides", "ejector", "display_on_top", "screen", "top", "front_node", "joints")
+    if not any(k in rules for k in keys):
+        return []
+    problems = []
+    worlds = _world_matrices(m)
+
+    def at(name):
+        return _apply(worlds[names.index(name)], (0, 0, 0)) if name in names else None
+
+    if "joints" in rules:
+        # The figure's own left, .L, is +X in the file.
+        for joint in rules["joints"]:
+            if joint.endswith(".L"):
+                left, right = at(joint), at(joint[:-2] + ".R")
+                if left and right and not left[0] > right[0]:
+                    problems.append("joint %r lies right of %r (a figure's left is +X, facing +Z)"
+                                    % (joint, joint[:-2] + ".R"))
+    if rules.get("ejector"):
+        p = at("Ejector")
+        if p and not p[0] < 0:
+            problems.append("'Ejector' is on the weapon's left (x %.3f); shells leave from its right, -X" % p[0])
+    if "display_on_top" in rules:
+        # Over the body's front half, on its middle, nothing above it and the
+        # gun a few centimetres below.
+        name = rules["display_on_top"]
+        p = at(name)
+        if p:
+            tris = _triangles_of(m, worlds)
+            if abs(p[0]) > 0.01:
+                problems.append("%r is %.3f m off the weapon's middle; it sits on top" % (name, p[0]))
+            if p[2] <= 0:
+                problems.append("%r is behind the grip (z %.3f); it sits over the front half" % (name, p[2]))
+            down = _first_hit(p, (0, -1, 0), tris)
+            if _first_hit(p, (0, 1, 0), tris) is not None or down is None or down > 0.06:
+                problems.append("%r is not on top of the weapon, within 6 cm above it" % name)
+    if "screen" in rules:
+        pts = [v for tri in _triangles_of(m, worlds, "Screen") for v in tri]
+        if pts:
+            w = max(v[0] for v in pts) - min(v[0] for v in pts)
+            h = max(v[1] for v in pts) - min(v[1] for v in pts)
+            want = rules["screen"]
+            if abs(w - want[0]) > 0.005 or abs(h - want[1]) > 0.005:
+                problems.append("the screen is %.3f x %.3f m, not %.3f x %.3f m" % (w, h, *want))
+    if "top" in rules:
+        top = max((v[1] for tri in _triangles_of(m, worlds) for v in tri), default=0.0)
+        if abs(top - rules["top"]) > 0.01:
+            problems.append("stands %.3f m tall, not %.3f m" % (top, rules["top"]))
+    if "front_node" in rules:
+        # On the front face: nothing ahead of it, the face just behind.
+        name = rules["front_node"]
+        p = at(name)
+        if p:
+            tris = _triangles_of(m, worlds)
+            ahead = (p[0], p[1], p[2] + 0.002)
+            back = _first_hit(ahead, (0, 0, -1), tris)
+            if _first_hit(ahead, (0, 0, 1), tris) is not None or back is None or back > 0.007:
+                problems.append("%r is not on the model's front (+Z) face" % name)
     return problems
 
 

@@ -14,7 +14,7 @@ from dataclasses import replace
 
 from mathutils import Vector
 
-from artlib import anim, export, materials, scene, surfaces
+from artlib import anim, bake, export, materials, scene, surfaces
 from artlib import humanoid as hu
 from artlib.humanoid import Body, Gait, Outfit, arms
 from artlib.rig import Rig
@@ -326,6 +326,7 @@ def build_kind(kind, out_dir):
     _extras(kind, m, b, rng)
     body = m.finish(mats)
     r.bind(body)
+    bake.atlas(body, kind.capitalize(), hu.LOOK)
     walk, run = GAITS[kind]
     lengths = LENGTHS[kind]
     r.clip("Idle", lengths["Idle"], _idle(kind, r, b), loop=True)
@@ -335,7 +336,7 @@ def build_kind(kind, out_dir):
     r.clip("Hit", lengths["Hit"], _hit(kind, r, b))
     r.clip("Death", lengths["Death"], _death(kind, r, b))
     r.rest_pose()
-    export.glb(os.path.join(out_dir, "enemies", kind + ".glb"), animations=True)
+    export.glb(os.path.join(out_dir, "enemies", kind + ".glb"), animations=True, tangents=True)
 
 
 def build(out_dir):

@@ -73,12 +73,14 @@ def main():
         return
     for shot in shots:
         if shot.startswith("eye:"):
-            # eye:X,FORWARD,UP,YAW,PITCH,LENS: a camera at a place, looking forward turned by yaw.
+            # eye:X,FORWARD,UP,YAW,PITCH,LENS: a camera at a place (x to the
+            # model's right, which is the file's -X), looking forward turned
+            # right by yaw.
             x, f, u, yaw, pitch, lens = (float(v) for v in shot[4:].split(","))
             cam = bpy.data.objects.new("cam", bpy.data.cameras.new("cam"))
             sc.collection.objects.link(cam)
             cam.data.lens = lens
-            cam.location = (x, -f, u)
+            cam.location = (-x, -f, u)
             cam.rotation_euler = (math.radians(90 + pitch), 0, math.radians(180 - yaw))
             sc.camera = cam
             sc.render.resolution_x, sc.render.resolution_y = 640, 360

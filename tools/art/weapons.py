@@ -1,12 +1,14 @@
 """The six weapons, at their real sizes, held in the right hand.
 
-Origin at the grip where the hand closes; the barrel runs forward (glTF +Z,
-Blender -Y). Nodes: Muzzle (where shots leave), Ejector (where shells leave,
-on the right, +X), AmmoDisplay (on the left side, -X, where the player sees
-the magazine count), and the chainsaw's Chain, whose material `Chain` has its
-U running along the loop so the game can scroll it while the saw cuts.
+Origin at the grip where the hand closes; the barrel runs forward (glTF +Z).
+Nodes: Muzzle (where shots leave), Ejector (where shells leave, on the
+right), AmmoDisplay (over the front half of the body, on a small mount on
+top, where the holder looking down at the gun sees the magazine count in
+either hand), and the chainsaw's Chain, whose material `Chain` has its U
+running along the loop so the game can scroll it while the saw cuts.
 
-Positions below are (x right, forward, up) in metres.
+Positions below are (x right, forward, up) in metres, in the generators'
+frame (scene.to_file).
 """
 
 import math
@@ -14,7 +16,7 @@ import os
 
 from mathutils import Matrix, Vector
 
-from artlib import export, materials, scene, surfaces
+from artlib import bake, export, materials, scene, surfaces
 from artlib.mesh import Builder
 
 
@@ -56,6 +58,13 @@ class Gun:
         for i in range(int(length / 0.022)):
             self.box((0, centre - length / 2 + 0.01 + i * 0.022, up + 0.008), (0.02, 0.008, 0.004), mat, bevel=0.0)
 
+    def counter_mount(self, fwd, top, mat):
+        """The small block on top that the magazine count's screen stands
+        over; returns where the screen's middle goes (the game tilts it
+        towards the eye, its lower edge clearing the block)."""
+        self.box((0, fwd, top + 0.003), (0.022, 0.016, 0.006), mat, bevel=0.001)
+        return (0, fwd, top + 0.006 + 0.014)
+
     def trigger_guard(self, fwd, up, mat, length=0.055, depth=0.028):
         # A bent strip under the frame in front of the grip.
         pts = [(0, fwd + length, up), (0, fwd + length * 0.9, up - depth * 0.85), (0, fwd + length * 0.4, up - depth),
@@ -64,13 +73,23 @@ class Gun:
         self.box((0, fwd + length * 0.45, up - 0.012), (0.004, 0.006, 0.02), mat, pitch=-25, bevel=0.0)
 
 
-def _metal(name, rng, colour=(0.16, 0.16, 0.17), rough=0.4):
-    s = surfaces.metal(colour, rng, 256, rough=rough, brushed=False, wear=0.6, grime=0.25)
+# Each gun bakes onto a 512 x 512 atlas: occlusion from what lies within a few
+# centimetres, edges rounded by 1.5 mm and worn bright.
+LOOK = bake.Look(512, reach=0.03, occlusion=0.7, wear=0.35, bevel=0.0015)
+
+
+def _bake(obj, name):
+    return bake.atlas(obj, name, LOOK)
+
+
+def _metal(name, rng, colour=(0.24, 0.24, 0.25), rough=0.4):
+    # Half metal: a gun held against the lamp keeps its shape, not only its glints.
+    s = surfaces.part_metal(surfaces.metal(colour, rng, 256, rough=rough, brushed=False, wear=0.6, grime=0.25), 0.5)
     s.normal_size = 128
     return materials.make(name, s)
 
 
-def _polymer(name, rng, colour=(0.09, 0.09, 0.09)):
+def _polymer(name, rng, colour=(0.14, 0.14, 0.14)):
     s = surfaces.polymer(colour, rng, 256)
     s.normal_size = 128
     return materials.make(name, s)
@@ -108,10 +127,11 @@ def handgun(rng):
     g.box((0, 0.128, 0.097), (0.005, 0.006, 0.006), metal, bevel=0.0)           # sights
     g.box((0, -0.038, 0.097), (0.018, 0.006, 0.006), metal, bevel=0.0)
     g.box((0.0135, 0.03, 0.085), (0.002, 0.03, 0.012), g.mat("Barrel"), bevel=0.0)  # ejection port
+    display = g.counter_mount(0.085, 0.093, poly)
     mats = {"Slide": _metal("HandgunSlide", rng), "Frame": _polymer("HandgunFrame", rng),
             "Barrel": _metal("HandgunBarrel", rng, (0.5, 0.45, 0.35), 0.3)}
-    g.m.finish(mats)
-    _nodes((0, 0.142, 0.078), (0.015, 0.03, 0.088), (-0.015, 0.06, 0.058))
+    _bake(g.m.finish(mats), "Handgun")
+    _nodes((0, 0.142, 0.078), (0.015, 0.03, 0.088), display)
 
 
 def shotgun(rng):
@@ -133,11 +153,12 @@ def shotgun(rng):
     g.trigger_guard(0.02, 0.02, metal, 0.06, 0.03)
     g.box((0, 0.72, 0.074), (0.004, 0.006, 0.008), metal, bevel=0.0)             # bead sight
     g.box((0.0175, 0.11, 0.055), (0.002, 0.07, 0.022), g.mat("Port"), bevel=0.0)
-    mats = {"Steel": _metal("ShotgunSteel", rng, (0.12, 0.12, 0.13), 0.45), "Wood": _wood("ShotgunWood", rng),
+    display = g.counter_mount(0.14, 0.0725, poly)
+    mats = {"Steel": _metal("ShotgunSteel", rng, (0.20, 0.20, 0.21), 0.45), "Wood": _wood("ShotgunWood", rng),
             "Rubber": materials.make("ShotgunPad", surfaces.plain((0.05, 0.05, 0.05), rough=0.9)),
             "Port": materials.make("ShotgunPort", surfaces.plain((0.03, 0.03, 0.03), rough=0.6, metal=0.8))}
-    g.m.finish(mats)
-    _nodes((0, 0.725, 0.058), (0.02, 0.11, 0.06), (-0.018, 0.10, 0.05))
+    _bake(g.m.finish(mats), "Shotgun")
+    _nodes((0, 0.725, 0.058), (0.02, 0.11, 0.06), display)
 
 
 def chainsaw(rng):
@@ -159,10 +180,11 @@ def chainsaw(rng):
     g.box((0, 0.53, 0.04), (0.008, 0.46, 0.07), metal, bevel=0.002)               # guide bar
     g.tube(0.757, 0.763, 0.035, metal, up=0.04, segments=14)
     g.box((0, 0.28, 0.04), (0.02, 0.04, 0.09), dark)                              # clutch cover
+    display = g.counter_mount(0.095, 0.165, dark)                                 # behind the front handle
     mats = {"Housing": materials.make("ChainsawHousing", _small(surfaces.painted((0.85, 0.62, 0.10), rng, 256, rough=0.45, chips=0.4))),
-            "Plastic": _polymer("ChainsawPlastic", rng, (0.07, 0.07, 0.07)),
+            "Plastic": _polymer("ChainsawPlastic", rng, (0.11, 0.11, 0.11)),
             "Steel": _metal("ChainsawSteel", rng, (0.45, 0.45, 0.47), 0.35)}
-    g.m.finish(mats)
+    body = g.m.finish(mats)
 
     # The chain: a loop of links around the bar; U runs along it, one link per 1/24.
     c = Builder("Chain")
@@ -210,7 +232,8 @@ def chainsaw(rng):
                 loop[c.uv].uv = uv
     chain_tex = _chain_surface()
     c.finish({"Chain": materials.make("Chain", chain_tex)})
-    _nodes((0, 0.77, 0.04), None, (-0.072, 0.17, 0.10))
+    _bake(body, "Chainsaw")                                                       # the chain in place
+    _nodes((0, 0.77, 0.04), None, display)
 
 
 def _small(s, size=128):
@@ -252,10 +275,11 @@ def smg(rng):
     g.box((0.0205, 0.08, 0.07), (0.002, 0.05, 0.02), g.mat("Port"), bevel=0.0)
     g.box((0, 0.16, 0.11), (0.01, 0.012, 0.02), metal)                            # front sight
     g.box((0, -0.02, 0.11), (0.022, 0.012, 0.018), metal)                         # rear sight
-    mats = {"Steel": _metal("SmgSteel", rng, (0.14, 0.15, 0.15)), "Polymer": _polymer("SmgPolymer", rng, (0.10, 0.11, 0.09)),
+    display = g.counter_mount(0.11, 0.104, poly)
+    mats = {"Steel": _metal("SmgSteel", rng, (0.22, 0.23, 0.23)), "Polymer": _polymer("SmgPolymer", rng, (0.15, 0.16, 0.13)),
             "Port": materials.make("SmgPort", surfaces.plain((0.03, 0.03, 0.03), rough=0.6, metal=0.8))}
-    g.m.finish(mats)
-    _nodes((0, 0.372, 0.062), (0.023, 0.08, 0.07), (-0.022, 0.08, 0.06))
+    _bake(g.m.finish(mats), "Smg")
+    _nodes((0, 0.372, 0.062), (0.023, 0.08, 0.07), display)
 
 
 def magnum(rng):
@@ -280,11 +304,12 @@ def magnum(rng):
     g.box((0, -0.028, 0.094), (0.008, 0.018, 0.026), steel, pitch=30)            # hammer
     g.grip((0, -0.022, 0.012), (0.03, 0.042, 0.1), wood, rake=18, bevel=0.008)
     g.trigger_guard(-0.005, 0.042, steel, 0.045, 0.026)
+    display = g.counter_mount(0.085, 0.100, steel)
     mats = {"Stainless": _metal("MagnumSteel", rng, (0.62, 0.62, 0.64), 0.25),
             "Grip": _wood("MagnumGrip", rng, (0.30, 0.16, 0.08)),
             "Flute": materials.make("MagnumFlute", surfaces.plain((0.25, 0.25, 0.26), rough=0.4, metal=1.0))}
-    g.m.finish(mats)
-    _nodes((0, 0.212, 0.085), (0.024, 0.02, 0.072), (-0.017, 0.02, 0.07))
+    _bake(g.m.finish(mats), "Magnum")
+    _nodes((0, 0.212, 0.085), (0.024, 0.02, 0.072), display)
 
 
 def assault_rifle(rng):
@@ -310,10 +335,11 @@ def assault_rifle(rng):
     g.box((0, -0.305, 0.045), (0.046, 0.014, 0.13), poly, bevel=0.004)
     g.box((0, 0.0, 0.125), (0.024, 0.06, 0.03), metal, bevel=0.003)               # rear sight
     g.box((0.0185, 0.07, 0.07), (0.002, 0.06, 0.022), g.mat("Port"), bevel=0.0)
-    mats = {"Receiver": _metal("RifleReceiver", rng, (0.13, 0.13, 0.13)), "Furniture": _polymer("RifleFurniture", rng, (0.20, 0.18, 0.13)),
+    display = g.counter_mount(0.15, 0.114, poly)
+    mats = {"Receiver": _metal("RifleReceiver", rng, (0.21, 0.21, 0.21)), "Furniture": _polymer("RifleFurniture", rng, (0.20, 0.18, 0.13)),
             "Port": materials.make("RiflePort", surfaces.plain((0.03, 0.03, 0.03), rough=0.6, metal=0.8))}
-    g.m.finish(mats)
-    _nodes((0, 0.682, 0.065), (0.02, 0.07, 0.072), (-0.02, 0.12, 0.065))
+    _bake(g.m.finish(mats), "AssaultRifle")
+    _nodes((0, 0.682, 0.065), (0.02, 0.07, 0.072), display)
 
 
 WEAPONS = (("handgun", handgun, 11), ("shotgun", shotgun, 12), ("chainsaw", chainsaw, 13), ("smg", smg, 14),
@@ -324,4 +350,4 @@ def build(out_dir):
     for name, make, seed in WEAPONS:
         scene.reset()
         make(scene.rng(seed))
-        export.glb(os.path.join(out_dir, "weapons", name + ".glb"))
+        export.glb(os.path.join(out_dir, "weapons", name + ".glb"), tangents=True)

@@ -186,8 +186,8 @@ TEST_F(ContentTest, DoorOpensWithItsSoundEventSlidesAndCloses) {
 }
 
 TEST_F(ContentTest, SupportCharacterWavesOnceAndGoesBackToIdle) {
-    // The guide as it ships: its hands hang while idle, one goes up over its
-    // head to wave.
+    // The guide as it ships: its hands hang while idle, its right one goes
+    // up over its head to wave (facing +z, its right is +x).
     Make(AnimatorContent::SupportCharacter());
     const auto guide = std::make_shared<const Model>(
         GltfReader::Read(std::filesystem::path(ES_SOURCE_ASSETS_DIR) / "models/characters/guide.glb", "guide"));
@@ -208,6 +208,10 @@ TEST_F(ContentTest, SupportCharacterWavesOnceAndGoesBackToIdle) {
     EXPECT_EQ(State(), "Wave");
     Step(0.6);
     EXPECT_GT(highestHand(), head - 0.1f) << "no hand goes up to wave";
+    const Transform& rightHand = shown.Find("Hand.R")->GetTransform();
+    EXPECT_EQ(rightHand.Position().y, highestHand()) << "the left hand waves";
+    EXPECT_GT(object->GetTransform().InverseTransformPoint(rightHand.Position()).x, 0.1f)
+        << "the right hand is on the figure's left";
     EXPECT_LT(StepUntil("Idle", 5.0), 2.0);
     Step(3.0);
     EXPECT_EQ(State(), "Idle");

@@ -1,13 +1,16 @@
 // The catalogue's weapon objects and the gun rig: each weapon carries its
-// clips, sounds and flags, its muzzle flashes end their own display, and the
-// hit pools hand out effects that return on time.
+// clips, sounds and flags, its muzzle flashes end their own display, its
+// shells fly out to its right, its magazine count sits on top, and the hit
+// pools hand out effects that return on time.
 #include <gtest/gtest.h>
 
 #include "game/floors/auto_return_pool.h"
 #include "game/scenes/muzzle_flash_controller.h"
+#include "game/scenes/shell_case_controller.h"
 #include "game/scenes/sound_bank.h"
 #include "game/scenes/weapon_catalogue.h"
 #include "game/scenes/weapon_objects.h"
+#include "game/ui/ammo_display_controller.h"
 #include "game/weapons/weapon_controller.h"
 #include "game/weapons/weapon_movement_controller.h"
 #include "platform/animation/animation_system.h"
@@ -140,6 +143,49 @@ TEST_F(WeaponObjectsTest, AFiredWeaponsFlashShowsOnTheMuzzleAndGoesBackToItsPool
         Step(8);
     }
     EXPECT_EQ(flashes->CopyCount(), copies);
+}
+
+TEST_F(WeaponObjectsTest, ShellsFlyOutToTheGunsRightAndTheCountSitsOnTopInTheMiddle) {
+    // Each gun as its model file has it, held in the right hand: the model's
+    // right is the rig's +x.
+    std::vector<ShellCaseController*> shells;
+    for (int id = 1; id <= WeaponCatalogue::WeaponCount(); ++id) {
+        SCOPED_TRACE(id);
+        SceneObject& weapon = *rig.weaponList[static_cast<std::size_t>(id - 1)];
+        auto* controller = weapon.GetComponent<WeaponController>();
+        WeaponGradeData grade;
+        grade.magazine_count = 12;
+        grade.fire_speed = grade.reload_speed = 1;
+        controller->Init(&grade);
+        weapon.SetActive(true);
+        Step(64);
+        const Transform& frame = weapon.GetTransform();
+        const Vector3 muzzle = frame.InverseTransformPoint(controller->MuzzlePosition()->GetTransform().Position());
+        const auto* screen = weapon.GetComponentInChildren<AmmoDisplayController>(true);
+        ASSERT_NE(screen, nullptr);
+        const Vector3 count = frame.InverseTransformPoint(screen->GetTransform().Position());
+        EXPECT_NEAR(count.x, 0.0f, 0.01f) << "the count is off the gun's middle";
+        EXPECT_GT(count.y, muzzle.y) << "the count is not over the gun";
+        EXPECT_GT(count.z, 0.0f) << "the count is behind the grip";
+
+        controller->Fire(nullptr, nullptr, rig.damageEffectPoolList);
+        Step(1);
+        shells.clear();
+        engine.ActiveScene()->FindObjectsOfType(shells, false);
+        if (WeaponObjects::SoundStyle(id) == SoundBank::WeaponStyle::Blade) {
+            EXPECT_TRUE(shells.empty()) << "the chainsaw throws shells";
+        } else {
+            ASSERT_EQ(shells.size(), 1u);
+            const Transform& shell = shells[0]->GetTransform();
+            const Vector3 start = frame.InverseTransformPoint(shell.Position());
+            Step(4);
+            const Vector3 later = frame.InverseTransformPoint(shell.Position());
+            EXPECT_GT(start.x, 0.005f) << "the shell leaves from the gun's left";
+            EXPECT_GT(later.x, start.x + 0.02f) << "the shell does not fly to the right";
+        }
+        weapon.SetActive(false);
+        Step(64);  // the shell is back in its pool
+    }
 }
 
 }  // namespace

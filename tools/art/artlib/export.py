@@ -5,10 +5,10 @@ import os
 import bpy
 
 
-def glb(path, animations=False):
+def glb(path, animations=False, tangents=False):
     """Exports the whole scene to `path` (.glb): +Y up, at most four joints a
     vertex, each NLA track an animation named after it, custom properties as
-    extras."""
+    extras; with `tangents`, the tangents a baked normal map was made in."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
     bpy.context.view_layer.update()
     kwargs = dict(
@@ -19,7 +19,7 @@ def glb(path, animations=False):
         export_apply=True,
         export_texcoords=True,
         export_normals=True,
-        export_tangents=False,
+        export_tangents=tangents,
         export_materials="EXPORT",
         export_colors=False,
         export_cameras=False,

@@ -3,8 +3,9 @@ Chest, Neck, Head and per side UpperArm, LowerArm, Hand, UpperLeg, LowerLeg,
 Foot), a skinned body built from lofted limbs, and the gait that keeps a
 stance foot planted at the game's speed.
 
-Blender axes here: X the figure's right (the game's +X), -Y its front, Z
-up; the exporter turns them into glTF's (+Y up, front +Z).
+Axes here are the generators' (scene.to_file): x the figure's right, -y its
+front, z up; the build mirrors them into the file's frame, where the
+exporter makes glTF's +Y up, front +Z and the figure's left +X.
 """
 
 import math
@@ -12,12 +13,17 @@ from dataclasses import dataclass, field
 
 from mathutils import Matrix, Vector
 
-from . import anim, rig as rigmod
+from . import anim, bake, rig as rigmod
 from .mesh import Builder
 
-# The game's frame is left-handed like its view: +X is a figure's right, so
-# the left joints lie at -X.
+# In the generators' frame +x is a figure's right, so the left joints lie at -x.
 SIDES = ((".L", -1.0), (".R", 1.0))
+
+# A figure bakes in its bind pose onto one atlas (bake.atlas): the folds, the
+# armpits, under the chin and between the legs darken, and the hard edges of
+# the low-poly shapes are rounded in the normal map.
+LOOK = bake.Look(512, reach=0.25, occlusion=0.8, wear=0.08, bevel=0.012, grime=0.3, normal_size=256,
+                 surface_size=128)
 
 
 @dataclass

@@ -4,7 +4,7 @@ A Surface is what a painter returns: base colour (an sRGB array or triple),
 roughness and metallic (arrays or numbers), an optional height field for the
 normal map, an optional emissive colour (sRGB triple or array) and alpha.
 `make` turns it into a Blender material wired the way the glTF exporter reads
-it: image -> Base Color, one image split by Separate RGB (G roughness, B
+it: image -> Base Color, one image split by Separate Color (G roughness, B
 metallic), a Normal Map node, Emission.
 """
 
@@ -29,6 +29,7 @@ class Surface:
     blend: str = "OPAQUE"     # OPAQUE, MASK or BLEND
     double_sided: bool = False
     normal_size: int = 0      # when set, the normal map is painted this small
+    normal_map: Any = None    # a tangent-space normal map [v, u, 3] as it is (instead of a height field)
 
 
 def _shrink(a, size):
@@ -79,16 +80,21 @@ def make(name, s):
         bsdf.inputs["Metallic"].default_value = float(s.metal)
     else:
         rough = s.rough if np.ndim(s.rough) == 2 else np.full(np.shape(s.metal), float(s.rough))
-        tex = _texture(nodes, paint.image(name + "_mr", paint.orm(rough, s.metal), non_colour=True), -600, 0)
-        split = nodes.new("ShaderNodeSeparateRGB")
+        # Roughness and metal in 64 levels, as the colours: finer steps do not show.
+        tex = _texture(nodes, paint.image(name + "_mr", paint.orm(rough, s.metal), non_colour=True, levels=64),
+                       -600, 0)
+        # The exporter follows Separate Color (not the legacy Separate RGB) to
+        # the channel each input reads; through anything else it takes red.
+        split = nodes.new("ShaderNodeSeparateColor")
         split.location = (-300, 0)
-        links.new(tex.outputs["Color"], split.inputs["Image"])
-        links.new(split.outputs["G"], bsdf.inputs["Roughness"])
-        links.new(split.outputs["B"], bsdf.inputs["Metallic"])
+        links.new(tex.outputs["Color"], split.inputs["Color"])
+        links.new(split.outputs["Green"], bsdf.inputs["Roughness"])
+        links.new(split.outputs["Blue"], bsdf.inputs["Metallic"])
 
-    if s.height is not None:
-        tex = _texture(nodes, paint.image(name + "_normal", paint.normal_from_height(_shrink(s.height, s.normal_size), s.normal_strength),
-                                          non_colour=True), -600, -300)
+    if s.height is not None or s.normal_map is not None:
+        normal = s.normal_map if s.normal_map is not None else \
+            paint.normal_from_height(_shrink(s.height, s.normal_size), s.normal_strength)
+        tex = _texture(nodes, paint.image(name + "_normal", normal, non_colour=True), -600, -300)
         nmap = nodes.new("ShaderNodeNormalMap")
         nmap.location = (-300, -300)
         links.new(tex.outputs["Color"], nmap.inputs["Color"])

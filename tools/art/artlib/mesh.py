@@ -1,5 +1,7 @@
 """Mesh building: boxes, tubes, lofts and spheres into one bmesh per object,
-with materials by name, UVs and (for skinned meshes) joint weights.
+with materials by name, UVs and (for skinned meshes) joint weights. A
+Builder takes the generators' frame (scene.to_file) and `finish` mirrors
+the mesh into the file's.
 
 UVs: faces of boxes and spheres get a box projection in metres (one texture
 repeat per material's `uv_scale` metres), so painted textures keep their size
@@ -174,6 +176,17 @@ class Builder:
             rings.append((p, section, section))
         return self.loft(rings, mat, sides, caps=(False, False))
 
+    def drop(self, faces, facing, threshold=0.9):
+        """Deletes those of `faces` whose normal points along one of the
+        directions `facing` (faces no one sees, which would take room in an
+        atlas)."""
+        gone = []
+        for f in faces:
+            f.normal_update()
+            if any(f.normal.dot(Vector(d).normalized()) > threshold for d in facing):
+                gone.append(f)
+        bmesh.ops.delete(self.bm, geom=gone, context="FACES")
+
     # -- finishing -----------------------------------------------------------
     def _box_uvs(self):
         for f in self.bm.faces:
@@ -199,6 +212,11 @@ class Builder:
         """The mesh as an object; `materials` maps each used name to a material."""
         bmesh.ops.recalc_face_normals(self.bm, faces=list(self.bm.faces))
         self._box_uvs()
+        # Into the file's frame (scene.to_file): mirrored across x, each face
+        # turned round so that it still faces out.
+        for v in self.bm.verts:
+            v.co.x = -v.co.x
+        bmesh.ops.reverse_faces(self.bm, faces=list(self.bm.faces))
         # Triangulated here with fixed methods, so the exporter's own split of
         # caps and n-gons cannot vary from one run to the next.
         bmesh.ops.triangulate(self.bm, faces=list(self.bm.faces), quad_method="FIXED", ngon_method="EAR_CLIP")

@@ -1,6 +1,7 @@
 """Pieces that several rooms share: walls with openings, door frames, lamps,
 and the painted surfaces they are made of. Positions are (x right, forward,
-up) in metres, forward being glTF's +Z (Blender's -Y)."""
+up) in metres in the generators' frame (scene.to_file), forward being glTF's
++Z."""
 
 import math
 
@@ -32,9 +33,9 @@ def tube(m, a, b, r, mat, segments=8, r1=None, caps=(True, True)):
     return m.tube(P(*a), P(*b), r, r if r1 is None else r1, mat, segments, caps=caps)
 
 
-def panel_steel(rng, size=512, colour=(0.62, 0.63, 0.66), nu=2, nv=1, grime=0.35):
+def panel_steel(rng, size=512, colour=(0.62, 0.63, 0.66), nu=2, nv=1, grime=0.35, wear=0.3):
     """Brushed steel sheets with their seams and screws, grime at the seams."""
-    s = surfaces.metal(colour, rng, size, rough=0.32, brushed=True, wear=0.3, grime=grime)
+    s = surfaces.metal(colour, rng, size, rough=0.32, brushed=True, wear=wear, grime=grime)
     seam, _ = paint.grid(size, nu, nv, 0.006)
     s.base = paint.mix(s.base, (0.08, 0.08, 0.09), seam * 0.9)
     s.height = s.height - seam * 1.5

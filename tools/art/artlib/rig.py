@@ -1,8 +1,8 @@
 """Skeletons, skinning and clips.
 
-A pose gives each joint a turn in the model's own axes (Blender's: X to the
-figure's right, -Y its front, Z up), applied at the joint and carried down the
-chain: a pose of {"Spine": (20, 0, 0)} bends everything above the spine
+A pose gives each joint a turn in the model's own axes (the generators'
+frame, scene.to_file: x to the figure's right, -y its front, z up), applied
+at the joint and carried down the chain: a pose of {"Spine": (20, 0, 0)} bends everything above the spine
 forward by 20 degrees. Turns are Euler XYZ in degrees; `mirror` turns a left
 side's turn into the right side's. Clips sample the pose function at every
 frame (30 per second) and become one NLA track each, which the exporter writes
@@ -41,7 +41,8 @@ def between(a, b):
 
 class Rig:
     def __init__(self, name, joints):
-        """`joints`: (name, head, tail, parent) in order, parents first."""
+        """`joints`: (name, head, tail, parent) in order, parents first, in
+        the generators' frame; the skeleton is built in the file's."""
         data = bpy.data.armatures.new(name + "Skeleton")
         self.obj = bpy.data.objects.new(name, data)
         scene.link(self.obj)
@@ -49,7 +50,7 @@ class Rig:
         bpy.ops.object.mode_set(mode="EDIT")
         for jname, head, tail, parent in joints:
             b = data.edit_bones.new(jname)
-            b.head, b.tail = Vector(head), Vector(tail)
+            b.head, b.tail = scene.to_file(head), scene.to_file(tail)
             b.roll = 0.0
             if parent:
                 b.parent = data.edit_bones[parent]
@@ -57,9 +58,11 @@ class Rig:
         bpy.ops.object.mode_set(mode="OBJECT")
         self.names = [j[0] for j in joints]
         self.parent = {j[0]: j[3] for j in joints}
+        # The bones' rest frames in the file's frame (for the keys); their
+        # ends in the generators' (for the poses).
         self.rest = {n: data.bones[n].matrix_local.to_3x3() for n in self.names}
-        self.head = {n: data.bones[n].head_local.copy() for n in self.names}
-        self.tail = {n: data.bones[n].tail_local.copy() for n in self.names}
+        self.head = {j[0]: Vector(j[1]) for j in joints}
+        self.tail = {j[0]: Vector(j[2]) for j in joints}
         for pb in self.obj.pose.bones:
             pb.rotation_mode = "QUATERNION"
         self.obj.animation_data_create()
@@ -97,12 +100,14 @@ class Rig:
         return pos
 
     def apply(self, local, root_offset):
+        """Poses the skeleton: `local` turns and the root's offset, in the
+        generators' frame."""
         for n in self.names:
             pb = self.obj.pose.bones[n]
             b = self.rest[n]
-            r = local.get(n, Matrix.Identity(3))
+            r = scene.turn_to_file(local.get(n, Matrix.Identity(3)))
             pb.rotation_quaternion = (b.inverted() @ r @ b).to_quaternion()
-            pb.location = b.inverted() @ Vector(root_offset) if n == self.names[0] else Vector()
+            pb.location = b.inverted() @ scene.to_file(root_offset) if n == self.names[0] else Vector()
 
     def clip(self, name, length, pose, loop=False):
         """Samples `pose(phase)` (phase 0..1; returns ({joint: turn}, root

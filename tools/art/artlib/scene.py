@@ -1,7 +1,30 @@
-"""A clean scene per model, and the seeded random numbers every generator uses."""
+"""A clean scene per model, the seeded random numbers every generator uses,
+and the one change of frame between what the generators write and the file.
+
+The generators write the game's own frame: left-handed, x to a model's
+right, forward and up (in Blender's numbers x, -y, z). glTF's frame is
+right-handed, a model's right at -X, so everything the build makes (mesh
+vertices, nodes, joints and their turns) is mirrored across x on its way
+into Blender, and the file shows in Blender or any glTF viewer as the game
+shows it (its loader mirrors the file back into the game's frame).
+"""
 
 import bpy
 import numpy as np
+from mathutils import Matrix, Vector
+
+# The mirror between the generators' frame and the file's.
+MIRROR = Matrix.Diagonal((-1.0, 1.0, 1.0))
+
+
+def to_file(v):
+    """A point or direction of the generators' frame in the file's."""
+    return Vector((-v[0], v[1], v[2]))
+
+
+def turn_to_file(m):
+    """A rotation (3x3) of the generators' frame in the file's."""
+    return MIRROR @ m @ MIRROR
 
 
 def reset():
@@ -36,7 +59,7 @@ def empty(name, location, parent=None):
     are the model's."""
     obj = bpy.data.objects.new(name, None)
     obj.empty_display_size = 0.05
-    obj.location = location
+    obj.location = to_file(location)
     link(obj)
     if parent is not None:
         obj.parent = parent

@@ -76,6 +76,14 @@ def metal(colour, rng, size=256, rough=0.35, brushed=True, wear=0.4, grime=0.3, 
                    height=streak * 0.2 - sc * 0.4 - dent, normal_strength=0.6)
 
 
+def part_metal(s, share):
+    """`s` made a metal that the lamp lights as well as glints off: the game
+    has no reflections of a room round a model, so bare metal would show
+    only its highlights and read black."""
+    s.metal = s.metal * share
+    return s
+
+
 def painted(colour, rng, size=256, rough=0.55, chips=0.3, bare=(0.45, 0.45, 0.46), grime=0.4):
     """Painted metal: chips show bare metal, grime gathers."""
     n = paint.fbm(size, 6, rng, 5)
@@ -107,9 +115,10 @@ def wood(colour, rng, size=256, rings=18, rough=0.5):
                    normal_strength=0.6)
 
 
-def concrete(colour, rng, size=256, grime=0.6, cracks=0.3):
+def concrete(colour, rng, size=256, grime=0.6, cracks=0.3, pores=1.0):
+    """Concrete, or with few pores and no grime a plastered wall."""
     n = paint.fbm(size, 8, rng, 6)
-    pores = np.clip((paint.fbm(size, 64, rng, 2) - 0.7) * 4, 0, 1)
+    pores = np.clip((paint.fbm(size, 64, rng, 2) - 0.7) * 4, 0, 1) * pores
     crack = np.clip(1 - np.abs(paint.fbm(size, 5, rng, 4) - 0.5) * 40, 0, 1) * cracks
     g = _grime(size, rng, grime)
     base = paint.solid(size, colour) * (0.8 + 0.35 * n[..., None])

@@ -23,17 +23,36 @@ glm::vec4 Hermite(const glm::vec4& p0, const glm::vec4& m0, const glm::vec4& p1,
     return (2 * t3 - 3 * t2 + 1) * p0 + (t3 - 2 * t2 + t) * m0 + (-2 * t3 + 3 * t2) * p1 + (t3 - t2) * m1;
 }
 
-// The channel's value at `time` seconds.
-glm::vec4 SampleChannel(const ModelChannel& c, float time) {
+}  // namespace
+
+// Where a time falls among a channel's keys: between `key` and `next`, `u`
+// of the way, or on `key` alone (next == key) before the first or after the
+// last.
+struct SkeletonPose::Keys {
+    std::size_t key = 0, next = 0;
+    float span = 0, u = 0;
+};
+
+namespace {
+
+SkeletonPose::Keys FindKeys(const std::vector<float>& times, float time) {
+    if (time <= times.front() || times.size() == 1) return {};
+    if (time >= times.back()) return {times.size() - 1, times.size() - 1};
+    SkeletonPose::Keys k;
+    k.next = static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), time) - times.begin());
+    k.key = k.next - 1;
+    k.span = times[k.next] - times[k.key];
+    k.u = k.span > 0 ? (time - times[k.key]) / k.span : 0.0f;
+    return k;
+}
+
+// The channel's value at the time that falls on `k` of its keys.
+glm::vec4 SampleChannel(const ModelChannel& c, const SkeletonPose::Keys& k) {
     const bool cubic = c.interpolation == ModelChannel::Interpolation::CubicSpline;
     const auto value = [&](std::size_t key) { return c.values[cubic ? key * 3 + 1 : key]; };
-    if (time <= c.times.front() || c.times.size() == 1) return value(0);
-    if (time >= c.times.back()) return value(c.times.size() - 1);
-    const std::size_t next =
-        static_cast<std::size_t>(std::upper_bound(c.times.begin(), c.times.end(), time) - c.times.begin());
-    const std::size_t key = next - 1;
-    const float span = c.times[next] - c.times[key];
-    const float u = span > 0 ? (time - c.times[key]) / span : 0.0f;
+    if (k.next == k.key) return value(k.key);
+    const std::size_t key = k.key, next = k.next;
+    const float span = k.span, u = k.u;
     const bool rotation = c.path == ModelChannel::Path::Rotation;
     switch (c.interpolation) {
         case ModelChannel::Interpolation::Step:
@@ -122,6 +141,21 @@ void SkeletonPose::Bind(ModelPtr model, SceneObject& root, const AnimatorControl
             m_Tracks[c * joints + slot][static_cast<std::size_t>(channels[k].path)] = static_cast<int>(k);
         }
     }
+    // The clips whose kept channels all have the same times.
+    m_SharedTimes.assign(m.clips.size(), -1);
+    for (std::size_t c = 0; c < m.clips.size(); ++c) {
+        const auto& channels = m.clips[c].channels;
+        int first = -1;
+        bool same = true;
+        for (std::size_t j = 0; j < joints && same; ++j)
+            for (const int k : m_Tracks[c * joints + j]) {
+                if (k < 0) continue;
+                if (first < 0) first = k;
+                same = same && channels[static_cast<std::size_t>(k)].times ==
+                                   channels[static_cast<std::size_t>(first)].times;
+            }
+        if (same) m_SharedTimes[c] = first;
+    }
     m_StateClips.clear();
     m_StateRanges.clear();
     for (const auto& state : controller.Layers().front().states) {
@@ -143,19 +177,23 @@ bool SkeletonPose::HasClip(int state) const {
            m_StateClips[static_cast<std::size_t>(state)] >= 0;
 }
 
-SkeletonPose::Local SkeletonPose::Sample(int clip, std::size_t joint, float t) const {
+SkeletonPose::Local SkeletonPose::Sample(int clip, std::size_t joint, float t, const Keys* shared) const {
     const ModelNode& node = m_Model->nodes[static_cast<std::size_t>(m_JointNodes[joint])];
     Local local{node.position, node.rotation, node.scale};
     if (clip < 0) return local;
     const ModelClip& c = m_Model->clips[static_cast<std::size_t>(clip)];
     const float time = t * c.length;
     const auto& track = m_Tracks[static_cast<std::size_t>(clip) * m_Joints.size() + joint];
-    if (track[0] >= 0) local.position = SampleChannel(c.channels[static_cast<std::size_t>(track[0])], time);
+    const auto sample = [&](int channel) {
+        const ModelChannel& ch = c.channels[static_cast<std::size_t>(channel)];
+        return SampleChannel(ch, shared ? *shared : FindKeys(ch.times, time));
+    };
+    if (track[0] >= 0) local.position = sample(track[0]);
     if (track[1] >= 0) {
-        const glm::vec4 q = SampleChannel(c.channels[static_cast<std::size_t>(track[1])], time);
+        const glm::vec4 q = sample(track[1]);
         local.rotation = Quaternion(q.w, q.x, q.y, q.z);
     }
-    if (track[2] >= 0) local.scale = SampleChannel(c.channels[static_cast<std::size_t>(track[2])], time);
+    if (track[2] >= 0) local.scale = sample(track[2]);
     return local;
 }
 
@@ -170,12 +208,23 @@ void SkeletonPose::Apply(int state, float t, int fromState, float fromT, float w
     t = part(state, t);
     fromT = part(fromState, fromT);
     const bool blend = fromState >= 0 && weight < 1.0f;
+    // A clip whose channels share their keys' times looks its time up once.
+    const auto sharedKeys = [&](int c, float u, Keys& keys) -> const Keys* {
+        if (c < 0 || m_SharedTimes[static_cast<std::size_t>(c)] < 0) return nullptr;
+        const ModelClip& data = m_Model->clips[static_cast<std::size_t>(c)];
+        const auto channel = static_cast<std::size_t>(m_SharedTimes[static_cast<std::size_t>(c)]);
+        keys = FindKeys(data.channels[channel].times, u * data.length);
+        return &keys;
+    };
+    Keys keys, fromKeys;
+    const Keys* shared = sharedKeys(clip, t, keys);
+    const Keys* fromShared = blend ? sharedKeys(fromClip, fromT, fromKeys) : nullptr;
     for (std::size_t j = 0; j < m_Joints.size(); ++j) {
         SceneObject* object = m_Joints[j].Get();
         if (!object) continue;
-        Local pose = Sample(clip, j, t);
+        Local pose = Sample(clip, j, t, shared);
         if (blend) {
-            const Local from = Sample(fromClip, j, fromT);
+            const Local from = Sample(fromClip, j, fromT, fromShared);
             pose.position = math::Lerp(from.position, pose.position, weight);
             pose.rotation = math::Nlerp(from.rotation, pose.rotation, weight);
             pose.scale = math::Lerp(from.scale, pose.scale, weight);

@@ -40,13 +40,18 @@ public:
     // state's own pose; fromState -1: none).
     void Apply(int state, float t, int fromState, float fromT, float weight) const;
 
+    // Where a time falls among a clip's keys (defined beside the sampling).
+    struct Keys;
+
 private:
     struct Local {
         Vector3 position;
         Quaternion rotation;
         Vector3 scale;
     };
-    Local Sample(int clip, std::size_t joint, float t) const;
+    // `shared`: where the time falls among the keys of every channel of the
+    // clip, when they share their times; null: each channel's own search.
+    Local Sample(int clip, std::size_t joint, float t, const Keys* shared) const;
 
     ModelPtr m_Model;
     std::vector<Ref<SceneObject>> m_Joints;
@@ -54,6 +59,7 @@ private:
     std::vector<int> m_StateClips;  // by state of layer 0: clip index, or -1
     std::vector<std::array<float, 2>> m_StateRanges;  // by state: the clip's part it plays
     std::vector<std::array<int, 3>> m_Tracks;  // [clip * joints + joint]: channel per path, or -1
+    std::vector<int> m_SharedTimes;  // by clip: a kept channel whose times all share, or -1
 };
 
 }  // namespace platform

@@ -231,9 +231,12 @@ signal)
     # the default handling it would have at a terminal.)
     for sig in TERM INT HUP; do
         rm -rf "$work/data"
+        # Emptied here, not only by the job's own redirection, which may come
+        # after the first look below and leave the last round's lines to match.
+        : >"$work/out"
         env --default-signal=INT,TERM,HUP "$exe" --headless --data-dir "$work/data" --trace - >"$work/out" 2>"$work/err" &
         pid=$!
-        for _ in $(seq 50); do grep -q '"ev":"scene"' "$work/out" 2>/dev/null && break; sleep 0.05; done
+        for _ in $(seq 400); do grep -q '"ev":"scene"' "$work/out" 2>/dev/null && break; sleep 0.05; done
         kill -"$sig" "$pid"
         wait "$pid"
         rc=$?
@@ -249,10 +252,11 @@ ignored_signals)
     last_frame() { tail -n 2 "$work/out" | head -n 1 | sed 's/^{"frame":\([0-9]*\),.*/\1/'; }
     for sig in HUP INT; do
         rm -rf "$work/data"
+        : >"$work/out"
         env --default-signal=INT,TERM,HUP --ignore-signal="$sig" \
             "$exe" --headless --autoplay --data-dir "$work/data" --trace - >"$work/out" 2>"$work/err" &
         pid=$!
-        for _ in $(seq 100); do grep -q '"ev":"scene","name":"main"' "$work/out" 2>/dev/null && break; sleep 0.05; done
+        for _ in $(seq 400); do grep -q '"ev":"scene","name":"main"' "$work/out" 2>/dev/null && break; sleep 0.05; done
         kill -"$sig" "$pid"
         sent=$(last_frame)
         # Well over a frame's time later the game still runs: it plays on.

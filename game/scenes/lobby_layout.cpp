@@ -155,11 +155,18 @@ void BuildNamePlate(platform::Scene& scene, SceneObject& room, int weaponID, con
 
 // The support character beside the displays, facing the elevator: the
 // guide's model, its clips "Idle" and "Wave" played by its animator, a
-// capsule round it for the gaze.
+// capsule round it for the gaze. It stands at the back, right of the last
+// pedestal: the one place the eye in the car sees a whole figure through
+// the front door, between the door's right jamb and the pedestals, and
+// before no name plate or display.
+constexpr Vector3 c_GuidePosition{2.85f, 0, 8.0f};
+
 platform::Animator& BuildSupportCharacter(platform::Scene& scene, SceneObject& room) {
     auto& figure = scene.CreateObject("SupportCharacter", room);
-    figure.GetTransform().SetLocalPosition({1.9f, 0, 4.2f});
-    figure.GetTransform().SetLocalEulerAngles({0, 200, 0});
+    figure.GetTransform().SetLocalPosition(c_GuidePosition);
+    // Its front, +z, towards the car: square to the room's front wall, which
+    // also keeps its hands and feet between the jamb and the pedestal.
+    figure.GetTransform().SetLocalEulerAngles({0, 180, 0});
     const platform::ModelPtr guide = scene_models::Get(scene_models::c_Guide);
     platform::ModelInstance::Build(scene, figure, guide);
     auto& collider = figure.AddComponent<platform::CapsuleCollider>();

@@ -89,17 +89,19 @@ platform::SceneObject& AmmoElement(platform::Scene& scene, const char* name, pla
     return object;
 }
 
-// The magazine's screen "AmmoScreen" under the model: the count, the word
-// under it and the bar. It sits where the model's own "AmmoDisplay" node is,
-// or else just above the front half of the model's body.
-void BuildAmmoDisplay(platform::Scene& scene, platform::SceneObject& model, const platform::ModelInstance& shown,
-                      const WeaponController& weapon) {
+// The magazine's screen "AmmoScreen" under the hand's frame `model`: the
+// count, the word under it and the bar. It sits where the model's own
+// "AmmoDisplay" node is, or else just above the front half of the model's
+// body; however the hand holds the model, it stays turned towards the eye.
+void BuildAmmoDisplay(platform::Scene& scene, platform::SceneObject& model, platform::SceneObject& held,
+                      const platform::ModelInstance& shown, const WeaponController& weapon) {
     Vector3 at;
     if (const platform::SceneObject* node = shown.Find("AmmoDisplay")) {
         at = model.GetTransform().InverseTransformPoint(node->GetTransform().Position());
     } else {
         const auto [low, high] = scene_models::MeshBounds(*shown.GetModel());
-        at = {(low.x + high.x) * 0.5f, high.y + 0.03f, low.z + (high.z - low.z) * 0.7f};
+        at = model.GetTransform().InverseTransformPoint(held.GetTransform().TransformPoint(
+            {(low.x + high.x) * 0.5f, high.y + 0.03f, low.z + (high.z - low.z) * 0.7f}));
     }
     auto& screen = AmmoElement(scene, "AmmoScreen", model, at, c_AmmoScreen);
     screen.GetTransform().SetLocalEulerAngles(c_AmmoTilt);
@@ -116,6 +118,22 @@ void BuildAmmoDisplay(platform::Scene& scene, platform::SceneObject& model, cons
         .SetColor(c_AmmoBarBack);
     r.bar = &AmmoElement(scene, "Bar", screen, {0, -29, -2}, {96, 6}).AddComponent<platform::Image>();
     screen.AddComponent<AmmoDisplayController>().SetReferences(r);
+}
+
+// Hangs the model `held` so that its "Hold" node, where it has one, lies at
+// the hand with its axes along the hand's: a weapon too big to show from its
+// grip (the chainsaw, whose housing would hide its bar) carries the way it
+// is held. Without the node the model's origin is the grip and its axes the
+// hand's.
+void HoldInHand(platform::SceneObject& held, const platform::ModelInstance& shown) {
+    const platform::SceneObject* node = shown.Find("Hold");
+    if (!node) return;
+    platform::Transform& frame = held.GetTransform();
+    const platform::Quaternion turn = glm::inverse(frame.Rotation()) * node->GetTransform().Rotation();
+    const Vector3 at = frame.InverseTransformPoint(node->GetTransform().Position());
+    const platform::Quaternion back = glm::inverse(turn);
+    frame.SetLocalRotation(back);
+    frame.SetLocalPosition(-(back * at));
 }
 
 const WeaponLook& LookOf(int weaponID) {
@@ -251,10 +269,13 @@ platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int we
     auto& weapon = scene.CreateObject(fmt::format("Weapon{:02}", weaponID), parent);
     weapon.SetActive(false);
 
-    // The clips pose the model, so the weapon object itself stays where the
-    // gun container holds it.
+    // The clips pose the hand's frame "Model", so the weapon object itself
+    // stays where the gun container holds it; the model hangs in it, "Held"
+    // as the model's own hold has it.
     auto& model = scene.CreateObject("Model", weapon);
-    const platform::ModelInstance shown = platform::ModelInstance::Build(scene, model, scene_models::Get(ModelFile(weaponID)));
+    auto& held = scene.CreateObject("Held", model);
+    const platform::ModelInstance shown = platform::ModelInstance::Build(scene, held, scene_models::Get(ModelFile(weaponID)));
+    HoldInHand(held, shown);
     platform::SceneObject* muzzle = shown.Find("Muzzle");
     if (!muzzle) {
         muzzle = &scene.CreateObject("Muzzle", model);
@@ -273,7 +294,7 @@ platform::SceneObject& WeaponObjects::BuildWeapon(platform::Scene& scene, int we
                              sounds.Shot(look.soundStyle));
     controller.SetIsShotgun(WeaponCatalogue::IsShotgun(weaponID));
     controller.SetIsLowEffect(look.isLowEffect);
-    BuildAmmoDisplay(scene, model, shown, controller);
+    BuildAmmoDisplay(scene, model, held, shown, controller);
     platform::AudioMixerGroup* group = MixerContent::GroupIn(scene, MixerContent::Group::Weapon);
     weapon.AddComponent<RoutedSources>().SetGroup(group);
     if (look.soundStyle == SoundBank::WeaponStyle::Blade) {

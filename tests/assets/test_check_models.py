@@ -103,6 +103,28 @@ class BrokenFiles(unittest.TestCase):
     def test_a_good_model_passes(self):
         self.assertEqual(cm.check_model("weapons/handgun.glb", model(image=png_header(512, 256)), WEAPON), [])
 
+    def test_a_weapon_with_a_hold_is_checked_as_held(self):
+        # Held turned a quarter onto its side (about +Z), the box's middle at
+        # the hand: its -X side is then its top, where the count goes.
+        def held(rotation):
+            def extra(doc):
+                doc["nodes"].append({"name": "Hold", "translation": [0, 0.05, 0], "rotation": rotation})
+                doc["scenes"][0]["nodes"].append(len(doc["nodes"]) - 1)
+            return extra
+        quarter = [0, 0, 0.5 ** 0.5, 0.5 ** 0.5]
+        side = dict(WEAPON_NODES, Ejector=(0, 0.02, 0.05), AmmoDisplay=(-0.04, 0.05, 0.08))
+        self.assertEqual(cm.check_model("weapons/handgun.glb", model(nodes=side, extra=held(quarter)), WEAPON), [])
+        cases = [
+            ("the count on the side as held", model(extra=held(quarter)), "'AmmoDisplay' is 0.070 m off"),
+            ("shells from the left as held", model(nodes=dict(side, Ejector=(0, 0.08, 0.05)), extra=held(quarter)),
+             "'Ejector' is on the weapon's left"),
+            ("scaled", model(nodes=side, extra=held([0, 0, 0.8, 0.8])), "'Hold' is scaled or skewed"),
+        ]
+        for label, data, fault in cases:
+            with self.subTest(label):
+                problems = cm.check_model("weapons/handgun.glb", data, WEAPON)
+                self.assertTrue(any(fault in p for p in problems), problems)
+
 
 def skinned(joints, clips, height=1.75, left=0.1):
     """An enemy-like model: a skinned mesh of one triangle, the joints (the

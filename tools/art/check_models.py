@@ -34,7 +34,7 @@ def enemy(height, walk_cycle):
 
 def weapon(shells=True, extra=()):
     nodes = ["Muzzle"] + (["Ejector"] if shells else []) + ["AmmoDisplay"] + list(extra)
-    return dict(triangles=2500, nodes=nodes, ejector=shells, display_on_top="AmmoDisplay")
+    return dict(triangles=2500, nodes=nodes, ejector=shells, display_on_top="AmmoDisplay", hold="Hold")
 
 
 # file -> what it must hold. Triangles are budgets; heights metres to the top.
@@ -366,6 +366,21 @@ def _check_placement(m, rules, names):
         return []
     problems = []
     worlds = _world_matrices(m)
+    if rules.get("hold") in names:
+        # A weapon that carries the way the hand holds it is checked as held,
+        # in the frame of that node.
+        name = rules["hold"]
+        hold = worlds[names.index(name)]
+        turn = [row[:3] for row in hold[:3]]
+        if any(abs(sum(turn[k][i] * turn[k][j] for k in range(3)) - (i == j)) > 1e-4
+               for i in range(3) for j in range(3)):
+            problems.append("%r is scaled or skewed; it carries only a place and a turn" % name)
+        elif math.dist(_apply(hold, (0, 0, 0)), (0, 0, 0)) > 0.5:
+            problems.append("%r is more than 0.5 m from the grip" % name)
+        else:
+            back = [[turn[k][r] for k in range(3)] + [-sum(turn[k][r] * hold[k][3] for k in range(3))]
+                    for r in range(3)] + [[0, 0, 0, 1]]
+            worlds = {i: _mat_mul(back, w) for i, w in worlds.items()}
 
     def at(name):
         return _apply(worlds[names.index(name)], (0, 0, 0)) if name in names else None

@@ -5,7 +5,9 @@ Nodes: Muzzle (where shots leave), Ejector (where shells leave, on the
 right), AmmoDisplay (over the front half of the body, on a small mount on
 top, where the holder looking down at the gun sees the magazine count in
 either hand), and the chainsaw's Chain, whose material `Chain` has its U
-running along the loop so the game can scroll it while the saw cuts.
+running along the loop so the game can scroll it while the saw cuts. The
+chainsaw also carries Hold, the way the hand holds it (see CHAINSAW_HOLD),
+and its AmmoDisplay sits on top of it as held.
 
 Positions below are (x right, forward, up) in metres, in the generators'
 frame (scene.to_file).
@@ -180,7 +182,6 @@ def chainsaw(rng):
     g.box((0, 0.53, 0.04), (0.008, 0.46, 0.07), metal, bevel=0.002)               # guide bar
     g.tube(0.757, 0.763, 0.035, metal, up=0.04, segments=14)
     g.box((0, 0.28, 0.04), (0.02, 0.04, 0.09), dark)                              # clutch cover
-    display = g.counter_mount(0.095, 0.165, dark)                                 # behind the front handle
     mats = {"Housing": materials.make("ChainsawHousing", _small(surfaces.painted((0.85, 0.62, 0.10), rng, 256, rough=0.45, chips=0.4))),
             "Plastic": _polymer("ChainsawPlastic", rng, (0.11, 0.11, 0.11)),
             "Steel": _metal("ChainsawSteel", rng, (0.45, 0.45, 0.47), 0.35)}
@@ -233,7 +234,27 @@ def chainsaw(rng):
     chain_tex = _chain_surface()
     c.finish({"Chain": materials.make("Chain", chain_tex)})
     _bake(body, "Chainsaw")                                                       # the chain in place
-    _nodes((0, 0.77, 0.04), None, display)
+    scene.empty("Muzzle", P(0, 0.77, 0.04))
+    _hold(CHAINSAW_HOLD)
+
+
+# The chainsaw is held turned onto its right side, low and right of the hand:
+# seen from the eye its bar then runs out past the housing towards the aim,
+# and the housing keeps below what lies beyond it. (roll right in degrees,
+# where the grip lies in the hand's frame, where the magazine count sits in
+# it: x right, forward, up.)
+CHAINSAW_HOLD = (70.0, (-0.03, 0.05, -0.16), (0.0, 0.2, -0.03))
+
+
+def _hold(hold):
+    """The nodes Hold (the hand's place and axes in the model) and AmmoDisplay
+    (at `count` in the hand's frame: on top of the weapon as it is held)."""
+    roll, at, count = hold
+    # Rolled right about the forward axis (the generators' -Y).
+    into_hand = Matrix.Rotation(math.radians(roll), 3, "Y")
+    into_model = into_hand.transposed()
+    scene.empty("Hold", -(into_model @ P(*at)), turn=into_model)
+    scene.empty("AmmoDisplay", into_model @ (P(*count) - P(*at)))
 
 
 def _small(s, size=128):

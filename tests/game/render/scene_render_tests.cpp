@@ -118,6 +118,29 @@ protected:
         const auto [left, top, right, bottom] = Bounds(object);
         return picture.CountDiffering(left, top, right, bottom, background, tolerance);
     }
+    // Pixels of [left, right) x [top, bottom) where the two pictures differ:
+    // something standing there changes them outright; the glow of a lit
+    // thing nearby moves them by a level or two.
+    static int Changed(const Picture& a, const Picture& b, int left, int top, int right, int bottom) {
+        int changed = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, c_Height); ++y)
+            for (int x = std::max(left, 0); x < std::min(right, c_Width); ++x) {
+                const Rgb p = a.At(x, y), q = b.At(x, y);
+                changed += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > 8;
+            }
+        return changed;
+    }
+    // What differs between the two pictures stands before none of the
+    // lobby's name plates.
+    void ExpectNamePlatesUnchanged(const Picture& with, const Picture& without, const char* what) const {
+        for (int plate = 1; plate <= 6; ++plate) {
+            const platform::SceneObject* name = FindObject("**/NamePlate0" + std::to_string(plate));
+            ASSERT_NE(name, nullptr);
+            const auto [left, top, right, bottom] = Bounds(*name);
+            EXPECT_EQ(Changed(with, without, left, top, right, bottom), 0) << what << " stands before name plate "
+                                                                           << plate;
+        }
+    }
     void HideReticle() {
         ActiveScene().FindObjectOfType<platform::GazeReticle>()->ReticleTransform()->SetActive(false);
     }
@@ -473,23 +496,35 @@ TEST_F(SceneRenderTest, TheChosenDisplayHidesNoNamePlate) {
         slid->SetActive(false);
         const Picture bare = Draw();
         slid->SetActive(true);
-        for (int plate = 1; plate <= 6; ++plate) {
-            const platform::SceneObject* name = FindObject("**/NamePlate0" + std::to_string(plate));
-            ASSERT_NE(name, nullptr);
-            const auto [left, top, right, bottom] = Bounds(*name);
-            // A display before the plate changes its pixels outright; the
-            // glow of a lit display nearby moves them by a level or two.
-            int hidden = 0;
-            for (int y = top; y < bottom; ++y)
-                for (int x = left; x < right; ++x) {
-                    const Rgb a = open.At(x, y), b = bare.At(x, y);
-                    hidden += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
-                }
-            EXPECT_EQ(hidden, 0) << "the chosen display stands before name plate " << plate;
-        }
+        ExpectNamePlatesUnchanged(open, bare, "the chosen display");
         Press("**/WeaponWindow/**/Close");
         StepSeconds(2.0);
     }
+}
+
+// From the car the guide in the lobby shows whole through the front door,
+// its head, hands and feet, and stands before none of the name plates.
+TEST_F(SceneRenderTest, TheGuideShowsWholeThroughTheDoorAndHidesNoNamePlate) {
+    Start();
+    ASSERT_TRUE(EnterLobby());
+    StepSeconds(3.0);
+    Look("**/Pedestal05");
+    Step(3);
+    HideReticle();
+    platform::SceneObject* guide = FindObject("**/SupportCharacter");
+    ASSERT_NE(guide, nullptr);
+    const Picture shown = Draw();
+    guide->SetActive(false);
+    const Picture bare = Draw();
+    guide->SetActive(true);
+    for (const char* joint : {"Head", "Hand.L", "Hand.R", "Foot.L", "Foot.R"}) {
+        const platform::SceneObject* part = FindObject(std::string("**/SupportCharacter/**/") + joint);
+        ASSERT_NE(part, nullptr) << joint;
+        const Vector2 p = Project(part->GetTransform().Position());
+        const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+        EXPECT_GT(Changed(shown, bare, x - 1, y - 1, x + 2, y + 2), 0) << "its " << joint << " is hidden";
+    }
+    ExpectNamePlatesUnchanged(shown, bare, "the guide");
 }
 
 // The game over's message reads over an enemy standing right before the

@@ -1,7 +1,8 @@
 // The catalogue's weapon objects and the gun rig: each weapon carries its
 // clips, sounds and flags, its muzzle flashes end their own display, its
-// shells fly out to its right, its magazine count sits on top, and the hit
-// pools hand out effects that return on time.
+// shells fly out to its right, its magazine count sits on top as it is held,
+// its muzzle points ahead, and the hit pools hand out effects that return on
+// time.
 #include <gtest/gtest.h>
 
 #include "game/floors/auto_return_pool.h"
@@ -167,6 +168,11 @@ TEST_F(WeaponObjectsTest, ShellsFlyOutToTheGunsRightAndTheCountSitsOnTopInTheMid
         EXPECT_NEAR(count.x, 0.0f, 0.01f) << "the count is off the gun's middle";
         EXPECT_GT(count.y, muzzle.y) << "the count is not over the gun";
         EXPECT_GT(count.z, 0.0f) << "the count is behind the grip";
+        // However the model is held, its shots leave ahead, towards the aim.
+        const Vector3 shot =
+            glm::inverse(frame.Rotation()) * controller->MuzzlePosition()->GetTransform().Forward();
+        EXPECT_GT(shot.z, 0.99f) << "the muzzle does not point where the gun container aims";
+        EXPECT_GT(muzzle.z, 0.1f) << "the muzzle is not ahead of the hand";
 
         controller->Fire(nullptr, nullptr, rig.damageEffectPoolList);
         Step(1);

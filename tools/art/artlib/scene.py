@@ -54,12 +54,16 @@ def link(obj):
     return obj
 
 
-def empty(name, location, parent=None):
+def empty(name, location, parent=None, turn=None):
     """A plain node the game finds by name; it carries no rotation, so its axes
-    are the model's."""
+    are the model's, unless `turn` (a 3x3 rotation of the generators' frame)
+    gives it one."""
     obj = bpy.data.objects.new(name, None)
     obj.empty_display_size = 0.05
     obj.location = to_file(location)
+    if turn is not None:
+        obj.rotation_mode = "QUATERNION"
+        obj.rotation_quaternion = turn_to_file(turn).to_quaternion()
     link(obj)
     if parent is not None:
         obj.parent = parent

@@ -260,7 +260,7 @@ ignored_signals)
         kill -"$sig" "$pid"
         sent=$(last_frame)
         # Well over a frame's time later the game still runs: it plays on.
-        for _ in $(seq 200); do [ "$(last_frame)" -gt $((sent + 600)) ] 2>/dev/null && break; sleep 0.05; done
+        for _ in $(seq 400); do [ "$(last_frame)" -gt $((sent + 600)) ] 2>/dev/null && break; sleep 0.05; done
         kill -0 "$pid" 2>/dev/null || fail "SIG$sig, ignored at the start, ended the game"
         [ "$(last_frame)" -gt $((sent + 600)) ] || fail "SIG$sig: the game stopped playing"
         kill -TERM "$pid"
@@ -493,7 +493,7 @@ out_of_memory)
     # what the game takes without it.
     "$exe" --headless --data-dir "$work/probe" --frames 100000000 --trace "$work/probe.jsonl" 2>/dev/null &
     pid=$!
-    for _ in $(seq 200); do grep -q '"ev":"scene"' "$work/probe.jsonl" 2>/dev/null && break; sleep 0.05; done
+    for _ in $(seq 400); do grep -q '"ev":"scene"' "$work/probe.jsonl" 2>/dev/null && break; sleep 0.05; done
     size=$(awk '/^VmSize:/ { print $2 }' "/proc/$pid/status")
     kill -TERM "$pid"
     wait "$pid"
@@ -515,8 +515,11 @@ lock_race)
         "$exe" --headless --data-dir "$work/data" --trace "$work/t$i.jsonl" >/dev/null 2>"$work/err$i" &
         pids+=($!)
     done
+    # Up to a minute: twelve starts at once on two loaded cores (a sanitizer
+    # build) take several seconds. Until eleven are refused the winner may
+    # not yet hold the folder, nor the handlers that make SIGTERM a clean end.
     refused=0
-    for _ in $(seq 200); do
+    for _ in $(seq 1200); do
         refused=0
         for i in $(seq 12); do grep -q "in use by another process" "$work/err$i" 2>/dev/null && refused=$((refused + 1)); done
         [ "$refused" -ge 11 ] && break

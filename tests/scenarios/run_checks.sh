@@ -515,29 +515,35 @@ lock_race)
         "$exe" --headless --data-dir "$work/data" --trace "$work/t$i.jsonl" >/dev/null 2>"$work/err$i" &
         pids+=($!)
     done
+    refused_at() { grep -q "in use by another process" "$work/err$1" 2>/dev/null; }
     # Up to a minute: twelve starts at once on two loaded cores (a sanitizer
-    # build) take several seconds. Until eleven are refused the winner may
-    # not yet hold the folder, nor the handlers that make SIGTERM a clean end.
-    refused=0
+    # build) may take several seconds.
     for _ in $(seq 1200); do
         refused=0
-        for i in $(seq 12); do grep -q "in use by another process" "$work/err$i" 2>/dev/null && refused=$((refused + 1)); done
+        for i in $(seq 12); do refused_at "$i" && refused=$((refused + 1)); done
         [ "$refused" -ge 11 ] && break
         sleep 0.05
     done
-    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null; done
+    # The refused ones end by themselves (a sanitizer build's exit takes a
+    # while, and a signal then would end it by default); then the one that
+    # plays is stopped.
     winners=0
     for i in $(seq 12); do
+        refused_at "$i" || continue
         wait "${pids[$((i - 1))]}"
         rc=$?
-        if [ "$rc" -eq 0 ]; then
-            winners=$((winners + 1))
-            winner=$i
-        else
-            expect_rc 2
-            grep -qF "the data folder $work/data is in use by another process (pid " "$work/err$i" ||
-                { cp "$work/err$i" "$work/err"; fail "refusal $i does not name the folder and the holder"; }
-        fi
+        expect_rc 2
+        grep -qF "the data folder $work/data is in use by another process (pid " "$work/err$i" ||
+            { cp "$work/err$i" "$work/err"; fail "refusal $i does not name the folder and the holder"; }
+    done
+    for i in $(seq 12); do
+        refused_at "$i" && continue
+        kill -TERM "${pids[$((i - 1))]}" 2>/dev/null
+        wait "${pids[$((i - 1))]}"
+        rc=$?
+        [ "$rc" -eq 0 ] || { cp "$work/err$i" "$work/err"; fail "game $i, not refused, ended with $rc"; }
+        winners=$((winners + 1))
+        winner=$i
     done
     [ "$winners" -eq 1 ] || fail "$winners processes played, expected one"
     grep -q "(pid ${pids[$((winner - 1))]})" "$work"/err* || fail "the refusals do not name the winner"

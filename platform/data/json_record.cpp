@@ -49,20 +49,8 @@ std::string Where(const std::string& path) {
 
 // Reads the text only to learn where it fails: the byte offset of the token
 // that could not be taken.
-class ErrorFinder : public nlohmann::json_sax<nlohmann::json> {
+class ErrorFinder : public TokenSkipper {
 public:
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
     bool parse_error(std::size_t position, const std::string& token,
                      const nlohmann::detail::exception&) override {
         // `position` counts the characters read, the whole token included.

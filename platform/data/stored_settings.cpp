@@ -246,15 +246,8 @@ bool RefreshBackup(const fs::path& file, const fs::path& backup, std::string& er
 
 // Reads JSON text that is known to be good for the names of its top-level
 // members that appear more than once, each named once, in order.
-class RepeatedMemberFinder : public nlohmann::json_sax<nlohmann::json> {
+class RepeatedMemberFinder : public json::TokenSkipper {
 public:
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
     bool start_object(std::size_t) override { return ++m_Depth, true; }
     bool end_object() override { return --m_Depth, true; }
     bool start_array(std::size_t) override { return ++m_Depth, true; }
@@ -263,9 +256,6 @@ public:
         if (m_Depth == 1 && !m_Seen.insert(name).second && m_Named.insert(name).second)
             m_Repeated.push_back(name);
         return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        return false;
     }
 
     std::vector<std::string> Take() { return std::move(m_Repeated); }
